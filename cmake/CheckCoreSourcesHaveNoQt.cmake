@@ -1,0 +1,18 @@
+# cmake -DSOURCE_DIR=<repo> -P CheckCoreSourcesHaveNoQt.cmake
+# Qt may be included only in src/app/ (outside src/app/cli/) and in src/<subsystem>/ui/.
+file(GLOB_RECURSE sources "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp")
+set(bad "")
+foreach(file IN LISTS sources)
+  file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
+  if(rel MATCHES "^src/[^/]+/ui/" OR (rel MATCHES "^src/app/" AND NOT rel MATCHES "^src/app/cli/"))
+    continue()
+  endif()
+  file(STRINGS "${file}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q[A-Za-z]*[>/\"]")
+  if(hits)
+    list(APPEND bad "${rel}: ${hits}")
+  endif()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "Qt included in core code:\n${text}")
+endif()

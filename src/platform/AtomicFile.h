@@ -1,0 +1,29 @@
+#pragma once
+// Whole-file reads and writes. A write goes to a temporary file in the same
+// folder, is flushed to disk and renamed over the target, so readers and a
+// crash see the old content or the new one, never a part.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The whole file, or nullopt when it does not exist (ENOENT, ENOTDIR). Any
+// other failure throws EOSError: a file that exists but cannot be read is not
+// the same as an empty one.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces (or creates) `path` with `contents`. An existing file keeps its
+// permission bits. Throws EOSError; on failure the target is untouched and the
+// temporary file is gone.
+void WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// Tests use this to make writes fail like a full disk would: when set, every
+// WriteFileAtomic asks it with the target path, and a non-zero errno result
+// fails that write after part of the data has reached the temporary file.
+using TWriteFault = std::function<int(const std::string& path)>;
+void SetWriteFaultForTesting(TWriteFault fault);
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+#include "platform/Crc16.h"
