@@ -1,1 +1,112 @@
 #include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "platform/FileLock.h"
+#include "platform/OsError.h"
+#include "platform/PathResolver.h"
+
+namespace platform {
+namespace {
+
+std::mutex gFaultMutex;
+TWriteFault gFault;
+
+int InjectedFault(const std::string& path) {
+  std::lock_guard<std::mutex> guard(gFaultMutex);
+  return gFault ? gFault(path) : 0;
+}
+
+// Writes all of `data`, retrying short writes and interrupts; returns 0 or an errno.
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no error.
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    ThrowOSError(errno, "Cannot open " + path);
+  }
+  TFileDescriptor file(fd);
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowOSError(errno, "Cannot read " + path);
+    }
+    contents.append(buffer, static_cast<size_t>(n));
+  }
+  return contents;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view contents) {
+  const std::string folder = DirectoryOf(path);
+  std::string temp = path + ".tmp-XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) ThrowOSError(errno, "Cannot create a temporary file beside " + path);
+  TFileDescriptor file(fd);
+
+  auto fail = [&](int err, const std::string& what) {
+    file.Reset();
+    unlink(temp.c_str());
+    ThrowOSError(err, what + " " + path);
+  };
+
+  struct stat existing {};
+  const mode_t mode = stat(path.c_str(), &existing) == 0
+                          ? existing.st_mode & 07777
+                          : static_cast<mode_t>(0666 & ~[] {
+                              const mode_t mask = umask(0);
+                              umask(mask);
+                              return mask;
+                            }());
+  if (fchmod(fd, mode) != 0) fail(errno, "Cannot set the permissions of");
+
+  if (const int injected = InjectedFault(path)) {
+    WriteAll(fd, contents.substr(0, contents.size() / 2));
+    fail(injected, "Cannot write");
+  }
+  if (const int err = WriteAll(fd, contents)) fail(err, "Cannot write");
+  if (fdatasync(fd) != 0) fail(errno, "Cannot flush");
+  file.Reset();
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    unlink(temp.c_str());
+    ThrowOSError(err, "Cannot replace " + path);
+  }
+  SyncFolder(folder);
+}
+
+void SetWriteFaultForTesting(TWriteFault fault) {
+  std::lock_guard<std::mutex> guard(gFaultMutex);
+  gFault = std::move(fault);
+}
+
+}  // namespace platform
