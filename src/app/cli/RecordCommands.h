@@ -1,0 +1,27 @@
+#pragma once
+// The "record" verbs: look at and seal one 1024-byte record image file.
+
+#include <span>
+
+#include "app/cli/CliMain.h"
+
+namespace cli {
+
+// record show FILE: prints the image as one JSON object (respondent layout,
+// whatever the kind byte says). Stored values are printed as they are: text
+// fields are their stored UTF-16 units up to the first 0 unit, in UTF-8; "sex"
+// is "M" for 1, "F" for 0 and the stored number in decimal for anything else;
+// "iso" reads the stored day as a day ordinal without normalising an older-form
+// day, and is "" when the day is outside 0001-01-01..9999-12-31 or the second
+// outside 0..86399; "crc_stored" is the whole 32-bit word at 334; "valid"
+// follows the kind's rule (kinds other than 1 and 2 always count as valid).
+//
+// record seal FILE: computes the checksum of a respondent image and rewrites
+// the file atomically.
+//
+// A missing file, one that is not exactly 1024 bytes, or (for seal) one that
+// is not a respondent record gives one line on standard error and exit code 2;
+// nothing is written.
+std::span<const TCommand> RecordCommands();
+
+}  // namespace cli

@@ -1,0 +1,259 @@
+// vantora-cli run as a real process; its JSON is read by Python's json module.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/CrcU.h"
+#include "records/VtaRec.h"
+#include "support/Python.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct TCliRun {
+  int Code = -1;
+  std::vector<std::string> ErrLines;
+  std::string Out;
+};
+
+TCliRun RunCli(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{VTA_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::string output = testsupport::RunPython(R"(
+import subprocess, sys
+p = subprocess.run(sys.argv[1:], capture_output=True)
+err = p.stderr.decode('utf-8', 'replace').splitlines()
+print(p.returncode)
+print(len(err))
+for line in err: print(line)
+sys.stdout.write(p.stdout.decode('utf-8', 'replace'))
+)",
+                                                    argv);
+  std::istringstream in(output);
+  TCliRun run;
+  std::string line;
+  std::getline(in, line);
+  run.Code = std::stoi(line);
+  std::getline(in, line);
+  for (int n = std::stoi(line); n > 0 && std::getline(in, line);) {
+    run.ErrLines.push_back(line);
+    --n;
+  }
+  run.Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return run;
+}
+
+// Selected fields of `record show FILE` as Python's json reads them (strings
+// through ascii(), so the comparison is plain ASCII).
+std::string ShowFields(const std::string& path, const std::vector<std::string>& keys) {
+  std::vector<std::string> args{VTA_CLI_PATH, path};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return testsupport::RunPython(R"(
+import json, subprocess, sys
+p = subprocess.run([sys.argv[1], 'record', 'show', sys.argv[2]], capture_output=True, check=True)
+d = json.loads(p.stdout.decode('utf-8'))  # exactly one document, strict UTF-8
+for key in sys.argv[3:]:
+    print(key, ascii(d[key]))
+)",
+                                args);
+}
+
+TRecImage SampleRespondent() {
+  TRecImage image;
+  image.SetKind(kKindRespondent);
+  image.SetRecID({0xABCDEF01u, 2});
+  image.SetProgNo(174);
+  image.SetFirstName("Ren\xE9");  // cp1252 é
+  image.SetLastName("O\"Brien\\\x01");
+  image.SetCompany("M\xFCller & S\xF6hne");
+  image.SetPosition("Lead");
+  image.SetSex(1);
+  image.SetCompanyNo(-2);
+  image.SetDeptNo(300);
+  image.SetSearchCodes("AB");
+  for (int i = 0; i < kSeedCount; ++i) image.SetSeed(i, static_cast<int16_t>(i == 3 ? -7 : i + 1));
+  image.SetDateTime({738594, 21600});
+  image.SetLastEdited({10, 5});
+  image.SetStatus(18);
+  image.SetCreator({0x11, 0x22});
+  image.SetTagID({0x33, 0x44});
+  image.SetBlockType(1);
+  for (std::size_t i = RecOffset::kBlock; i < kRecImageSize; ++i) {
+    image.SetU8(i, static_cast<uint8_t>(i));
+  }
+  CrcU::SealRecord(image);
+  return image;
+}
+
+}  // namespace
+
+TEST(RecordShow, PrintsEveryFieldAsOneJsonObjectInUtf8) {
+  testsupport::TTempDir dir;
+  const TRecImage image = SampleRespondent();
+  const std::string path = dir.Write("r.rec", image.ToBytes());
+  const std::string crc = std::to_string(image.CRC());
+  EXPECT_EQ(
+      ShowFields(path, {"kind",         "recid",    "prog_no", "first_name",  "last_name",
+                        "company",      "position", "sex",     "company_no",  "dept_no",
+                        "search_codes", "seeds",    "created", "last_edited", "status",
+                        "block_type",   "creator",  "tag_id",  "crc_stored",  "crc_computed",
+                        "valid"}),
+      "kind 1\n"
+      "recid 'ABCDEF0100000002'\n"
+      "prog_no 174\n"
+      "first_name 'Ren\\xe9'\n"
+      "last_name 'O\"Brien\\\\\\x01'\n"
+      "company 'M\\xfcller & S\\xf6hne'\n"
+      "position 'Lead'\n"
+      "sex 'M'\n"
+      "company_no -2\n"
+      "dept_no 300\n"
+      "search_codes 'AB'\n"
+      "seeds [1, 2, 3, -7, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, "
+      "24, 25, 26, 27, 28, 29, 30]\n"
+      "created {'day': 738594, 'second': 21600, 'iso': '2023-03-15T06:00:00'}\n"
+      "last_edited {'day': 10, 'second': 5, 'iso': '0001-01-10T00:00:05'}\n"
+      "status 18\n"
+      "block_type 1\n"
+      "creator '0000001100000022'\n"
+      "tag_id '0000003300000044'\n"
+      "crc_stored " +
+          crc + "\ncrc_computed " + crc + "\nvalid True\n");
+
+  const std::string block = testsupport::RunPython(
+      R"(
+import json, subprocess, sys
+d = json.loads(subprocess.run([sys.argv[1], 'record', 'show', sys.argv[2]],
+                              capture_output=True, check=True).stdout)
+print(','.join(d))
+print(len(d['block']), d['block'] == [i % 256 for i in range(339, 1024)])
+)",
+      {VTA_CLI_PATH, path});
+  EXPECT_EQ(block,
+            "kind,recid,prog_no,first_name,last_name,company,position,sex,company_no,dept_no,"
+            "search_codes,seeds,created,last_edited,status,block_type,creator,tag_id,crc_stored,"
+            "crc_computed,valid,block\n"
+            "685 True\n")
+      << "exactly these fields, in this order; block = bytes 339..1023";
+}
+
+TEST(RecordShow, IsoIsEmptyForAStampThatIsNoDateAndTime) {
+  struct {
+    TStamp Stamp;
+    const char* Iso;
+  } const cases[] = {
+      {{0, 0}, "''"},
+      {{-5, 0}, "''"},
+      {{738594, 86400}, "''"},
+      {{738594, -1}, "''"},
+      {{3652060, 0}, "''"},
+      {{3652059, 86399}, "'9999-12-31T23:59:59'"},
+      {{1, 0}, "'0001-01-01T00:00:00'"},
+  };
+  testsupport::TTempDir dir;
+  for (const auto& c : cases) {
+    TRecImage image = SampleRespondent();
+    image.SetLastEdited(c.Stamp);
+    const std::string path = dir.Write("r.rec", image.ToBytes());
+    EXPECT_EQ(ShowFields(path, {"last_edited"}),
+              "last_edited {'day': " + std::to_string(c.Stamp.Day) +
+                  ", 'second': " + std::to_string(c.Stamp.Second) + ", 'iso': " + c.Iso + "}\n");
+  }
+}
+
+TEST(RecordSeal, SealedImageShowsValidUntilACoveredByteChanges) {
+  testsupport::TTempDir dir;
+  TRecImage image = SampleRespondent();
+  image.SetCRC(0);
+  const std::string path = dir.Write("r.rec", image.ToBytes());
+  EXPECT_EQ(ShowFields(path, {"valid"}), "valid False\n");
+
+  const TCliRun seal = RunCli({"record", "seal", path});
+  EXPECT_EQ(seal.Code, 0);
+  EXPECT_TRUE(seal.ErrLines.empty());
+  EXPECT_EQ(ShowFields(path, {"valid"}), "valid True\n");
+
+  std::string bytes = dir.Read("r.rec");
+  bytes[461] = static_cast<char>(bytes[461] ^ 0xFF);  // not covered
+  dir.Write("r.rec", bytes);
+  EXPECT_EQ(ShowFields(path, {"valid"}), "valid True\n");
+  bytes[350] = static_cast<char>(bytes[350] ^ 0xFF);  // block type 1 covers it
+  dir.Write("r.rec", bytes);
+  EXPECT_EQ(ShowFields(path, {"valid"}), "valid False\n");
+}
+
+// Wrong input: one line on standard error, exit code 2, nothing printed and
+// nothing written (no file created, none changed, no temporary left behind).
+TEST(RecordCommands, UnusableFilesGiveOneErrorLineAndExitTwo) {
+  TRecImage other = SampleRespondent();
+  other.SetKind(kKindUserGroup);
+  struct {
+    const char* Name;
+    bool Exists;
+    std::string Bytes;
+    bool ShowToo;
+  } const cases[] = {
+      {"Missing", false, "", true},
+      {"Empty", true, "", true},
+      {"OneByteShort", true, std::string(1023, '\1'), true},
+      {"OneByteLong", true, std::string(1025, '\1'), true},
+      {"SealOfANonRespondent", true, other.ToBytes(), false},
+  };
+  for (const auto& c : cases) {
+    for (const char* verb : {"show", "seal"}) {
+      if (!c.ShowToo && std::string(verb) == "show") continue;
+      SCOPED_TRACE(std::string(c.Name) + " " + verb);
+      testsupport::TTempDir dir;
+      const std::string path = c.Exists ? dir.Write("r.rec", c.Bytes) : dir.File("r.rec");
+      const TCliRun run = RunCli({"record", verb, path});
+      EXPECT_EQ(run.Code, 2);
+      ASSERT_EQ(run.ErrLines.size(), 1u);
+      EXPECT_EQ(run.ErrLines[0].rfind("vantora-cli: ", 0), 0u) << run.ErrLines[0];
+      EXPECT_EQ(run.Out, "");
+      EXPECT_EQ(dir.Exists("r.rec"), c.Exists);
+      if (c.Exists) {
+        EXPECT_EQ(dir.Read("r.rec"), c.Bytes);
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                              std::filesystem::directory_iterator()),
+                c.Exists ? 1 : 0);
+    }
+  }
+  testsupport::TTempDir dir;
+  const TCliRun run = RunCli({"record", "show", dir.Path()});
+  EXPECT_EQ(run.Code, 2) << "a folder is no record";
+  EXPECT_EQ(run.ErrLines.size(), 1u);
+}
+
+TEST(CliMain, HelpListsEveryVerbAndBadCommandLinesExitTwo) {
+  struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Code;
+    bool UsageOnStdout;
+    bool UsageOnStderr;
+  } const cases[] = {
+      {"LongHelp", {"--help"}, 0, true, false},
+      {"ShortHelp", {"-h"}, 0, true, false},
+      {"NoCommand", {}, 2, false, true},
+      {"UnknownVerb", {"frobnicate"}, 2, false, true},
+      {"UnknownRecordVerb", {"record", "frobnicate", "x"}, 2, false, true},
+      {"MissingFile", {"record", "show"}, 2, false, true},
+      {"TwoFiles", {"record", "seal", "a", "b"}, 2, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TCliRun run = RunCli(c.Args);
+    EXPECT_EQ(run.Code, c.Code);
+    std::string err;
+    for (const std::string& line : run.ErrLines) err += line + "\n";
+    for (const char* verb : {"record show FILE", "record seal FILE"}) {
+      EXPECT_EQ(run.Out.find(verb) != std::string::npos, c.UsageOnStdout) << verb;
+      EXPECT_EQ(err.find(verb) != std::string::npos, c.UsageOnStderr) << verb;
+    }
+  }
+}
