@@ -1,15 +1,11 @@
 #include "config/CfgFlat.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <exception>
 
 #include "config/CfgLines.h"
 #include "config/CfgScramble.h"
 #include "platform/Clock.h"
 #include "platform/Crc16.h"
-#include "platform/OsError.h"
 #include "platform/PathResolver.h"
 
 namespace CfgFlat {
@@ -40,18 +36,6 @@ bool IsHeld(const std::string& path) {
     return platform::IsLockFileHeld(path);
   } catch (...) {
     return false;
-  }
-}
-
-void WriteLockNote(int fd, const std::string& note) {
-  if (::ftruncate(fd, 0) != 0) platform::ThrowOSError(errno, "cannot write lock file");
-  size_t done = 0;
-  while (done < note.size()) {
-    const ssize_t n =
-        ::pwrite(fd, note.data() + done, note.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) platform::ThrowOSError(n < 0 ? errno : EIO, "cannot write lock file");
-    done += static_cast<size_t>(n);
   }
 }
 
@@ -175,7 +159,7 @@ bool TFlatFile::Lock(int timeoutMs) {
 
 void TFlatFile::TakeLock(platform::THeldLockFile held) {
   try {
-    WriteLockNote(held.Fd(), CfgText::JoinLines({fileName_ + "is locked"}));
+    held.WriteContent(CfgText::JoinLines({fileName_ + "is locked"}));
   } catch (...) {
     held.Release(true);
     throw;

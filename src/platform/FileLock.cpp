@@ -102,6 +102,18 @@ std::optional<THeldLockFile> THeldLockFile::TryAcquire(const std::string& path, 
   return std::nullopt;
 }
 
+void THeldLockFile::WriteContent(std::string_view text) {
+  if (ftruncate(fd_.Get(), 0) != 0) ThrowOSError(errno, "Cannot write " + path_);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = pwrite(fd_.Get(), text.data() + done, text.size() - done,
+                             static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ThrowOSError(n < 0 ? errno : EIO, "Cannot write " + path_);
+    done += static_cast<size_t>(n);
+  }
+}
+
 void THeldLockFile::Release(bool removeFile) noexcept {
   if (!fd_.IsOpen()) return;
   if (removeFile && mode_ == LockMode::Exclusive) unlink(path_.c_str());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -67,6 +68,10 @@ class THeldLockFile {
   int Fd() const { return fd_.Get(); }
   const std::string& Path() const { return path_; }
   LockMode Mode() const { return mode_; }
+
+  // Replaces the file's content with `text` (a note for people who find the
+  // file). Throws EOSError.
+  void WriteContent(std::string_view text);
 
   // Releases the lock. With removeFile (only for an exclusive holder) the file
   // is deleted first, while the lock still keeps every other process out.
