@@ -57,7 +57,7 @@ TLocalDateTime DecodeDateTime(double dateTime) {
   auto ms = static_cast<int64_t>(std::llround(fraction * 86400000.0));
   if (ms >= 86400000) {  // rounding reached midnight of the next day
     ms -= 86400000;
-    whole += dateTime >= 0 ? 1 : -1;
+    whole += 1;  // the time counts forward from midnight before the epoch too
   }
   DateFromOrdinal(static_cast<int32_t>(whole) + kDateTimeEpochOrdinal, t.Year, t.Month, t.Day);
   t.Hour = static_cast<int>(ms / 3600000);

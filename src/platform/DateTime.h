@@ -19,6 +19,8 @@ void DateFromOrdinal(int32_t ordinal, int& year, int& month, int& day);
 
 // 30 December 1899 as a day ordinal: what a date-time's whole days are counted from.
 constexpr int32_t kDateTimeEpochOrdinal = 693594;
+// 9999-12-31, the last day the program's dates reach.
+constexpr int32_t kMaxDayOrdinal = 3652059;
 
 double EncodeDateTime(const TLocalDateTime& t);
 TLocalDateTime DecodeDateTime(double dateTime);

@@ -27,6 +27,13 @@ TEST(DateTime, EncodeDecodeRoundTripsIncludingBeforeTheEpoch) {
 }
 
 TEST(DateTime, TimeThatRoundsToMidnightMovesToTheNextDay) {
-  const TLocalDateTime t = DecodeDateTime(1.0 - 1e-10);
-  EXPECT_EQ(std::tie(t.Year, t.Month, t.Day, t.Hour), std::make_tuple(1899, 12, 31, 0));
+  // Before the epoch the fraction still counts forward, so the next day is
+  // one nearer to the epoch.
+  const std::pair<double, int> cases[] = {{1.0 - 1e-10, 18991231}, {-1.9999999999, 18991230}};
+  for (auto [value, date] : cases) {
+    const TLocalDateTime t = DecodeDateTime(value);
+    EXPECT_EQ(t.Year * 10000 + t.Month * 100 + t.Day, date) << value;
+    EXPECT_EQ(t.Hour + t.Minute + t.Second + t.Millisecond, 0) << value;
+  }
+  EXPECT_EQ(DayOrdinal(9999, 12, 31), kMaxDayOrdinal);
 }

@@ -16,7 +16,6 @@ namespace cli {
 
 namespace {
 
-constexpr int32_t kLastOrdinal = 3652059;  // 9999-12-31
 constexpr int32_t kSecondsPerDay = 86400;
 
 // The image in `path`, or nullopt after one error line on `err`.
@@ -41,7 +40,7 @@ std::optional<TRecImage> ReadImage(const std::string& path, std::ostream& err) {
 }
 
 std::string IsoText(const TStamp& stamp) {
-  if (stamp.Day < 1 || stamp.Day > kLastOrdinal || stamp.Second < 0 ||
+  if (stamp.Day < 1 || stamp.Day > platform::kMaxDayOrdinal || stamp.Second < 0 ||
       stamp.Second >= kSecondsPerDay) {
     return "";
   }
