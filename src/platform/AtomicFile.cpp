@@ -80,13 +80,12 @@ void WriteFileAtomic(const std::string& path, std::string_view contents) {
   };
 
   struct stat existing {};
-  const mode_t mode = stat(path.c_str(), &existing) == 0
-                          ? existing.st_mode & 07777
-                          : static_cast<mode_t>(0666 & ~[] {
-                              const mode_t mask = umask(0);
-                              umask(mask);
-                              return mask;
-                            }());
+  const mode_t mode = stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777
+                                                         : static_cast<mode_t>(0666 & ~[] {
+                                                             const mode_t mask = umask(0);
+                                                             umask(mask);
+                                                             return mask;
+                                                           }());
   if (fchmod(fd, mode) != 0) fail(errno, "Cannot set the permissions of");
 
   if (const int injected = InjectedFault(path)) {

@@ -15,8 +15,9 @@ class TSystemClock final : public IClock {
   double NowDateTime() const override {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        now.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     TLocalDateTime t;
@@ -51,6 +52,8 @@ const IClock& Clock() {
   return c ? *c : kSystemClock;
 }
 
-void SetClockForTesting(const IClock* clock) { gClock.store(clock); }
+void SetClockForTesting(const IClock* clock) {
+  gClock.store(clock);
+}
 
 }  // namespace platform

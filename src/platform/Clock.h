@@ -18,7 +18,9 @@ class IClock {
 };
 
 const IClock& Clock();
-inline double NowDateTime() { return Clock().NowDateTime(); }
+inline double NowDateTime() {
+  return Clock().NowDateTime();
+}
 
 // Installs `clock` (not owned) until it is reset with nullptr.
 void SetClockForTesting(const IClock* clock);

@@ -69,8 +69,10 @@ TRegistry& Registry() {
 // The tables we carry; a new single-byte code page is one more entry here.
 std::array<char16_t, 256> TableFor(int codePage) {
   switch (codePage) {
-    case 1252: return Table1252();
-    default: throw std::invalid_argument("No table for code page " + std::to_string(codePage));
+    case 1252:
+      return Table1252();
+    default:
+      throw std::invalid_argument("No table for code page " + std::to_string(codePage));
   }
 }
 
@@ -126,8 +128,7 @@ char32_t NextUtf8(std::string_view text, size_t& i) {
 // Decodes one code point at text[i], advancing i; unpaired surrogates give U+FFFD.
 char32_t NextUtf16(std::u16string_view text, size_t& i) {
   const char16_t unit = text[i++];
-  if (unit >= 0xD800 && unit <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 &&
-      text[i] <= 0xDFFF)
+  if (unit >= 0xD800 && unit <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
     return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i++] - 0xDC00u);
   if (unit >= 0xD800 && unit <= 0xDFFF) return 0xFFFD;
   return unit;
@@ -168,7 +169,9 @@ const TCodePage& TCodePage::Ansi() {
   return *page;
 }
 
-void TCodePage::SetAnsi(int codePage) { gAnsi.store(&Get(codePage)); }
+void TCodePage::SetAnsi(int codePage) {
+  gAnsi.store(&Get(codePage));
+}
 
 char TCodePage::FromUnicode(char32_t u, char fallback) const {
   // Most text is ASCII or sits at its own value (Latin-1); test that first.

@@ -18,6 +18,8 @@ static_assert(kTable[1] == 0x1021);
 
 }  // namespace
 
-const std::array<uint16_t, 256>& Crc16CcittTable() { return kTable; }
+const std::array<uint16_t, 256>& Crc16CcittTable() {
+  return kTable;
+}
 
 }  // namespace platform

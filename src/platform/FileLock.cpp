@@ -21,7 +21,9 @@ struct flock MakeLock(short type, int64_t start, int64_t length) {
   return lock;
 }
 
-short LockType(LockMode mode) { return mode == LockMode::Shared ? F_RDLCK : F_WRLCK; }
+short LockType(LockMode mode) {
+  return mode == LockMode::Shared ? F_RDLCK : F_WRLCK;
+}
 
 // fcntl that retries when interrupted by a signal.
 int Fcntl(int fd, int command, struct flock* lock) {
@@ -93,7 +95,8 @@ std::optional<THeldLockFile> THeldLockFile::TryAcquire(const std::string& path, 
   for (int attempt = 0; attempt < 1000; ++attempt) {
     TFileDescriptor fd = OpenFile(path, O_RDWR | O_CREAT, 0666);
     if (!TryLockRange(fd.Get(), 0, 0, mode)) return std::nullopt;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd.Get(), &held) != 0) ThrowOSError(errno, "Cannot examine " + path);
     if (stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
         named.st_ino == held.st_ino)
@@ -106,8 +109,8 @@ void THeldLockFile::WriteContent(std::string_view text) {
   if (ftruncate(fd_.Get(), 0) != 0) ThrowOSError(errno, "Cannot write " + path_);
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = pwrite(fd_.Get(), text.data() + done, text.size() - done,
-                             static_cast<off_t>(done));
+    const ssize_t n =
+        pwrite(fd_.Get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) ThrowOSError(n < 0 ? errno : EIO, "Cannot write " + path_);
     done += static_cast<size_t>(n);

@@ -25,6 +25,8 @@ double RandomUnit() {
   return value >= 1.0 ? 0.0 : value;
 }
 
-void SetRandomForTesting(IRandom* random) { gRandom.store(random); }
+void SetRandomForTesting(IRandom* random) {
+  gRandom.store(random);
+}
 
 }  // namespace platform

@@ -48,7 +48,7 @@ TEST(CodePage1252, RoundTripsThroughUtf8AndUtf16) {
 TEST(CodePage1252, CharactersOutsideThePageAndBrokenUtf8BecomeTheFallback) {
   const TCodePage& cp = TCodePage::Get(1252);
   EXPECT_EQ(cp.FromUtf8("\u0416 \xC3 \xE2\x82 ok"), "? ? ? ok");
-  EXPECT_EQ(cp.FromUtf8("\xC0\xAF"), "?");  // over-long form of '/'
+  EXPECT_EQ(cp.FromUtf8("\xC0\xAF"), "?");    // over-long form of '/'
   EXPECT_EQ(cp.FromUtf16(u"\xD800x"), "?x");  // lone surrogate
   EXPECT_EQ(Utf16ToUtf8(u"\U0001F600"), "\U0001F600");
   EXPECT_EQ(Utf8ToUtf16("\U0001F600"), u"\U0001F600");

@@ -14,7 +14,7 @@ TEST(DateTime, EpochAndOrdinalsMeetAtTheRightDay) {
 
 TEST(DateTime, EncodeDecodeRoundTripsIncludingBeforeTheEpoch) {
   const TLocalDateTime cases[] = {
-      {1899, 12, 30, 0, 0, 0, 0},  {2026, 12, 12, 17, 4, 34, 250}, {1899, 12, 29, 6, 0, 0, 0},
+      {1899, 12, 30, 0, 0, 0, 0},    {2026, 12, 12, 17, 4, 34, 250}, {1899, 12, 29, 6, 0, 0, 0},
       {1800, 1, 1, 23, 59, 59, 999}, {9999, 12, 31, 12, 0, 0, 0},
   };
   for (const auto& t : cases) {

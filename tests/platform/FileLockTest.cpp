@@ -15,14 +15,16 @@ using testsupport::TTempDir;
 
 namespace {
 
-std::string ModeName(LockMode m) { return m == LockMode::Shared ? "shared" : "exclusive"; }
+std::string ModeName(LockMode m) {
+  return m == LockMode::Shared ? "shared" : "exclusive";
+}
 
 // A second process holding a lock on [start, start + length).
 std::unique_ptr<TChildProcess> HoldRange(const std::string& path, int start, int length,
                                          LockMode mode) {
-  auto child = std::make_unique<TChildProcess>(std::vector<std::string>{
-      HelperPath("platform_lock_helper"), "range", path, std::to_string(start),
-      std::to_string(length), ModeName(mode)});
+  auto child = std::make_unique<TChildProcess>(
+      std::vector<std::string>{HelperPath("platform_lock_helper"), "range", path,
+                               std::to_string(start), std::to_string(length), ModeName(mode)});
   EXPECT_EQ(child->ReadLine(), "locked");
   return child;
 }
@@ -49,7 +51,7 @@ TEST(FileLock, LockHeldByAnotherProcessConflictsByModeAndRange) {
   } cases[] = {
       {LockMode::Exclusive, 10, LockMode::Exclusive, 10, false},
       {LockMode::Exclusive, 10, LockMode::Shared, 10, false},
-      {LockMode::Shared, 10, LockMode::Shared, 10, true},    // readers share
+      {LockMode::Shared, 10, LockMode::Shared, 10, true},  // readers share
       {LockMode::Shared, 10, LockMode::Exclusive, 10, false},
       {LockMode::Exclusive, 10, LockMode::Exclusive, 11, true},  // other byte
       // High offsets must not be truncated to 32 bits.

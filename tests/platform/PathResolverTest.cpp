@@ -13,11 +13,16 @@ TEST(MatchesMask, WildcardsAndCase) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"PRG*.*", "prg01.us", true},      {"PRG*.*", "PRG", false},  // "*.*" needs a dot
-      {"PRG??.US", "prg01.us", true},    {"PRG??.US", "prg1.us", false},
-      {"*", "", true},                   {"*.US", "LOCDATA.us.bak", false},
-      {"*A*B", "xxAyyAzzB", true},       {"LANG.*", "lang.NL", true},
-      {"a*b*c", "abbbc", true},          {"a*b*c", "acb", false},
+      {"PRG*.*", "prg01.us", true},
+      {"PRG*.*", "PRG", false},  // "*.*" needs a dot
+      {"PRG??.US", "prg01.us", true},
+      {"PRG??.US", "prg1.us", false},
+      {"*", "", true},
+      {"*.US", "LOCDATA.us.bak", false},
+      {"*A*B", "xxAyyAzzB", true},
+      {"LANG.*", "lang.NL", true},
+      {"a*b*c", "abbbc", true},
+      {"a*b*c", "acb", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MatchesMask(c.mask, c.name), c.matches) << c.mask << " vs " << c.name;

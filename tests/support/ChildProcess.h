@@ -3,9 +3,9 @@
 // pipes on its standard input and output, talked to line by line, and ended
 // politely (closing its input) or by SIGKILL.
 
+#include <sys/types.h>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {

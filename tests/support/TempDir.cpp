@@ -23,7 +23,9 @@ TTempDir::~TTempDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string TTempDir::File(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string TTempDir::File(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
 
 std::string TTempDir::Write(std::string_view name, std::string_view contents) const {
   const std::string path = File(name);
@@ -40,6 +42,8 @@ std::string TTempDir::Read(std::string_view name) const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool TTempDir::Exists(std::string_view name) const { return fs::exists(File(name)); }
+bool TTempDir::Exists(std::string_view name) const {
+  return fs::exists(File(name));
+}
 
 }  // namespace testsupport
