@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/cli/InfoCommands.h"
 #include "app/cli/RecordCommands.h"
 
 namespace cli {
@@ -11,7 +12,7 @@ namespace {
 using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
-constexpr TCommandGroup kGroups[] = {&RecordCommands};
+constexpr TCommandGroup kGroups[] = {&RecordCommands, &InfoCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
@@ -88,7 +89,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
           return kExitOk;
         }
       }
-      if (rest.size() != command.ArgumentCount) {
+      if (rest.size() < command.ArgumentCount ||
+          rest.size() > command.ArgumentCount + command.OptionalCount) {
         PrintError(err, std::string(command.Words) + " takes " + std::string(command.Arguments));
         PrintUsage(err);
         return kExitUsage;

@@ -27,6 +27,7 @@ struct TCommand {
   std::string_view Summary;    // one line for the usage text
   std::size_t ArgumentCount;   // how many arguments it takes
   TCommandFn Run;
+  std::size_t OptionalCount = 0;  // how many more it may take
 };
 
 // Runs the command line `args` (without the program name) and returns the

@@ -1,0 +1,115 @@
+#include "app/cli/InfoCommands.h"
+
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+
+#include "app/cli/JsonWriter.h"
+#include "config/LangTable.h"
+#include "config/Startup.h"
+#include "config/Version.h"
+#include "platform/CodePage.h"
+
+namespace cli {
+
+namespace {
+
+TConfigSource CliSource() {
+  TConfigSource source = TConfigSource::FromProcess(0, nullptr);
+  source.Argv = {source.ExePath};
+  return source;
+}
+
+std::string Utf8(std::string_view ansi, int codePage = 0) {
+  const platform::TCodePage* cp = &platform::TCodePage::Ansi();
+  if (codePage != 0) {
+    try {
+      cp = &platform::TCodePage::Get(codePage);
+    } catch (const std::invalid_argument&) {
+      // A language whose code page we carry no table for prints as ANSI.
+    }
+  }
+  return cp->ToUtf8(ansi);
+}
+
+int Info(const std::vector<std::string>&, std::ostream& out, std::ostream&) {
+  TSettings settings(CliSource());
+  settings.SeedOptions();
+  const TVersion version(settings.Config().ProgramDir() + settings.Config().ProgramName());
+  TJsonWriter json(out);
+  json.BeginObject();
+  json.Key("program_dir");
+  json.String(settings.Config().ProgramDir());
+  json.Key("title");
+  json.String(Utf8(settings.Title()));
+  json.Key("version");
+  json.String(version.FileVersion);
+  json.Key("screen_language");
+  json.String(settings.ScreenCode());
+  json.Key("report_language");
+  json.String(settings.ReportCode());
+  json.Key("languages");
+  json.BeginArray();
+  for (const TFileRes& res : settings.Languages().FormLanguages().Items()) {
+    json.BeginObject(/*inlineLayout=*/true);
+    json.Key("code");
+    json.String(Utf8(res.LangExt));
+    json.Key("name");
+    json.String(Utf8(res.DisplayName));
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("options_file");
+  json.String(settings.Options().FileName());
+  json.Key("programs");
+  json.BeginArray();
+  json.EndArray();
+  json.EndObject();
+  json.Finish();
+  return kExitOk;
+}
+
+int Text(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> lang;
+  if (args.size() == 4) {
+    if (args[2] != "--lang") {
+      PrintError(err, "text takes SECTION N [--lang CODE]");
+      return kExitUsage;
+    }
+    lang = args[3];
+  } else if (args.size() != 2) {
+    PrintError(err, "text takes SECTION N [--lang CODE]");
+    return kExitUsage;
+  }
+  int index = 0;
+  const std::string& number = args[1];
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), index);
+  if (ec != std::errc() || end != number.data() + number.size()) {
+    PrintError(err, "'" + number + "' is not a text number");
+    return kExitUsage;
+  }
+  TSettings settings(CliSource());
+  const std::string code = lang ? *lang : settings.ScreenCode();
+  settings.LoadMessages(code);
+  const TLocConfigSecBase* section = settings.Loc()->Section(args[0]);
+  if (!section) {
+    PrintError(err, "no message section '" + args[0] + "'");
+    return kExitUsage;
+  }
+  out << Utf8(section->Text(index), LanguageCodePage(LanguageIndex(code))) << '\n';
+  return kExitOk;
+}
+
+constexpr TCommand kCommands[] = {
+    {"info", "", "the installation: folder, title, languages, options file", 0, &Info},
+    {"text", "SECTION N [--lang CODE]", "message text N of SECTION, as the program shows it", 2,
+     &Text, 2},
+};
+
+}  // namespace
+
+std::span<const TCommand> InfoCommands() {
+  return kCommands;
+}
+
+}  // namespace cli
