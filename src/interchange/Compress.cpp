@@ -1,0 +1,423 @@
+#include "interchange/Compress.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include "interchange/Lh5Coder.h"
+#include "interchange/LzhufCoder.h"
+#include "interchange/RleCoder.h"
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+#include "platform/OsError.h"
+#include "platform/PathResolver.h"
+
+namespace Compress {
+
+namespace {
+
+constexpr const char* kMsgCustom = "Compression method \"CUS\" needs a caller-supplied routine";
+constexpr const char* kMsgDiskNew = "Disk protected or full during compression";
+constexpr const char* kMsgDiskMerge = "Disk full or write error during compression";
+constexpr const char* kMsgNoRoom = "Not enough disk space to expand ";
+
+uint32_t SumBytes(std::string_view bytes) {
+  uint32_t sum = 0;
+  for (char c : bytes) sum += static_cast<unsigned char>(c);
+  return sum;
+}
+
+// Exclusive-or with the key's bytes, lowest first, from the first byte.
+void ApplyKey(std::string& bytes, uint32_t key) {
+  const unsigned char k[4] = {
+      static_cast<unsigned char>(key & 0xFFu), static_cast<unsigned char>((key >> 8) & 0xFFu),
+      static_cast<unsigned char>((key >> 16) & 0xFFu), static_cast<unsigned char>(key >> 24)};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ k[i & 3u]);
+  }
+}
+
+uint32_t CheckedSize(std::size_t size) {
+  if (size > UINT32_MAX) {
+    throw ECompressError(TCompressFault::General, "Data over 4 GB cannot be compressed");
+  }
+  return static_cast<uint32_t>(size);
+}
+
+// Progress of a whole job made of several pieces: `before` bytes of `total`
+// were done before the current piece.
+struct TJobProgress {
+  const std::function<int(int)>* Callback;
+  uint64_t Before;
+  uint64_t Total;
+
+  TCoderProgress ForPiece() const {
+    if (Callback == nullptr || !*Callback) return {};
+    return [this](std::size_t done) {
+      const uint64_t percent = Total == 0 ? 100 : (Before + done) * 100 / Total;
+      return (*Callback)(static_cast<int>(std::min<uint64_t>(percent, 100))) != -1;
+    };
+  }
+};
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  return platform::ReadWholeFile(path);
+}
+
+std::string ReadArchive(const std::string& archiveName) {
+  std::optional<std::string> bytes = ReadFile(archiveName);
+  if (!bytes) throw ECompressError(TCompressFault::General, archiveName + ": no such file");
+  return std::move(*bytes);
+}
+
+TCodedData CodeData(std::string_view data, TMethod method, uint32_t key,
+                    const TCoderProgress& progress) {
+  TCodedData result;
+  result.Method = method;
+  if (method == TMethod::Custom) throw ECompressError(TCompressFault::General, kMsgCustom);
+  try {
+    if (data.empty()) throw ECompressError(TCompressFault::NotCompressible, kMsgNotCompressible);
+    switch (method) {
+      case TMethod::Stored:
+        result.Bytes.assign(data);
+        break;
+      case TMethod::Rle:
+        Rle::Encode(data, result.Bytes, data.size(), progress);
+        break;
+      case TMethod::Lzh:
+        Lzhuf::Encode(data, result.Bytes, data.size(), progress);
+        break;
+      case TMethod::Lh5:
+        Lh5::Encode(data, result.Bytes, data.size(), progress);
+        break;
+      case TMethod::Custom:
+        break;
+    }
+  } catch (const ECompressError& e) {
+    if (e.Fault() != TCompressFault::NotCompressible) throw;
+    result.Method = TMethod::Stored;
+    result.Bytes.assign(data);
+  }
+  if (key != 0) ApplyKey(result.Bytes, key);
+  result.Checksum = SumBytes(result.Bytes) + key;
+  return result;
+}
+
+std::string DecodeData(std::string_view coded, TMethod method, uint32_t size, uint32_t checksum,
+                       bool locked, uint32_t key, const TCoderProgress& progress) {
+  if (locked && key == 0) throw ECompressError(TCompressFault::KeyRequired, kMsgKeyRequired);
+  const uint32_t sum = SumBytes(coded);
+  // The checksum of locked data includes the key, so a wrong key shows
+  // before anything is decoded; with the right key, every later failure is
+  // damage and is reported as such.
+  if (locked && sum + key != checksum) {
+    throw ECompressError(TCompressFault::KeyRequired, kMsgKeyRequired);
+  }
+  std::string unlocked;
+  std::string_view bytes = coded;
+  if (locked) {
+    unlocked.assign(coded);
+    ApplyKey(unlocked, key);
+    bytes = unlocked;
+  }
+  std::string out;
+  switch (method) {
+    case TMethod::Stored:
+      if (bytes.size() < size) throw ECompressError(TCompressFault::Truncated, kMsgTruncated);
+      if (bytes.size() > size) throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
+      out.assign(bytes);
+      break;
+    case TMethod::Rle:
+      Rle::Decode(bytes, size, out, progress);
+      break;
+    case TMethod::Lzh:
+      Lzhuf::Decode(bytes, size, out, progress);
+      break;
+    case TMethod::Lh5:
+      Lh5::Decode(bytes, size, out, progress);
+      break;
+    case TMethod::Custom:
+      throw ECompressError(TCompressFault::General, kMsgCustom);
+  }
+  if (!locked && checksum != sum && !(method == TMethod::Stored && checksum == 0)) {
+    throw ECompressError(TCompressFault::BadChecksum, kMsgBadChecksum);
+  }
+  return out;
+}
+
+std::string ToDiskName(std::string_view ansi) {
+  return platform::TCodePage::Ansi().ToUtf8(ansi);
+}
+
+bool IsAsciiSameFold(const std::string& a, const std::string& b) {
+  return SameStoredName(a, b);
+}
+
+}  // namespace
+
+void TCompress::Progress(int percent) const {
+  if (OnProgress && OnProgress(percent) == -1) {
+    throw ECompressError(TCompressFault::Aborted, kMsgAborted);
+  }
+}
+
+TCodedData TCompress::Code(std::string_view data, TMethod method) const {
+  const TJobProgress job{&OnProgress, 0, data.size()};
+  return CodeData(data, method, Key, job.ForPiece());
+}
+
+std::string TCompress::Decode(std::string_view coded, TMethod method, uint32_t size,
+                              uint32_t checksum, bool locked) const {
+  const TJobProgress job{&OnProgress, 0, size};
+  return DecodeData(coded, method, size, checksum, locked, Key, job.ForPiece());
+}
+
+uint32_t TCompress::Compress(std::string_view source, std::string& dest, TMethod method) const {
+  Progress(0);
+  TStreamHeader header;
+  header.Size = CheckedSize(source.size());
+  const TCodedData coded = Code(source, method);
+  header.Method = coded.Method;
+  header.ArchiveType = kArchiveSingle;
+  header.Checksum = coded.Checksum;
+  header.LockFlag = Key != 0 ? kLockFlagLocked : 0;
+  dest += WriteHeader(header);
+  dest += coded.Bytes;
+  Progress(100);
+  return static_cast<uint32_t>(coded.Bytes.size());
+}
+
+std::string TCompress::Expand(std::string_view coded, const TStreamHeader& header) const {
+  if (header.ArchiveType != kArchiveSingle)
+    throw ECompressError(TCompressFault::General, kMsgNoMulti);
+  Progress(0);
+  std::string out = Decode(coded, header.Method, header.Size, header.Checksum, header.Locked());
+  Progress(100);
+  return out;
+}
+
+std::string TCompress::ExpandStream(std::string_view source) const {
+  if (source.size() < kHeaderSize + 1 || !HasSignature(source)) return std::string(source);
+  const TStreamHeader header = ReadHeader(source);
+  return Expand(source.substr(kHeaderSize), header);
+}
+
+std::string TCompress::StoredName(const std::string& path) const {
+  namespace fs = std::filesystem;
+  const fs::path base =
+      (TargetPath.empty() ? fs::current_path() : fs::absolute(TargetPath)).lexically_normal();
+  const fs::path file = fs::absolute(path).lexically_normal();
+  auto b = base.begin();
+  auto f = file.begin();
+  for (; b != base.end() && !b->empty(); ++b, ++f) {
+    if (f == file.end() || !IsAsciiSameFold(b->string(), f->string())) {
+      throw ECompressError(TCompressFault::General,
+                           path + " is not inside the archive's folder " + base.string());
+    }
+  }
+  std::string relative;
+  for (; f != file.end(); ++f) {
+    if (f->empty()) continue;
+    if (!relative.empty()) relative += '\\';
+    relative += f->string();
+  }
+  if (relative.empty()) throw ECompressError(TCompressFault::General, path + " is not a file");
+  const platform::TCodePage& ansi = platform::TCodePage::Ansi();
+  std::string stored = ansi.FromUtf8(relative);
+  if (ansi.ToUtf8(stored) != relative) {
+    throw ECompressError(TCompressFault::General,
+                         path + ": the name cannot be stored in the archive's code page");
+  }
+  return stored;
+}
+
+void TCompress::CompressFiles(const std::string& archiveName, const std::vector<std::string>& files,
+                              TMethod method) const {
+  Progress(0);
+  std::optional<std::string> old = ReadFile(archiveName);
+  std::vector<TArchiveEntry> oldEntries;
+  if (old) oldEntries = ReadEntries(*old);
+
+  // Sizes first, for the progress over the whole job.
+  uint64_t total = 0;
+  for (const std::string& file : files) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) total += static_cast<uint64_t>(st.st_size);
+  }
+
+  std::string out(kHeaderSize, '\0');
+  std::vector<std::string> names;
+  uint64_t sizeSum = 0;
+  TJobProgress job{&OnProgress, 0, total};
+  for (const std::string& file : files) {
+    std::optional<std::string> data;
+    struct stat st {};
+    try {
+      data = ReadFile(file);
+      if (data && ::stat(file.c_str(), &st) != 0) platform::ThrowOSError(errno, file);
+    } catch (const platform::EOSError& e) {
+      if (ExceptionOnFileError) throw ECompressError(TCompressFault::General, e.what());
+      continue;
+    }
+    if (!data) {
+      if (ExceptionOnFileError)
+        throw ECompressError(TCompressFault::General, file + ": no such file");
+      continue;
+    }
+    const std::string name = StoredName(file);
+    bool duplicate = false;
+    for (const std::string& n : names) duplicate = duplicate || SameStoredName(n, name);
+    if (duplicate) continue;
+    names.push_back(name);
+    if (name.size() > UINT16_MAX) {
+      throw ECompressError(TCompressFault::General, file + ": the name is too long to store");
+    }
+
+    TArchiveEntry entry;
+    entry.Name = name;
+    entry.DosDateTime = DosDateTimeFromTime(st.st_mtime);
+    entry.Attributes = (st.st_mode & S_IWUSR) ? 0x20 : 0x21;
+    entry.Size = CheckedSize(data->size());
+    TCodedData coded = CodeData(*data, method, Key, job.ForPiece());
+    entry.CodedSize = CheckedSize(coded.Bytes.size());
+    entry.MethodNumber = static_cast<uint8_t>(coded.Method);
+    entry.Checksum = coded.Checksum;
+    entry.LockFlag = Key != 0 ? kLockFlagLocked : 0;
+    out += WriteEntryRecord(entry);
+    out += coded.Bytes;
+    sizeSum += entry.Size;
+    job.Before += data->size();
+  }
+  for (const TArchiveEntry& e : oldEntries) {
+    bool replaced = false;
+    for (const std::string& n : names) replaced = replaced || SameStoredName(n, e.Name);
+    if (replaced) continue;
+    out.append(*old, static_cast<std::size_t>(e.Position),
+               static_cast<std::size_t>(e.DataOffset - e.Position) + e.CodedSize);
+    sizeSum += e.Size;
+  }
+
+  TStreamHeader header;
+  header.Method = method;
+  header.Size = CheckedSize(static_cast<std::size_t>(sizeSum));
+  header.ArchiveType = kArchiveMulti;
+  header.Checksum = 0;
+  header.LockFlag = Key != 0 ? kLockFlagLocked : 0;
+  out.replace(0, kHeaderSize, WriteHeader(header));
+  try {
+    platform::WriteFileAtomic(archiveName, out);
+  } catch (const platform::EOSError& e) {
+    throw ECompressError(TCompressFault::General,
+                         std::string(old ? kMsgDiskMerge : kMsgDiskNew) + " (" + e.what() + ")");
+  }
+  Progress(100);
+}
+
+std::vector<TArchiveEntry> TCompress::ListArchive(const std::string& archiveName) const {
+  return ReadEntries(ReadArchive(archiveName));
+}
+
+void TCompress::ExpandFiles(const std::string& archiveName,
+                            const std::vector<std::string>& names) const {
+  namespace fs = std::filesystem;
+  Progress(0);
+  const std::string archive = ReadArchive(archiveName);
+  const std::vector<TArchiveEntry> entries = ReadEntries(archive);
+  for (const std::string& wanted : names) {
+    bool found = false;
+    for (const TArchiveEntry& e : entries) found = found || SameStoredName(e.Name, wanted);
+    if (!found) throw ECompressError(TCompressFault::General, wanted + " is not in the archive");
+  }
+
+  struct TPlanned {
+    const TArchiveEntry* Entry;
+    std::string Target;
+    std::string Data;
+  };
+  std::vector<TPlanned> planned;
+  uint64_t total = 0;
+  for (const TArchiveEntry& e : entries) {
+    bool selected = names.empty();
+    for (const std::string& wanted : names) selected = selected || SameStoredName(e.Name, wanted);
+    if (!selected) continue;
+    const std::string target = platform::JoinPath(TargetPath.empty() ? "." : TargetPath,
+                                                  ToDiskName(SafeEntryPath(e.Name)));
+    for (auto it = planned.begin(); it != planned.end(); ++it) {
+      if (it->Target == target) {  // a later entry of the same name wins
+        total -= it->Entry->Size;
+        planned.erase(it);
+        break;
+      }
+    }
+    planned.push_back({&e, target, {}});
+    total += e.Size;
+  }
+
+  // Everything that could stop the job is checked before the first write.
+  for (const TPlanned& p : planned) {
+    std::error_code ec;
+    if (!OverwriteFiles && fs::exists(p.Target, ec)) {
+      throw ECompressError(TCompressFault::General, p.Target + " already exists");
+    }
+    const fs::path parent = fs::path(p.Target).parent_path();
+    if (!MakeDirectories && !parent.empty() && !fs::is_directory(parent, ec)) {
+      throw ECompressError(TCompressFault::General,
+                           "Folder " + parent.string() + " does not exist");
+    }
+  }
+  TJobProgress job{&OnProgress, 0, total};
+  for (TPlanned& p : planned) {
+    const std::optional<TMethod> method = MethodFromNumber(p.Entry->MethodNumber);
+    if (!method) {
+      throw ECompressError(TCompressFault::General, "Unrecognized compression method number " +
+                                                        std::to_string(p.Entry->MethodNumber) +
+                                                        " for " + p.Entry->Name);
+    }
+    const std::string_view coded(archive.data() + p.Entry->DataOffset, p.Entry->CodedSize);
+    p.Data = DecodeData(coded, *method, p.Entry->Size, p.Entry->Checksum, p.Entry->Locked(), Key,
+                        job.ForPiece());
+    job.Before += p.Entry->Size;
+  }
+
+  // Write; on a failure, what this call created is removed again.
+  std::vector<fs::path> createdDirs;
+  std::vector<std::string> createdFiles;
+  auto rollBack = [&] {
+    std::error_code ec;
+    for (auto it = createdFiles.rbegin(); it != createdFiles.rend(); ++it) fs::remove(*it, ec);
+    for (auto it = createdDirs.rbegin(); it != createdDirs.rend(); ++it) fs::remove(*it, ec);
+  };
+  for (const TPlanned& p : planned) {
+    try {
+      const fs::path parent = fs::path(p.Target).parent_path();
+      std::vector<fs::path> missing;
+      for (fs::path d = parent; !d.empty() && !fs::exists(d); d = d.parent_path()) {
+        missing.push_back(d);
+      }
+      for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::error_code ec;
+        if (!fs::create_directory(*it, ec) && ec) platform::ThrowOSError(ec.value(), it->string());
+        createdDirs.push_back(*it);
+      }
+      std::error_code ec;
+      const bool existed = fs::exists(p.Target, ec);
+      platform::WriteFileAtomic(p.Target, p.Data);
+      if (!existed) createdFiles.push_back(p.Target);
+      const std::time_t t = TimeFromDosDateTime(p.Entry->DosDateTime);
+      const timeval times[2] = {{t, 0}, {t, 0}};
+      ::utimes(p.Target.c_str(), times);  // the date is a courtesy: a failure loses no data
+    } catch (const platform::EOSError& e) {
+      rollBack();
+      if (e.Errno() == ENOSPC) {
+        throw ECompressError(TCompressFault::General, kMsgNoRoom + p.Entry->Name);
+      }
+      throw ECompressError(TCompressFault::General, e.what());
+    }
+  }
+  Progress(100);
+}
+
+}  // namespace Compress

@@ -1,0 +1,92 @@
+#pragma once
+// TCompress: the one compression component of the program. Backups are
+// multi-file archives made with it and report text files are single streams
+// read with it. Formats: StreamHeader.h (the 21-byte header), ArchiveFormat.h
+// (entries); codings: stored, run-length (RleCoder.h), LZHUF (LzhufCoder.h)
+// and lh5 (Lh5Coder.h).
+//
+// Locking: with a non-zero Key every coded byte is combined by exclusive-or
+// with the key's bytes in turn (lowest first), counting from the first coded
+// byte of the stream or entry; the checksum is the 32-bit wrapping sum of the
+// coded bytes as stored plus the key. Every 32-bit key works the same way,
+// including those with the top bit set.
+//
+// Failures throw ECompressError (CompressError.h) with the program's message.
+// A TCompress is made for one job; it is not shared between threads.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/ArchiveFormat.h"
+#include "interchange/CompressError.h"
+#include "interchange/StreamHeader.h"
+
+namespace Compress {
+
+// The result of coding one stream or entry.
+struct TCodedData {
+  TMethod Method = TMethod::Stored;  // the method actually used
+  std::string Bytes;                 // coded and, with a key, locked
+  uint32_t Checksum = 0;             // sum of Bytes plus the key
+};
+
+class TCompress {
+ public:
+  // 0 = no key.
+  uint32_t Key = 0;
+  // Archive names are stored relative to this folder and extracted below it
+  // ("" = the current folder).
+  std::string TargetPath;
+  // ExpandFiles creates missing folders below TargetPath.
+  bool MakeDirectories = false;
+  // When false, CompressFiles leaves out files it cannot read instead of failing.
+  bool ExceptionOnFileError = true;
+  // When false, ExpandFiles refuses (before writing anything) to replace an
+  // existing file. Restore overwrites by design.
+  bool OverwriteFiles = true;
+  // Called with a percentage 0..100; answering -1 stops the work with
+  // "Process Aborted" (before anything is written when answered at 0).
+  std::function<int(int percent)> OnProgress;
+
+  // Codes `data` with `method` (Stored when the coded form would not be
+  // smaller than the data, and always for empty data), locked with Key.
+  TCodedData Code(std::string_view data, TMethod method) const;
+  // Decodes the coded bytes of one stream or entry, after checking the key and
+  // the checksum; `size` is the announced uncompressed size.
+  std::string Decode(std::string_view coded, TMethod method, uint32_t size, uint32_t checksum,
+                     bool locked) const;
+
+  // One stream: appends the header and the coded data to `dest`; returns the
+  // coded size (without the header).
+  uint32_t Compress(std::string_view source, std::string& dest, TMethod method) const;
+  // Decodes `coded` (everything after the header) as `header` describes it.
+  std::string Expand(std::string_view coded, const TStreamHeader& header) const;
+  // A whole single-stream file: input of fewer than 22 bytes or without the
+  // signature is returned unchanged; an archive header fails.
+  std::string ExpandStream(std::string_view source) const;
+
+  // Builds (or, when it exists, updates) the archive `archiveName` from
+  // `files`: entries of an existing archive whose names are not among the new
+  // ones are kept after the new ones. The archive is replaced atomically.
+  void CompressFiles(const std::string& archiveName, const std::vector<std::string>& files,
+                     TMethod method) const;
+  std::vector<TArchiveEntry> ListArchive(const std::string& archiveName) const;
+  // Writes the entries named in `names` (stored names, case-insensitive;
+  // empty = all) below TargetPath. Every entry is decoded and checked before
+  // the first file is written.
+  void ExpandFiles(const std::string& archiveName,
+                   const std::vector<std::string>& names = {}) const;
+
+  // The stored name of `path`: relative to TargetPath (compared without regard
+  // to case), '\' between folders, in the ANSI code page. Throws when the file
+  // is not inside TargetPath or its name has no ANSI spelling.
+  std::string StoredName(const std::string& path) const;
+
+ private:
+  void Progress(int percent) const;
+};
+
+}  // namespace Compress
