@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/cli/CompressCommands.h"
 #include "app/cli/InfoCommands.h"
 #include "app/cli/RecordCommands.h"
 
@@ -12,7 +13,7 @@ namespace {
 using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
-constexpr TCommandGroup kGroups[] = {&RecordCommands, &InfoCommands};
+constexpr TCommandGroup kGroups[] = {&RecordCommands, &InfoCommands, &CompressCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
