@@ -42,7 +42,7 @@ LIST_PROPERTIES = {"Items"}
 TSV_HEADER = ["section", "number", "text (English)", "where used", "arguments"]
 
 # printf-style placeholders the program fills in; anything else after "%" is a fault.
-PLACEHOLDER = re.compile(r"%[-+ #0]*\d*(?:\.\d+)?[sdufx]")
+PLACEHOLDER = re.compile(r"%[-+#0]*\d*(?:\.\d+)?[sdufx]")
 ANY_PERCENT = re.compile(r"%")
 LOC_LINE = re.compile(r"^(\d+)=(.*)$")
 LIST_START = re.compile(r"^<([^.=<>]*)\.([^=<>]+)=(\d+)>$")
