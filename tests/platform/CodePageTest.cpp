@@ -70,3 +70,34 @@ TEST(CodePage, UnknownCodePageIsRefusedAndTheAnsiPageIsSwitchable) {
   EXPECT_THROW(TCodePage::Get(65001), std::invalid_argument);
   EXPECT_EQ(TCodePage::Ansi().Number(), 1252);
 }
+
+TEST(CodePageTables, AgreeWithPythonOnEveryDefinedByteAndRoundTrip) {
+  for (int number : {1250, 1251, 1253, 1254, 1256}) {
+    const std::string out = testsupport::RunPython(R"(
+import sys
+for b in range(256):
+    try:
+        print(b, ord(bytes([b]).decode('cp' + sys.argv[1])))
+    except UnicodeDecodeError:
+        print(b, -1)
+)",
+                                                   {std::to_string(number)});
+    const TCodePage& cp = TCodePage::Get(number);
+    std::istringstream lines(out);
+    int byte, code, checked = 0;
+    while (lines >> byte >> code) {
+      ++checked;
+      const auto b = static_cast<unsigned char>(byte);
+      const char32_t expected = code >= 0 ? static_cast<char32_t>(code)
+                                : byte < 0xA0 ? static_cast<char32_t>(byte)
+                                              : static_cast<char32_t>(0xF700 + byte);
+      EXPECT_EQ(cp.ToUnicode(b), expected) << number << " byte " << byte;
+      EXPECT_EQ(static_cast<unsigned char>(cp.FromUnicode(expected)), b) << number << " " << byte;
+    }
+    EXPECT_EQ(checked, 256) << number;
+  }
+  // Letters of each page change case within it.
+  EXPECT_EQ(TCodePage::Get(1250).Upper("\xB9\x9A\xBF"), "\xA5\x8A\xAF");  // ą š ż
+  EXPECT_EQ(TCodePage::Get(1251).Lower("\xC0\xDF"), "\xE0\xFF");          // А Я
+  EXPECT_EQ(TCodePage::Get(1253).Upper("\xE1\xF9"), "\xC1\xD9");          // α ω
+}
