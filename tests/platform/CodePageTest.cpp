@@ -88,7 +88,7 @@ for b in range(256):
     while (lines >> byte >> code) {
       ++checked;
       const auto b = static_cast<unsigned char>(byte);
-      const char32_t expected = code >= 0 ? static_cast<char32_t>(code)
+      const char32_t expected = code >= 0     ? static_cast<char32_t>(code)
                                 : byte < 0xA0 ? static_cast<char32_t>(byte)
                                               : static_cast<char32_t>(0xF700 + byte);
       EXPECT_EQ(cp.ToUnicode(b), expected) << number << " byte " << byte;
