@@ -1,0 +1,138 @@
+#include "store/EngineFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/OsError.h"
+#include "store/EngineError.h"
+
+namespace store {
+namespace {
+
+[[noreturn]] void FailIo(int err, int function) {
+  if (err == EBADF) Fail(kErrInvalidHandle);
+  FailOs(kErrUndefined, function, platform::DosErrorFromErrno(err));
+}
+
+}  // namespace
+
+int OpenErrorNumber(int err) {
+  switch (err) {
+    case ENOENT:
+      return kErrFileNotFound;
+    case ENOTDIR:
+      return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kErrAccessDenied;
+    default:
+      return kErrUndefined;
+  }
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void RemoveFileIfPresent(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT)
+    FailOs(kErrUndefined, kFnDelete, platform::DosErrorFromErrno(errno));
+}
+
+void TEngineFile::Open(const std::string& path, bool readOnly, bool create) {
+  int flags = readOnly ? O_RDONLY : O_RDWR;
+  if (create && !readOnly) flags |= O_CREAT;
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int err = errno;
+    const int number = OpenErrorNumber(err);
+    if (number == kErrUndefined) FailOs(number, kFnOpen, platform::DosErrorFromErrno(err));
+    Fail(number);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail(kErrAccessDenied);
+  }
+  fd_ = platform::TFileDescriptor(fd);
+  path_ = path;
+}
+
+std::size_t TEngineFile::ReadSomeAt(int64_t offset, void* data, std::size_t size) const {
+  auto* out = static_cast<unsigned char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd_.Get(), out + done, size - done,
+                            static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FailIo(errno, kFnRead);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void TEngineFile::ReadAt(int64_t offset, void* data, std::size_t size) const {
+  if (offset < 0) Fail(kErrRead);
+  if (ReadSomeAt(offset, data, size) != size) Fail(kErrRead);
+}
+
+void TEngineFile::WriteAt(int64_t offset, const void* data, std::size_t size) const {
+  if (offset < 0) Fail(kErrWrite);
+  const auto* in = static_cast<const unsigned char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd_.Get(), in + done, size - done,
+                             static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) Fail(kErrWrite);
+      FailIo(errno, kFnWrite);
+    }
+    if (n == 0) Fail(kErrWrite);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+int64_t TEngineFile::Size() const {
+  struct stat st {};
+  if (fstat(fd_.Get(), &st) != 0) FailIo(errno, kFnSeekStart + 2);
+  return static_cast<int64_t>(st.st_size);
+}
+
+void TEngineFile::GrowTo(int64_t size) const {
+  if (Size() >= size) return;
+  Truncate(size);
+}
+
+void TEngineFile::Truncate(int64_t size) const {
+  int rc;
+  do {
+    rc = ftruncate(fd_.Get(), static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    if (errno == ENOSPC || errno == EFBIG) Fail(kErrWrite);
+    FailIo(errno, kFnWrite);
+  }
+}
+
+void TEngineFile::Flush() const {
+  int rc;
+  do {
+    rc = fdatasync(fd_.Get());
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) FailIo(errno, kFnFlush);
+}
+
+}  // namespace store
