@@ -61,7 +61,10 @@ std::string SafeEntryPath(std::string_view storedName) {
   }
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    // A drive-qualified name is taken as relative to the target folder.
     name.erase(0, 2);
+    name.erase(0, name.find_first_not_of('/') == std::string::npos ? name.size()
+                                                                   : name.find_first_not_of('/'));
   }
   auto refuse = [&](const char* why) {
     throw ECompressError(TCompressFault::General,

@@ -45,8 +45,9 @@ std::string WriteEntryRecord(const TArchiveEntry& entry);
 std::vector<TArchiveEntry> ReadEntries(std::string_view archive);
 
 // The relative path (with '/') an entry is written to: '\' becomes '/', a
-// leading drive ("X:") is dropped; an empty name, an absolute path, a ".."
-// component or a NUL byte throws ECompressError. The result is still in the
+// leading drive ("X:" or "X:\") is dropped; an empty name, an absolute path
+// (a leading '\' or '/' without a drive), a ".." component or a NUL byte
+// throws ECompressError. The result is still in the
 // stored code page.
 std::string SafeEntryPath(std::string_view storedName);
 

@@ -15,6 +15,6 @@ inline constexpr std::size_t kProgressStep = 64 * 1024;
 
 // A first reservation for decoded output: never more than this, whatever a
 // header announces; the output grows as data really arrives.
-inline constexpr std::size_t kMaxReserve = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxReserve = 1024 * 1024;
 
 }  // namespace Compress
