@@ -13,6 +13,8 @@ namespace {
 
 constexpr int64_t kStationBase = 2147483647;
 constexpr int64_t kMapsStart = 3;
+// Below the workstation bytes (2147483597 .. 2147483646).
+constexpr int64_t kWaiterByte = kStationBase - 64;
 constexpr int kOpenTimeoutMs = 3072;
 constexpr int kReadTimeoutMs = 768;
 constexpr int kWriteTimeoutMs = 3072;
@@ -30,21 +32,54 @@ void TNetDialog::Close() noexcept {
   file_.Close();
 }
 
+// A station that waits for a lock marks itself with a shared lock on the
+// waiter byte; a station about to lock lets such waiters in first (for a few
+// milliseconds at most), so that a busy peer that locks again right after
+// releasing cannot starve the others.
+bool TNetDialog::OthersWaiting() const {
+  try {
+    return platform::IsRangeLockedByOther(file_.Fd(), kWaiterByte, 1,
+                                          platform::LockMode::Exclusive);
+  } catch (const platform::EOSError&) {
+    return false;
+  }
+}
+
 void TNetDialog::LockWithRetry(int64_t start, int64_t length, bool exclusive, int timeoutMs,
                                int error) {
   const auto mode = exclusive ? platform::LockMode::Exclusive : platform::LockMode::Shared;
+  for (int i = 0; i < 40 && OthersWaiting(); ++i)
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  // Short waits first: a peer usually holds the lock for one operation only.
-  int waitUs = 200;
-  for (;;) {
+  bool waiting = false;
+  auto stopWaiting = [&] {
+    if (!waiting) return;
     try {
-      if (platform::TryLockRange(file_.Fd(), start, length, mode)) return;
+      platform::UnlockRange(file_.Fd(), kWaiterByte, 1);
+    } catch (const platform::EOSError&) {
+    }
+  };
+  int waitUs = 100;
+  for (;;) {
+    bool locked = false;
+    try {
+      locked = platform::TryLockRange(file_.Fd(), start, length, mode);
+      if (!locked && !waiting)
+        waiting = platform::TryLockRange(file_.Fd(), kWaiterByte, 1, platform::LockMode::Shared);
     } catch (const platform::EOSError& e) {
+      stopWaiting();
       FailOs(kErrLockPrevents, kFnLock, e.DosCode());
     }
-    if (std::chrono::steady_clock::now() >= deadline) Fail(error);
+    if (locked) {
+      stopWaiting();
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      stopWaiting();
+      Fail(error);
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
-    waitUs = std::min(waitUs * 2, 64000);
+    waitUs = std::min(waitUs * 2, 2000);
   }
 }
 

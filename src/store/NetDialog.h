@@ -8,7 +8,8 @@
 // Layout: byte 0 written 0 on creation; bytes 1..2 the marker 2000 once the
 // maps are valid; from byte 3 one change map of MapBytes for each of the
 // workstation slots 0..50 (0 never assigned). Workstation w holds the single
-// byte at 2147483647 - w.
+// byte at 2147483647 - w; a station waiting for a lock holds the byte at
+// 2147483583 shared, so that others let it in.
 
 #include <cstdint>
 #include <string>
@@ -53,6 +54,7 @@ class TNetDialog {
   void Publish(const std::vector<uint8_t>& changed);
 
  private:
+  bool OthersWaiting() const;
   void LockWithRetry(int64_t start, int64_t length, bool exclusive, int timeoutMs, int error);
 
   TEngineFile file_;
