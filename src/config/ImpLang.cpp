@@ -116,7 +116,8 @@ bool SwitchScreenLanguage(TLanguages& languages, TLoc& loc, TOptions& options, T
   // The message texts first: when they cannot be had, nothing has changed.
   if (!loc.SetLanguage(code)) return false;
   languages.ImportLanguages(code, /*notify=*/false);
-  const int index = LanguageIndex(languages.ScreenCode());
+  const int index =
+      InternalLanguageIndex(platform::TCodePage::Ansi().Upper(languages.ScreenCode()));
   options.SetScreenLanguage(index);
   if (working) working->SetScreenLanguage(index);
   languages.NotifyObservers();

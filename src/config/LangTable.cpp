@@ -76,6 +76,10 @@ int LanguageIndex(std::string_view code) {
   } else if (code == "DE") {
     code = "GR";
   }
+  return InternalLanguageIndex(code);
+}
+
+int InternalLanguageIndex(std::string_view code) {
   for (int i = 0; i < kLanguageCount; ++i) {
     if (code == kLanguages[static_cast<std::size_t>(i)].Code) return i;
   }

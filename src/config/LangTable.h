@@ -17,6 +17,11 @@ inline constexpr int kArabic = 15;
 // translated first ("IE" -> "UK", "ES" -> "SP", "ESP" -> "ES", "DE" -> "GR");
 // the comparison is exact and case-sensitive, so "de" gives -1.
 int LanguageIndex(std::string_view code);
+// The index of an internal code only (a language file's extension), compared
+// exactly: "ES" is Spanish-Spain (20) here, where LanguageIndex reads it as the
+// external code of Spanish-Americas (7). Use it for codes that come from file
+// names, so that choosing Spanish-Spain stores 20.
+int InternalLanguageIndex(std::string_view code);
 
 // Every accessor below gives "" (or 0 / false) for an index outside 0..22.
 std::string LanguageCode(int index);

@@ -31,6 +31,10 @@ TEST(LanguageTable, CodesAndExternalCodes) {
   const TCase cases[] = {{"US", 0}, {"GR", 4}, {"DE", 4},   {"de", -1}, {"IE", 12}, {"UK", 12},
                          {"SP", 7}, {"ES", 7}, {"ESP", 20}, {"HR", 22}, {"", -1},   {"XX", -1}};
   for (const TCase& c : cases) EXPECT_EQ(LanguageIndex(c.Code), c.Index) << c.Code;
+  // A file's extension is an internal code: "ES" is Spanish-Spain there.
+  EXPECT_EQ(InternalLanguageIndex("ES"), 20);
+  EXPECT_EQ(InternalLanguageIndex("DE"), -1);
+  EXPECT_EQ(InternalLanguageIndex("SP"), 7);
   EXPECT_EQ(LanguageCode(23), "");
   EXPECT_EQ(LanguageCode(-1), "");
   EXPECT_EQ(LanguageFileExt(12), ".US");
@@ -146,9 +150,14 @@ TEST(LanguageSwitch, WindowsAreToldAfterTextsAndOptionsChanged) {
   EXPECT_EQ(settings.Options().ScreenLanguage(), 4);
   EXPECT_EQ(second, 1);
 
+  // Spanish-Spain's files end in .ES; choosing it stores its own index.
+  dir.Write("System/LOCDATA.ES", settingstest::LocFile({}, "ES"));
+  ASSERT_TRUE(SwitchScreenLanguage(languages, *settings.Loc(), settings.Options(), nullptr, "ES"));
+  EXPECT_EQ(settings.Options().ScreenLanguage(), 20);
+
   ASSERT_TRUE(SwitchScreenLanguage(languages, *settings.Loc(), settings.Options(), nullptr, "US"));
   EXPECT_EQ(settings.Loc()->Main().Text(2), "Save");
-  EXPECT_EQ(second, 2);
+  EXPECT_EQ(second, 3);
   EXPECT_EQ(seen.size(), 1u);
 }
 

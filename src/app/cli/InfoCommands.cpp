@@ -96,7 +96,8 @@ int Text(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     PrintError(err, "no message section '" + args[0] + "'");
     return kExitUsage;
   }
-  out << Utf8(section->Text(index), LanguageCodePage(LanguageIndex(code))) << '\n';
+  const int language = InternalLanguageIndex(platform::TCodePage::Ansi().Upper(code));
+  out << Utf8(section->Text(index), LanguageCodePage(language)) << '\n';
   return kExitOk;
 }
 

@@ -169,7 +169,8 @@ void LocalizeComponent(QWidget* window, const TLanguages& languages, std::string
   if (!file || !lines) return;
   const platform::TCodePage* cp = &platform::TCodePage::Ansi();
   try {
-    cp = &platform::TCodePage::Get(LanguageCodePage(LanguageIndex(languages.ScreenCode())));
+    cp = &platform::TCodePage::Get(LanguageCodePage(
+        InternalLanguageIndex(platform::TCodePage::Ansi().Upper(languages.ScreenCode()))));
   } catch (const std::invalid_argument&) {
     // No table for that code page: the texts are shown as the program's own.
   }
