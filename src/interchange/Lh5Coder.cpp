@@ -253,7 +253,10 @@ class TDecoder {
         const unsigned pc = pDecoder_.Decode(in_);
         std::size_t position = pc;
         if (pc > 1) position = (std::size_t{1} << (pc - 1)) + in_.Get(pc - 1);
-        if (length > size_ - done) throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
+        if (length > size_ - done) {
+          in_.CheckNotOverrun();  // reading past a cut end is the likelier cause
+          throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
+        }
         Copy(done, position + 1, length);
         done += length;
       }

@@ -232,7 +232,10 @@ void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
       const unsigned upper = pc.Upper[bits.Peek(8)];
       bits.Skip(pc.Length[upper]);
       const std::size_t distance = ((upper << 6) | bits.Get(6)) + 1;
-      if (length > originalSize - done) throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
+      if (length > originalSize - done) {
+        bits.CheckNotOverrun();  // reading past a cut end is the likelier cause
+        throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
+      }
       char* dst = room(length);
       std::size_t k = 0;
       for (; k < length && distance > done + k; ++k) dst[k] = ' ';

@@ -103,7 +103,7 @@ TEST(Coders, EveryTruncationIsAnError) {
     std::string coded;
     coder.Encode(text, coded, std::string::npos, {});
     for (std::size_t cut = 0; cut < coded.size();
-         cut += (coded.size() - cut <= 64 || cut < 64) ? 1 : 7) {
+         cut += (coded.size() - cut <= 64 || cut < 64) ? 1u : 7u) {
       std::string out;
       try {
         coder.Decode(std::string_view(coded).substr(0, cut), text.size(), out, {});
