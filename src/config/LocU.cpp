@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config/Cfg2.h"
+#include "config/CfgText.h"
 #include "platform/CodePage.h"
 #include "platform/PathResolver.h"
 
@@ -32,6 +33,13 @@ constexpr std::array<TMaker, kLocSectionCount> kMakers = {
 
 std::string FileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
+}
+
+std::unique_ptr<Cfg2::TSectionedConfigFile> Open(const std::string& path) {
+  auto file = std::make_unique<Cfg2::TSectionedConfigFile>(Cfg2::CreateEmpty, "",
+                                                           CfgSections::kSaveExplicitly);
+  file->LoadFromLines(CfgText::ReadLines(path));  // throws platform::EOSError
+  return file;
 }
 
 bool IsDigit(char c) {
@@ -96,17 +104,17 @@ bool TLoc::SetLanguage(std::string_view code) {
     if (!defaultPath) return false;
   }
 
-  const Cfg2::TSectionedConfigFile selected(*selectedPath, CfgSections::kSaveExplicitly);
+  // A message file that exists but cannot be read is an error of its own, not
+  // a file without sections.
+  const std::unique_ptr<Cfg2::TSectionedConfigFile> selected = Open(*selectedPath);
   std::unique_ptr<Cfg2::TSectionedConfigFile> fallback;
-  if (defaultPath)
-    fallback =
-        std::make_unique<Cfg2::TSectionedConfigFile>(*defaultPath, CfgSections::kSaveExplicitly);
+  if (defaultPath) fallback = Open(*defaultPath);
   const std::string selectedName = FileNameOf(*selectedPath);
 
   std::array<std::unique_ptr<TLocConfigSecBase>, kLocSectionCount> loaded;
   for (std::size_t s = 0; s < kLocSectionCount; ++s) {
     const std::string name(kLocSectionNames[s]);
-    const std::vector<std::string>* lines = selected.GetSection(name);
+    const std::vector<std::string>* lines = selected->GetSection(name);
     if (!lines) throw ELocError("Locdata section not found: [" + name + "]");
     const std::vector<std::string>* defaults = fallback ? fallback->GetSection(name) : nullptr;
     std::vector<std::string> texts;

@@ -93,7 +93,8 @@ class TLoc : public TLocConfigBase {
   // is empty, its file is missing, or (for a language other than the default)
   // the default file is missing. Files are found without regard to the case of
   // the code ("us" finds LOCDATA.US). A missing section or a damaged line
-  // throws ELocError and also keeps the current texts.
+  // throws ELocError, a file that cannot be read platform::EOSError; both keep
+  // the current texts.
   bool SetLanguage(std::string_view code);
   // The code last loaded.
   const std::string& Code() const { return code_; }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "SettingsFixture.h"
 #include "config/LocU.h"
+#include "platform/OsError.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -128,6 +130,10 @@ TEST_F(Loc, AFailedSwitchKeepsTheCurrentTexts) {
   EXPECT_EQ(loc.Main().Text(0), "Main US");
 
   EXPECT_EQ(LoadError("FR"), "Locale Error");
+  // One that exists but cannot be read is not a file without sections.
+  std::filesystem::create_directory(dir.File("System/LOCDATA.SV"));
+  EXPECT_THROW(loc.SetLanguage("SV"), platform::EOSError);
+  EXPECT_EQ(loc.Code(), "US");
   // A language other than the default needs the default file beside it.
   TTempDir alone;
   alone.Write("System/LOCDATA.GR", LocFile({}, "GR"));
