@@ -386,8 +386,25 @@ bool TBTreeKey::Step(uint32_t& ref, std::string& key) {
     state_ = TCursorState::End;
     return false;
   }
+  const bool hadLast = state_ == TCursorState::At;
+  const std::array<uint8_t, kMaxKeyLen> previousKey = lastKey_;
+  const std::size_t previousLen = lastLen_;
+  const uint32_t previousRef = lastRef_;
   state_ = TCursorState::At;
   Remember();
+  if (hadLast) {
+    // Entries come in strictly ascending order; anything else is a damaged
+    // tree (a page linked twice), and stopping here bounds every scan.
+    std::array<uint8_t, 9 + kMaxKeyLen> current{};
+    PutI32(current.data(), static_cast<int32_t>(lastRef_));
+    current[8] = static_cast<uint8_t>(lastLen_);
+    std::memcpy(current.data() + 9, lastKey_.data(), lastLen_);
+    const TTarget previous{previousKey.data(), previousLen, previousRef};
+    if (Compare(previous, current.data()) >= 0) {
+      state_ = TCursorState::End;
+      Fail(kErrConsistency);
+    }
+  }
   ref = lastRef_;
   key.assign(reinterpret_cast<const char*>(lastKey_.data()), lastLen_);
   return true;
