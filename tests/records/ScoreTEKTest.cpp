@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/Cfg2.h"
+#include "config/Registry.h"
+#include "records/ScoreTEK.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Answers frame `frame` so that the answer whose key value is `best` gets rank
+// 1 and the one whose key value is `worst` gets rank 4 (the rest 2 and 3).
+void Answer(TScoreTEKInst& tek, const TTEKKey& key, int frame, int best, int worst) {
+  int next = 2;
+  for (int a = 1; a <= 4; ++a) {
+    const int v = key.KeyValue(frame, a);
+    const int rank = v == best ? 1 : v == worst ? 4 : next++;
+    ASSERT_TRUE(tek.SetAnswer(frame, a, rank));
+  }
+  ASSERT_TRUE(tek.ItemComplete(frame));
+}
+
+std::unique_ptr<TTEKKey> KeyFromText(const testsupport::TTempDir& dir, const std::string& text,
+                                     int progNo) {
+  return TTEKKey::FromFile(dir.Write("TEKKEY.DAT", text), progNo);
+}
+
+constexpr const char* kSoundKey =
+    "[GENERAL73]\r\nMAXQ=5\r\nMAXCATS=2\r\nCATLETTERS=PQ\r\nVIDEOMAP=abc\r\n"
+    "[CATEGORIES73]\r\nProspecting\r\nQualifying\r\n"
+    "[ANSWERS73]\r\n12341\r\n43212\r\n21431\r\n34122\r\n14231\r\n"
+    "[NORMS73]\r\nNORM1x1=55\r\nNORM2x1=80\r\nNORM3x2=61\r\n"
+    "[GENERAL174]\r\nMAXQ=1\r\nMAXCATS=1\r\n[ANSWERS174]\r\n41231\r\n";
+
+}  // namespace
+
+TEST(TEKKey, ReadsEverySection) {
+  testsupport::TTempDir dir;
+  const auto key = KeyFromText(dir, kSoundKey, 73);
+  EXPECT_TRUE(key->Problems().empty());
+  EXPECT_EQ(key->ProgNo(), 73);
+  EXPECT_EQ(key->FrameCount(), 5);
+  EXPECT_EQ(key->CategoryCount(), 2);
+  EXPECT_EQ(key->CategoryLetters(), "PQ");
+  EXPECT_EQ(key->VideoMap(), "abc");
+  EXPECT_EQ(key->CategoryNames(), (std::vector<std::string>{"Prospecting", "Qualifying"}));
+  EXPECT_EQ(key->Category(2), 2);
+  EXPECT_EQ(key->KeyValue(2, 1), 4);
+  EXPECT_EQ(key->KeyValue(5, 4), 3);
+  EXPECT_EQ(key->Norm(1, 1), 55);
+  EXPECT_EQ(key->Norm(3, 2), 61);
+  EXPECT_EQ(key->Norm(3, 1), 0);  // absent
+  EXPECT_EQ(key->Norm(4, 1), 0);  // out of range
+  const auto other = KeyFromText(dir, kSoundKey, 174);
+  EXPECT_EQ(other->FrameCount(), 1);
+  EXPECT_EQ(other->CategoryLetters(), "PFQDICG");  // the default
+  const auto none = KeyFromText(dir, kSoundKey, 999);
+  EXPECT_EQ(none->FrameCount(), 0);
+  EXPECT_EQ(none->CategoryCount(), 0);
+  const auto missing = TTEKKey::FromFile(dir.File("NOFILE.DAT"), 73);
+  EXPECT_EQ(missing->FrameCount(), 0);
+}
+
+TEST(TEKKey, HostileKeysAreCutToWhatCanBeReadSafely) {
+  struct {
+    const char* Name;
+    const char* Text;
+    int Frames, Categories;
+  } const cases[] = {
+      {"absurd counts", "[GENERAL1]\nMAXQ=100000\nMAXCATS=-5\n[ANSWERS1]\n12341\n", 0, 0},
+      {"more categories than seven", "[GENERAL1]\nMAXQ=1\nMAXCATS=99\n[ANSWERS1]\n12349\n", 0, 7},
+      {"too few answer lines", "[GENERAL1]\nMAXQ=54\nMAXCATS=1\n[ANSWERS1]\n12341\n43211\n", 2, 1},
+      {"key value out of range", "[GENERAL1]\nMAXQ=3\nMAXCATS=1\n[ANSWERS1]\n12341\n52311\n12341\n",
+       1, 1},
+      {"category beyond MAXCATS", "[GENERAL1]\nMAXQ=2\nMAXCATS=1\n[ANSWERS1]\n12341\n12342\n", 1,
+       1},
+      {"short line", "[GENERAL1]\nMAXQ=2\nMAXCATS=1\n[ANSWERS1]\n1234\n12341\n", 0, 1},
+      {"letters in a line", "[GENERAL1]\nMAXQ=1\nMAXCATS=1\n[ANSWERS1]\n1a341\n", 0, 1},
+      {"negative MAXQ", "[GENERAL1]\nMAXQ=-3\nMAXCATS=1\n[ANSWERS1]\n12341\n", 0, 1},
+  };
+  testsupport::TTempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto key = KeyFromText(dir, c.Text, 1);
+    EXPECT_EQ(key->FrameCount(), c.Frames);
+    EXPECT_EQ(key->CategoryCount(), c.Categories);
+    EXPECT_FALSE(key->Problems().empty());
+    // Scoring a damaged key never reads past its tables.
+    TScoreTEKInst tek(key.get());
+    for (int f = 1; f <= kTEKMaxFrames; ++f) {
+      for (int a = 1; a <= 4; ++a) tek.SetAnswer(f, a, a);
+    }
+    const TTEKResults res = tek.Scores();
+    (void)res;
+    EXPECT_EQ(key->KeyValue(c.Frames + 1, 1), 0);
+    EXPECT_EQ(key->Category(0), 0);
+  }
+}
+
+TEST(TEKResults, EightFramesWithThreeBestFirstChoicesGive38) {
+  std::vector<TTEKKey::TFrame> frames(8, TTEKKey::TFrame{{2, 1, 4, 3}, 1});
+  const TTEKKey key(73, 1, frames);
+  TScoreTEKInst tek(&key);
+  for (int f = 1; f <= 8; ++f) Answer(tek, key, f, f <= 3 ? 1 : 3, f == 1 ? 4 : 2);
+  EXPECT_TRUE(tek.AllComplete());
+  const TTEKResults r = tek.Scores();
+  EXPECT_EQ(r.At(1, 1), 38);  // round(37.5 + 0.05)
+  EXPECT_EQ(r.At(2, 1), 38);
+  EXPECT_EQ(r.At(3, 1), 13);  // one of eight last choices has key value 4: 12.5 + 0.05
+  EXPECT_EQ(r.At(4, 1), 3);
+  EXPECT_EQ(r.At(6, 1), 5);
+  EXPECT_EQ(r.At(1, 2), 38);  // the summary of one category is that category
+  EXPECT_EQ(r.At(4, 2), 3);
+  EXPECT_EQ(r.At(6, 2), 5);
+}
+
+TEST(TEKResults, RowsAndSummariesOverCategories) {
+  // Category 1 owns frames 1, 2; category 2 frames 3, 4, 5.
+  std::vector<TTEKKey::TFrame> frames{{{1, 2, 3, 4}, 1},
+                                      {{4, 3, 2, 1}, 1},
+                                      {{2, 1, 4, 3}, 2},
+                                      {{3, 4, 1, 2}, 2},
+                                      {{1, 3, 2, 4}, 2}};
+  const TTEKKey key(9, 2, frames);
+  TScoreTEKInst tek(&key);
+  Answer(tek, key, 1, 1, 4);  // best first, worst last
+  Answer(tek, key, 2, 2, 3);  // second best first
+  Answer(tek, key, 3, 1, 4);
+  Answer(tek, key, 4, 4, 3);  // worst first
+  // Frame 5 left unanswered: it still counts in its category's frames.
+  const TTEKResults r = tek.Scores();
+  EXPECT_EQ(r.At(1, 1), 50);
+  EXPECT_EQ(r.At(2, 1), 100);
+  EXPECT_EQ(r.At(3, 1), 50);
+  EXPECT_EQ(r.At(1, 2), 33);  // 33.33 + 0.05
+  EXPECT_EQ(r.At(2, 2), 33);
+  EXPECT_EQ(r.At(3, 2), 33);
+  EXPECT_EQ(r.At(4, 1), 1);
+  EXPECT_EQ(r.At(5, 1), 1);
+  EXPECT_EQ(r.At(7, 2), 1);
+  EXPECT_EQ(r.At(1, 3), 42);  // (50 + 33) / 2 = 41.5, + 0.05
+  EXPECT_EQ(r.At(2, 3), 67);  // (100 + 33) / 2 = 66.5, + 0.05
+  EXPECT_EQ(r.At(4, 3), 2);
+  EXPECT_EQ(r.At(7, 3), 1);
+  // Packing keeps the row layout: row r column c at (r - 1) * 8 + c - 1.
+  const auto packed = r.Pack();
+  EXPECT_EQ(packed[0], 50);
+  EXPECT_EQ(packed[8 + 2], 67);
+  EXPECT_EQ(TTEKResults::Unpack(packed), r);
+}
+
+TEST(TEKResults, KeysWithoutCategoriesOrWithAnEmptyCategoryGiveEmptyResults) {
+  TScoreTEKInst noKey;
+  EXPECT_EQ(noKey.Scores(), TTEKResults{});
+  EXPECT_EQ(noKey.ItemCount(), 0);
+  EXPECT_TRUE(noKey.AllComplete());
+  EXPECT_FALSE(noKey.SetAnswer(1, 1, 1));  // no frames to answer
+
+  const TTEKKey noCats(5, 0, {});
+  TScoreTEKInst tek(&noCats);
+  EXPECT_EQ(tek.Scores(), TTEKResults{});
+
+  const TTEKKey emptyCat(5, 2, {{{1, 2, 3, 4}, 1}});  // category 2 owns no frame
+  EXPECT_TRUE(emptyCat.HasEmptyCategory());
+  TScoreTEKInst tek2(&emptyCat);
+  Answer(tek2, emptyCat, 1, 1, 4);
+  EXPECT_EQ(tek2.Scores(), TTEKResults{});
+
+  testsupport::TTempDir dir;
+  const auto fromFile = KeyFromText(dir, "[GENERAL2]\nMAXQ=1\nMAXCATS=3\n[ANSWERS2]\n12341\n", 2);
+  EXPECT_TRUE(fromFile->HasEmptyCategory());
+  EXPECT_FALSE(fromFile->Problems().empty());
+}
+
+TEST(TEKHolder, PackingRoundTripsAndHasNoDirectScores) {
+  std::vector<TTEKKey::TFrame> frames(54, TTEKKey::TFrame{{3, 1, 2, 4}, 1});
+  const TTEKKey key(1, 1, frames);
+  TScoreTEKInst tek(&key);
+  for (int f = 1; f <= 54; ++f) Answer(tek, key, f, f % 4 + 1, (f + 2) % 4 + 1);
+  TScoreTEKInst back(&key);
+  back.LoadAnswers(tek.PackAnswers());
+  for (int f = 1; f <= 54; ++f) EXPECT_EQ(back.Ranks(f), tek.Ranks(f));
+  EXPECT_EQ(back.Scores(), tek.Scores());
+  EXPECT_TRUE(back.DirectValid());
+  EXPECT_EQ(back.DirectCount(), 0);
+  back.SetDirect(1, 9);
+  EXPECT_FALSE(back.IsDirect());
+  EXPECT_EQ(back.Scores(), tek.Scores());
+  // The holder may own its key.
+  TScoreTEKInst owner;
+  owner.SetKey(new TTEKKey(7, 1, {{{1, 2, 3, 4}, 1}}), true);
+  EXPECT_EQ(owner.ItemCount(), 1);
+}
+
+TEST(TEKKey, RegisteredOncePerProgramUnderItsName) {
+  testsupport::TTempDir dir;
+  const std::string path = dir.Write("TEKKEY.DAT", kSoundKey);
+  TObjectRegistry registry;
+  const int progs[] = {73, 174, 73};
+  EXPECT_EQ(RegisterTEKKeys(registry, path, progs), 2);
+  EXPECT_EQ(RegisterTEKKeys(registry, path, progs), 0);
+  EXPECT_TRUE(registry.Exists("TEKKEY73"));
+  ASSERT_NE(FindTEKKey(registry, 174), nullptr);
+  EXPECT_EQ(FindTEKKey(registry, 174)->FrameCount(), 1);
+  EXPECT_EQ(FindTEKKey(registry, 5), nullptr);
+}
