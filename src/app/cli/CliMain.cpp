@@ -4,6 +4,7 @@
 
 #include "app/cli/CompressCommands.h"
 #include "app/cli/InfoCommands.h"
+#include "app/cli/ProgramCommands.h"
 #include "app/cli/RecordCommands.h"
 
 namespace cli {
@@ -13,7 +14,8 @@ namespace {
 using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
-constexpr TCommandGroup kGroups[] = {&RecordCommands, &InfoCommands, &CompressCommands};
+constexpr TCommandGroup kGroups[] = {&RecordCommands, &ProgramCommands, &InfoCommands,
+                                      &CompressCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
