@@ -1,0 +1,340 @@
+// vantora-cli programs and record new, run as real processes on a copy of the
+// demo installation. JSON is read by Python's json module, and the images that
+// record new writes are decoded by a Python model of the stored layout (struct
+// on the raw bytes), not by our own reader.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/Python.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testsupport::TTempDir;
+
+struct TRun {
+  int Code = -1;
+  std::string Err;
+  std::string Out;
+};
+
+TRun Cli(const std::string& home, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{home, VTA_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::string output = testsupport::RunPython(R"(
+import os, subprocess, sys
+env = dict(os.environ)
+env['VANTORA_HOME'] = sys.argv[1]
+p = subprocess.run(sys.argv[2:], capture_output=True, env=env)
+print(p.returncode)
+print(p.stderr.decode('utf-8', 'replace').replace('\n', ' ').strip())
+sys.stdout.write(p.stdout.decode('utf-8'))
+)",
+                                                    argv);
+  std::istringstream in(output);
+  TRun run;
+  std::string line;
+  std::getline(in, line);
+  run.Code = std::stoi(line);
+  std::getline(in, run.Err);
+  run.Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return run;
+}
+
+// A key for program 73 with eight frames in two categories (written here, so
+// the test does not depend on the demo key's contents).
+constexpr char kTekKey[] =
+    "[GENERAL73]\r\nMAXQ=8\r\nMAXCATS=2\r\n[CATEGORIES73]\r\nOpening\r\nClosing\r\n"
+    "[ANSWERS73]\r\n12341\r\n21341\r\n34121\r\n43211\r\n12342\r\n21432\r\n31242\r\n41322\r\n"
+    "[NORMS73]\r\nNORM1x1=50\r\nNORM1x2=60\r\n";
+
+class ProgramCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(VTA_DEMO_HOME, dir_.Path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(dir_.File("OPTIONS.INI"));
+    dir_.Write("System/TEKKEY.DAT", kTekKey);
+  }
+  const std::string& Home() const { return dir_.Path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  TTempDir dir_;
+};
+
+// 24 ORB items cycling through the twelve most/least pairs.
+std::string OrbAnswers() {
+  const char* pairs[] = {"1,4", "2,3", "3,1", "4,2", "1,2", "2,1",
+                         "3,4", "4,3", "1,3", "2,4", "3,2", "4,1"};
+  std::string text;
+  for (int i = 0; i < 24; ++i) text += (i ? " " : "") + std::string(pairs[i % 12]);
+  return text;
+}
+
+// `n` items of `parts` ranks, each a rotation of 1..parts.
+std::string Ranked(int n, int parts) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    if (i) text += ' ';
+    for (int p = 0; p < parts; ++p) {
+      if (p) text += ',';
+      text += std::to_string((p + i) % parts + 1);
+    }
+  }
+  return text;
+}
+
+// Decodes the image by the stored layout and compares it with the answers
+// given; prints "ok" or what differs.
+constexpr char kCheckImage[] = R"(
+import struct, sys
+path, set_no, prog, answers, status = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
+b = open(path, 'rb').read()
+bad = []
+def want(what, got, exp):
+    if got != exp: bad.append('%s: %r != %r' % (what, got, exp))
+want('size', len(b), 1024)
+want('kind', b[12], 1)
+want('prog', struct.unpack_from('<h', b, 13)[0], prog)
+want('status', struct.unpack_from('<H', b, 316)[0], status)
+want('block type', b[338], {1:1,2:1,6:1,8:1,9:1,3:2,4:3,5:6,7:5,11:7,14:8}[set_no])
+parts = [p.strip() for p in answers.split(' / ')]
+items = lambda t: [[int(x) for x in it.split(',')] for it in t.split()]
+def packed4(off, its):
+    for i, r in enumerate(its):
+        v = b[off + i]
+        want('packed item %d' % (i + 1), [(v >> s & 3) + 1 for s in (6, 4, 2, 0)], r)
+def orb(its):
+    for i, (m, l) in enumerate(its): want('orb item %d' % (i + 1), b[339 + i], m * 10 + l)
+def rho(off, its):
+    for i, r in enumerate(its):
+        v = struct.unpack_from('<H', b, off + 2 * i)[0]
+        want('rho item %d' % (i + 1), v, ((((r[0]*8+r[1])*8+r[2])*8+r[3])*8+r[4]))
+    want('rho total', sum(b[off + 24: off + 30]), 252)
+def hab(off, its, tot):
+    packed4(off, its); want('hab total', sum(b[tot:tot + 4]), 140)
+if set_no in (1, 7): orb(items(parts[0]))
+if set_no in (8, 9): packed4(339, items(parts[0]))
+if set_no in (2,): rho(371, items(parts[0]))
+if set_no in (6, 9): rho(371, items(parts[1]))
+if set_no == 6: orb(items(parts[0]))
+if set_no == 3: hab(339, items(parts[0]), 353)
+if set_no == 4: packed4(343, items(parts[0])); want('byte 461', b[461], 1 if prog == 174 else 0)
+if set_no == 5:
+    orb(items(parts[0]))
+    want('present selected', b[407], 0 if parts[1] == '-' else 1)
+    want('ideal selected', b[408], 0 if parts[2] == '-' else 1)
+    if parts[1] != '-': hab(371, items(parts[1]), 385)
+    if parts[2] != '-': hab(389, items(parts[2]), 403)
+if set_no == 11: packed4(339, items(parts[0]))
+if set_no == 14:
+    for p, r in enumerate(items(parts[0])): want('axio profile %d' % (p + 1), list(b[339 + 18*p: 357 + 18*p]), r)
+print('ok' if not bad else '; '.join(bad))
+)";
+
+TEST_F(ProgramCommandsTest, ProgramsListsTheVisibleCatalogueInFamilyOrder) {
+  const TRun visible = Cli(Home(), {"programs"});
+  ASSERT_EQ(visible.Code, 0) << visible.Err;
+  const std::string summary =
+      testsupport::RunPython(R"(
+import json, sys
+v = json.loads(sys.argv[1]); a = json.loads(sys.argv[2])
+print([p['number'] for p in v])
+print(sorted(p['number'] for p in a))
+print(sorted(v[0].keys()))
+print([p['list_code'] for p in v] == sorted(p['list_code'] for p in v))
+)",
+                             {visible.Out, Cli(Home(), {"programs", "--all"}).Out});
+  EXPECT_EQ(summary,
+            "[1, 25, 723, 511, 243, 69, 120, 612, 3, 11, 73, 174, 724, 731, 735]\n"
+            "[1, 3, 11, 25, 69, 73, 120, 174, 243, 511, 612, 723, 724, 731, 735, 1243]\n"
+            "['instrument_set', 'list_code', 'name', 'number', 'short_name']\n"
+            "True\n");
+  // German screen language: the German values report takes 243's place.
+  dir_.Write("OPTIONS.INI", "[LANG]\r\nScreen=4\r\n");
+  const TRun german = Cli(Home(), {"programs"});
+  EXPECT_NE(german.Out.find("\"number\": 1243"), std::string::npos);
+  EXPECT_EQ(german.Out.find("\"number\": 243,"), std::string::npos);
+  // A program file edited by hand (checksum broken) drops out.
+  std::string text = dir_.Read("System/PRG0073.DAT");
+  text.replace(text.find("Sales"), 5, "Sails");
+  dir_.Write("System/PRG0073.DAT", text);
+  EXPECT_EQ(Cli(Home(), {"programs", "--all"}).Out.find("\"number\": 73,"), std::string::npos);
+}
+
+TEST_F(ProgramCommandsTest, RecordNewWritesEveryEnterableSetAsStored) {
+  struct TCase {
+    int Program;
+    int Set;
+    std::vector<std::string> Extra;
+    std::string Answers;
+  };
+  const std::string orb = OrbAnswers();
+  const std::vector<TCase> cases = {
+      {1, 1, {"--sex", "F"}, orb},
+      {243, 2, {"--sex", "M"}, Ranked(12, 6)},
+      {3, 3, {"--subject", "person", "--position", "Buyer"}, Ranked(14, 4)},
+      {73, 4, {"--sex", "M", "--categories", "1,2,3,4"}, Ranked(8, 4)},
+      {11, 5, {"--sex", "F", "--education", "3,1"}, orb + " / - / " + Ranked(14, 4)},
+      {11, 5, {"--sex", "F", "--education", "2"}, orb + " / " + Ranked(14, 4) + " / -"},
+      {69, 6, {"--sex", "M"}, orb + " / " + Ranked(12, 6)},
+      {25, 7, {"--sex", "F", "--role", "young-adult"}, orb},
+      {723, 8, {"--sex", "M"}, Ranked(24, 4)},
+      {120, 9, {"--sex", "F"}, Ranked(24, 4) + " / " + Ranked(12, 6)},
+      {511, 11, {"--sex", "M"}, Ranked(12, 4)},
+      {724, 14, {"--sex", "F"}, Ranked(4, 18)},
+  };
+  for (const TCase& c : cases) {
+    const std::string out = File("rec" + std::to_string(c.Program) + ".img");
+    std::vector<std::string> args = {
+        "record",    "new",       "--program", std::to_string(c.Program),
+        "--first",   "Jo",        "--last",    "Smith",
+        "--include", "--answers", c.Answers,   "-o",
+        out};
+    args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+    const TRun run = Cli(Home(), args);
+    ASSERT_EQ(run.Code, 0) << c.Program << ": " << run.Err;
+    EXPECT_EQ(testsupport::RunPython(kCheckImage, {out, std::to_string(c.Set),
+                                                   std::to_string(c.Program), c.Answers, "18"}),
+              "ok\n")
+        << "program " << c.Program;
+    const TRun show = Cli(Home(), {"record", "show", out});
+    EXPECT_NE(show.Out.find("\"valid\": true"), std::string::npos) << c.Program;
+  }
+}
+
+TEST_F(ProgramCommandsTest, RecordNewTakesDirectScores) {
+  const std::string out = File("scores.img");
+  const TRun run =
+      Cli(Home(), {"record", "new", "--program", "69", "--first", "Al", "--last", "B", "--sex", "M",
+                   "--scores", "10,5,6,3,4,8,7,5 / 40,40,40,44,44,44", "-o", out});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const std::string check = testsupport::RunPython(R"(
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+print(list(b[363:371]), list(b[395:401]), struct.unpack_from('<H', b, 316)[0], list(b[339:363]) == [0]*24)
+)",
+                                                   {out});
+  EXPECT_EQ(check, "[10, 5, 6, 3, 4, 8, 7, 5] [40, 40, 40, 44, 44, 44] 0 True\n");
+}
+
+TEST_F(ProgramCommandsTest, WrongInputIsRefusedByNameAndNothingIsWritten) {
+  const std::string orb = OrbAnswers();
+  const std::string orbTail = orb.substr(4);  // items 2..24
+  struct TCase {
+    const char* Fault;
+    std::vector<std::string> Args;
+    const char* Named;  // part of the message
+  };
+  const std::vector<TCase> cases = {
+      {"an unknown program",
+       {"--program", "99", "--first", "A", "--sex", "M", "--answers", orb},
+       "program 99"},
+      {"a read-only set entered",
+       {"--program", "612", "--first", "A", "--sex", "M", "--scores", "1"},
+       "never entered"},
+      {"scores for the skills questionnaire",
+       {"--program", "73", "--first", "A", "--sex", "M", "--scores", "1,2"},
+       "--scores"},
+      {"scores for the attitude profiles",
+       {"--program", "724", "--first", "A", "--sex", "M", "--scores", "1"},
+       "--scores"},
+      {"an empty first name",
+       {"--program", "1", "--first", "  ", "--sex", "M", "--answers", orb},
+       "--first"},
+      {"no gender", {"--program", "1", "--first", "A", "--answers", orb}, "--sex"},
+      {"gender given for a work environment",
+       {"--program", "3", "--subject", "person", "--position", "P", "--first", "A", "--sex", "M",
+        "--answers", Ranked(14, 4)},
+       "--sex"},
+      {"a job with names",
+       {"--program", "3", "--subject", "job", "--position", "P", "--first", "A", "--answers",
+        Ranked(14, 4)},
+       "--first"},
+      {"a work environment without position",
+       {"--program", "3", "--subject", "job", "--answers", Ranked(14, 4)},
+       "--position"},
+      {"role missing",
+       {"--program", "25", "--first", "A", "--sex", "M", "--answers", orb},
+       "--role"},
+      {"role not one of the two",
+       {"--program", "25", "--first", "A", "--sex", "M", "--role", "child", "--answers", orb},
+       "--role"},
+      {"education missing",
+       {"--program", "11", "--first", "A", "--sex", "M", "--answers", orb + " / - / -"},
+       "--education"},
+      {"education box 4",
+       {"--program", "11", "--first", "A", "--sex", "M", "--education", "4", "--answers",
+        orb + " / - / -"},
+       "--education"},
+      {"an option of another set",
+       {"--program", "1", "--first", "A", "--sex", "M", "--role", "parent", "--answers", orb},
+       "--role"},
+      {"most and least the same word",
+       {"--program", "1", "--first", "A", "--sex", "M", "--answers", "2,2 " + orbTail},
+       "ORB item 1"},
+      {"a word position 5",
+       {"--program", "1", "--first", "A", "--sex", "M", "--answers", "5,1 " + orbTail},
+       "ORB item 1"},
+      {"a negative word position",
+       {"--program", "1", "--first", "A", "--sex", "M", "--answers", "-1,2 " + orbTail},
+       "ORB item 1"},
+      {"too few items",
+       {"--program", "1", "--first", "A", "--sex", "M", "--answers", orbTail},
+       "23 items"},
+      {"a repeated rank",
+       {"--program", "243", "--first", "A", "--sex", "M", "--answers",
+        "1,1,2,3,4,5 " + Ranked(11, 6)},
+       "RHO item 1"},
+      {"a rank above the parts",
+       {"--program", "243", "--first", "A", "--sex", "M", "--answers",
+        Ranked(11, 6) + " 1,2,3,4,5,7"},
+       "RHO item 12"},
+      {"a questionnaire missing from a set of two",
+       {"--program", "69", "--first", "A", "--sex", "M", "--answers", orb},
+       "' / '"},
+      {"direct scores that do not add up",
+       {"--program", "243", "--first", "A", "--sex", "M", "--scores", "40,40,40,44,44,45"},
+       "RHO score"},
+      {"a direct score out of its box",
+       {"--program", "1", "--first", "A", "--sex", "M", "--scores", "21,0,0,0,1,0,0,0"},
+       "ORB score 1"},
+      {"a first name longer than the field",
+       {"--program", "1", "--first", "Maximilianusxyzw", "--sex", "M", "--answers", orb},
+       "--first"},
+      {"a classification number that would wrap",
+       {"--program", "1", "--first", "A", "--sex", "M", "--company-no", "40000", "--answers", orb},
+       "--company-no"},
+      {"sales categories out of range",
+       {"--program", "73", "--first", "A", "--sex", "M", "--categories", "1,2,3,99", "--answers",
+        Ranked(8, 4)},
+       "--categories"},
+      {"answers and scores together",
+       {"--program", "1", "--first", "A", "--sex", "M", "--answers", orb, "--scores", "1"},
+       "either"},
+      {"an unknown option", {"--program", "1", "--colour", "red"}, "--colour"},
+  };
+  const std::string out = File("refused.img");
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = {"record", "new"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.insert(args.end(), {"-o", out});
+    const TRun run = Cli(Home(), args);
+    EXPECT_EQ(run.Code, 2) << c.Fault << ": " << run.Err;
+    EXPECT_NE(run.Err.find(c.Named), std::string::npos) << c.Fault << ": " << run.Err;
+    EXPECT_FALSE(dir_.Exists("refused.img")) << c.Fault;
+  }
+  // A skills program without a key in TEKKEY.DAT has no frames to answer.
+  dir_.Write("System/TEKKEY.DAT", "[GENERAL999]\r\nMAXQ=1\r\n");
+  const TRun noKey = Cli(Home(), {"record", "new", "--program", "73", "--first", "A", "--sex", "M",
+                                  "--answers", Ranked(8, 4), "-o", out});
+  EXPECT_EQ(noKey.Code, 2);
+  EXPECT_NE(noKey.Err.find("TEKKEY.DAT"), std::string::npos) << noKey.Err;
+}
+
+}  // namespace
