@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/Startup.h"
 #include "records/Progs.h"
 #include "support/Python.h"
 #include "support/TempDir.h"
@@ -197,6 +198,34 @@ TEST(ProgsTest, RestrictionsPermissionsAndCopiesOutliveTheOriginal) {
   ASSERT_EQ(copy->Count(), 1);
   EXPECT_EQ(copy->Name(0), "Program 1");
   EXPECT_EQ(copy->InstrumentSetOf(73), 0);
+}
+
+// Start-up registers the catalogue as "PROGLIST", filtered by the options'
+// screen language and program label, and hands its programs to option seeding.
+TEST(ProgsTest, StartupRegistersTheFilteredCatalogueAndSeedsItsPages) {
+  TTempDir dir;
+  WriteSigned(dir, "System/PRG0001.DAT", Program(1, 1, 20100, "Labelled two"));
+  WriteSigned(dir, "System/PRG0002.DAT", Program(2, 1, 30200, "Labelled three"));
+  WriteSigned(dir, "System/prg0003.dat", Program(3, 2, 20304, "German"));
+  dir.Write("System/PGNX1.US", "TITLE=\"Title Page\",100\r\nGRAPH=\"Graphs\",200\r\n");
+  dir.Write("OPTIONS.INI", "[GLOBAL]\r\nProgramLabel=2\r\n[LANG]\r\nScreen=4\r\n");
+  TConfigSource source;
+  source.ExePath = "/opt/vantora/bin/vantora";
+  source.Argv = {source.ExePath};
+  source.VantoraHome = dir.Path();
+  TStartupHooks hooks;
+  hooks.LoadPrograms = &LoadProgramList;
+  hooks.SeedPrograms = &SeedProgramsOf;
+  TSettings settings(source, hooks);
+  const TProgList* list = RegisteredProgramList(settings);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Loaded().size(), 3u);
+  EXPECT_EQ(Visible(*list), (std::vector<int>{1, 3}));
+  const std::vector<TSeedProgram> seed = SeedProgramsOf(settings);
+  ASSERT_EQ(seed.size(), 3u);
+  EXPECT_EQ(seed[0].FileCode, "X1");
+  settings.SeedOptions();
+  EXPECT_EQ(settings.Options().ReadString("X1PGO", "GRAPH", ""), "200");
 }
 
 TEST(ProgsTest, InstrumentSetTable) {
