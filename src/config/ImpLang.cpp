@@ -118,8 +118,12 @@ bool SwitchScreenLanguage(TLanguages& languages, TLoc& loc, TOptions& options, T
   languages.ImportLanguages(code, /*notify=*/false);
   const int index =
       InternalLanguageIndex(platform::TCodePage::Ansi().Upper(languages.ScreenCode()));
-  options.SetScreenLanguage(index);
-  if (working) working->SetScreenLanguage(index);
+  // A language the table does not know keeps the stored index: -1 there would
+  // make the next start fall back to English without saying so.
+  if (index >= 0) {
+    options.SetScreenLanguage(index);
+    if (working) working->SetScreenLanguage(index);
+  }
   languages.NotifyObservers();
   return true;
 }

@@ -1,6 +1,7 @@
 #include "config/LangTable.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace {
 
@@ -142,5 +143,14 @@ int LanguageCodePage(int index) {
       return 936;
     default:
       return 1252;
+  }
+}
+
+const platform::TCodePage& LanguageCodePageObject(int index) {
+  if (index < 0 || index >= kLanguageCount) return platform::TCodePage::Ansi();
+  try {
+    return platform::TCodePage::Get(LanguageCodePage(index));
+  } catch (const std::invalid_argument&) {
+    return platform::TCodePage::Ansi();
   }
 }

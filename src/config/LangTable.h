@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/CodePage.h"
+
 inline constexpr int kLanguageCount = 23;
 inline constexpr int kUS = 0;
 inline constexpr int kGerman = 4;
@@ -41,3 +43,7 @@ std::string LanguageFileSuffix(int index, bool flag);
 // for the default set, 1250 Central European, 1254 Turkish, 1256 Arabic, 932
 // Japanese, 936 Chinese.
 int LanguageCodePage(int index);
+// The converter for the language's code page; the program's own (ANSI) one for
+// a language whose code page has no single-byte table (Japanese, Chinese) and
+// for an index outside the table.
+const platform::TCodePage& LanguageCodePageObject(int index);

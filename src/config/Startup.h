@@ -72,6 +72,10 @@ class TSettings {
   // nullptr before LoadMessages.
   TLoc* Loc() { return loc_.get(); }
 
+  // The command line asks for the tags to be locked ("LOCKTAGS"); the security
+  // data applies it at the end of step 8.
+  bool LockTagsRequested() const { return config_->Arguments().HasSwitch("LOCKTAGS"); }
+
   bool IsWdxEdition() const;
   // M09, or M19 in the online-service edition.
   std::string Title();

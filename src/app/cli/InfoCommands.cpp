@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <optional>
-#include <stdexcept>
 
 #include "app/cli/JsonWriter.h"
 #include "app/cli/ProgramCommands.h"
@@ -21,16 +20,8 @@ TConfigSource CliSource() {
   return source;
 }
 
-std::string Utf8(std::string_view ansi, int codePage = 0) {
-  const platform::TCodePage* cp = &platform::TCodePage::Ansi();
-  if (codePage != 0) {
-    try {
-      cp = &platform::TCodePage::Get(codePage);
-    } catch (const std::invalid_argument&) {
-      // A language whose code page we carry no table for prints as ANSI.
-    }
-  }
-  return cp->ToUtf8(ansi);
+std::string Utf8(std::string_view ansi) {
+  return platform::TCodePage::Ansi().ToUtf8(ansi);
 }
 
 int Info(const std::vector<std::string>&, std::ostream& out, std::ostream&) {
@@ -97,7 +88,7 @@ int Text(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return kExitUsage;
   }
   const int language = InternalLanguageIndex(platform::TCodePage::Ansi().Upper(code));
-  out << Utf8(section->Text(index), LanguageCodePage(language)) << '\n';
+  out << LanguageCodePageObject(language).ToUtf8(section->Text(index)) << '\n';
   return kExitOk;
 }
 

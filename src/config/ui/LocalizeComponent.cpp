@@ -167,19 +167,14 @@ void LocalizeComponent(QWidget* window, const TLanguages& languages, std::string
   const Cfg2::TSectionedConfigFile* file = languages.FormFile();
   const std::vector<std::string>* lines = languages.FormSection(section);
   if (!file || !lines) return;
-  const platform::TCodePage* cp = &platform::TCodePage::Ansi();
-  try {
-    cp = &platform::TCodePage::Get(LanguageCodePage(
-        InternalLanguageIndex(platform::TCodePage::Ansi().Upper(languages.ScreenCode()))));
-  } catch (const std::invalid_argument&) {
-    // No table for that code page: the texts are shown as the program's own.
-  }
-  ApplyFormSection(window, *lines, *cp, std::filesystem::path(file->FileName()).filename().string(),
+  const platform::TCodePage& cp = LanguageCodePageObject(
+      InternalLanguageIndex(platform::TCodePage::Ansi().Upper(languages.ScreenCode())));
+  ApplyFormSection(window, *lines, cp, std::filesystem::path(file->FileName()).filename().string(),
                    section);
 }
 
 bool LocalizeOnCreate(const TLanguages& languages) {
-  return languages.ScreenCode() != "US";
+  return !platform::TCodePage::Ansi().SameText(languages.ScreenCode(), "US");
 }
 
 TLanguageRelay::TLanguageRelay(TLanguages& languages, QObject* parent)
