@@ -196,7 +196,9 @@ void CheckLayout(int32_t recordSize, int indexCount, const TKeyLayout& keys) {
   }
 }
 
-// Writes slot 0 of a fresh index file.
+// Writes slot 0 of an index file with empty keys. The slots after it are left
+// as they are: nothing reads a page before it is allocated and written again
+// (cutting a large file short can cost seconds on some file systems).
 void WriteIndexHeaders(TEngineFile& ix, int indexCount, const TKeyLayout& keys) {
   int64_t slotBytes = 0;
   for (int k = 0; k < indexCount; ++k)
@@ -209,7 +211,6 @@ void WriteIndexHeaders(TEngineFile& ix, int indexCount, const TKeyLayout& keys) 
     std::memcpy(&slot[static_cast<std::size_t>(offset)], header.data(), header.size());
     offset += PageBytesFor(desc.KeyLen);
   }
-  ix.Truncate(0);
   ix.WriteAt(0, slot.data(), slot.size());
   ix.Flush();
 }
@@ -219,7 +220,6 @@ void WriteNewDataHeader(TEngineFile& dat, int32_t recordSize, int indexCount) {
   PutI32(&slot[0], -1);
   PutI32(&slot[12], recordSize);
   PutI32(&slot[16], indexCount);
-  dat.Truncate(0);
   dat.WriteAt(0, slot.data(), slot.size());
   dat.Flush();
 }
@@ -467,6 +467,8 @@ void MakeFileBlock(const std::string& rawName, int32_t recordSize, int indexCoun
     TCall call;
     CheckLayout(recordSize, indexCount, keys);
     const std::string name = CutName(rawName);
+    RemoveFileIfPresent(name + ".DAT");
+    RemoveFileIfPresent(name + ".IX");
     TEngineFile dat;
     dat.Open(name + ".DAT", false, true);
     WriteNewDataHeader(dat, recordSize, indexCount);
@@ -474,8 +476,6 @@ void MakeFileBlock(const std::string& rawName, int32_t recordSize, int indexCoun
       TEngineFile ix;
       ix.Open(name + ".IX", false, true);
       WriteIndexHeaders(ix, indexCount, keys);
-    } else {
-      RemoveFileIfPresent(name + ".IX");
     }
   });
 }
