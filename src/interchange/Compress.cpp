@@ -109,6 +109,10 @@ TCodedData CodeData(std::string_view data, TMethod method, uint32_t key,
 std::string DecodeData(std::string_view coded, TMethod method, uint32_t size, uint32_t checksum,
                        bool locked, uint32_t key, const TCoderProgress& progress) {
   if (locked && key == 0) throw ECompressError(TCompressFault::KeyRequired, kMsgKeyRequired);
+  if (size > kMaxExpandSize) {
+    throw ECompressError(TCompressFault::General,
+                         "Data of " + std::to_string(size) + " bytes is too large to expand");
+  }
   const uint32_t sum = SumBytes(coded);
   // The checksum of locked data includes the key, so a wrong key shows
   // before anything is decoded; with the right key, every later failure is

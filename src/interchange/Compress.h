@@ -26,6 +26,14 @@
 
 namespace Compress {
 
+// The program's fixed key for report text files: they are single streams
+// locked with it. Files already written depend on this exact value.
+inline constexpr uint32_t kReportTextKey = 0xA7C35654u;
+
+// Streams and entries are expanded in memory; one that announces more than
+// this is refused (a few bytes of lh5 can announce, and even produce, gigabytes).
+inline constexpr uint32_t kMaxExpandSize = 1u << 30;
+
 // The result of coding one stream or entry.
 struct TCodedData {
   TMethod Method = TMethod::Stored;  // the method actually used

@@ -65,6 +65,7 @@ TEST(CompressCli, PackUnpackEveryMethodAndKey) {
       {{"--method", "1", "--key", "42"}, "RLE"},
       {{"--method", "2", "--key", "0x80000001"}, "LZH"},
       {{"--method", "4", "--key", "-1"}, "LH5"},
+      {{"--key", "report"}, "LH5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.MethodId);

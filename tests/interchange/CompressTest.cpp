@@ -155,6 +155,13 @@ TEST(CompressStream, MessagesForBadInput) {
   }
 }
 
+// An announced size over the in-memory limit is refused before any work.
+TEST(CompressStream, HugeAnnouncedSizeIsRefused) {
+  std::string packed = Packed(std::string(1000, 'a'), TMethod::Lh5, 0);
+  packed[8] = packed[9] = packed[10] = packed[11] = '\xFF';
+  EXPECT_EQ(ErrorOf(packed, 0), "Data of 4294967295 bytes is too large to expand");
+}
+
 // A wrong or missing key always says so, never a checksum or table message.
 TEST(CompressStream, WrongKeyIsReportedAsLocked) {
   const std::string text = compresstest::RealText(30000);

@@ -35,6 +35,7 @@ class EUsage : public std::runtime_error {
 };
 
 uint32_t ParseKey(const std::string& text) {
+  if (text == "report") return Compress::kReportTextKey;
   std::string_view s = text;
   bool negative = false;
   int base = 10;
@@ -49,7 +50,8 @@ uint32_t ParseKey(const std::string& text) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
   const uint64_t limit = negative ? (uint64_t{1} << 31) : UINT32_MAX;
   if (s.empty() || ec != std::errc() || end != s.data() + s.size() || value > limit) {
-    throw EUsage("bad key '" + text + "' (a 32-bit number: decimal, 0x hexadecimal or negative)");
+    throw EUsage("bad key '" + text +
+                 "' (a 32-bit number: decimal, 0x hexadecimal or negative; or \"report\")");
   }
   return negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(value))
                   : static_cast<uint32_t>(value);

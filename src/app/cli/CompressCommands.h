@@ -15,7 +15,7 @@
 //   creating folders; an existing file is replaced only with --force.
 //
 // K is a 32-bit number in decimal, 0x hexadecimal or negative decimal (its
-// two's complement). A bad option gives exit code 2; a missing or damaged
+// two's complement), or "report" for the program's key of report text files. A bad option gives exit code 2; a missing or damaged
 // input, a wrong key or a failed write gives one line on standard error and
 // exit code 1. Output files are written under a temporary name and renamed
 // on success, so a failed command leaves nothing behind.
