@@ -154,6 +154,7 @@ class TScoreTEKInst : public TRankedScore<kTEKMaxFrames, 4> {
   void LoadAnswers(std::span<const uint8_t, kTEKMaxFrames> stored);
 
  private:
+  void ClearDirectScores() override { directBytes_.fill(0); }
   const TTEKKey* key_ = nullptr;
   std::unique_ptr<const TTEKKey> ownedKey_;
   std::array<uint8_t, 8> directBytes_{};

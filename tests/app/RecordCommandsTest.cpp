@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "records/CrcU.h"
+#include "records/DiscValues.h"
+#include "records/ScoreBlock.h"
 #include "records/VtaRec.h"
 #include "support/Python.h"
 #include "support/TempDir.h"
@@ -136,7 +140,7 @@ print(len(d['block']), d['block'] == [i % 256 for i in range(339, 1024)])
   EXPECT_EQ(block,
             "kind,recid,prog_no,first_name,last_name,company,position,sex,company_no,dept_no,"
             "search_codes,seeds,created,last_edited,status,block_type,creator,tag_id,crc_stored,"
-            "crc_computed,valid,block\n"
+            "crc_computed,valid,block,instrument_set,scores\n"
             "685 True\n")
       << "exactly these fields, in this order; block = bytes 339..1023";
 }
@@ -255,5 +259,201 @@ TEST(CliMain, HelpListsEveryVerbAndBadCommandLinesExitTwo) {
       EXPECT_EQ(run.Out.find(verb) != std::string::npos, c.UsageOnStdout) << verb;
       EXPECT_EQ(err.find(verb) != std::string::npos, c.UsageOnStderr) << verb;
     }
+  }
+}
+
+// ---------------------------------------------------------------- scores
+
+namespace {
+
+// "instrument_set" and "scores" of `record show FILE`, read by Python's json
+// module, with VANTORA_HOME set to `home` ("" leaves it unset): the set on the
+// first line, then one line per questionnaire "<key> <members as JSON, sorted>".
+std::string ShowScores(const std::string& path, const std::string& home) {
+  return testsupport::RunPython(R"(
+import json, os, subprocess, sys
+env = dict(os.environ)
+env.pop('VANTORA_HOME', None)
+if sys.argv[3]: env['VANTORA_HOME'] = sys.argv[3]
+p = subprocess.run([sys.argv[1], 'record', 'show', sys.argv[2]], capture_output=True, env=env,
+                   check=True)
+d = json.loads(p.stdout.decode('utf-8'))
+print(d['instrument_set'])
+for key in sorted(d['scores']):
+    print(key, json.dumps(d['scores'][key], sort_keys=True, separators=(',', ':')))
+)",
+                                {VTA_CLI_PATH, path, home});
+}
+
+std::string Json(const std::vector<int>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += (i ? "," : "") + std::to_string(values[i]);
+  }
+  return out + "]";
+}
+
+template <typename T, std::size_t N>
+std::vector<int> Ints(const std::array<T, N>& a) {
+  std::vector<int> out;
+  for (const T& v : a) out.push_back(static_cast<int>(v));
+  return out;
+}
+
+std::vector<int> Positions(const std::array<std::optional<int>, 4>& a) {
+  std::vector<int> out;
+  for (const auto& v : a) out.push_back(v.value_or(-1));
+  return out;
+}
+
+// The ORB line as the library computes it from these counts.
+std::string ORBLine(const TORBScores& s) {
+  const Disc::TDiscValues v = Disc::Compute(s);
+  return "ORB {\"graph1\":" + Json(Ints(v.Graph1)) + ",\"graph2\":" + Json(Ints(v.Graph2)) +
+         ",\"graph3\":" + Json(Ints(v.Graph3)) + ",\"least\":" + Json(Ints(s.Least)) +
+         ",\"most\":" + Json(Ints(s.Most)) + ",\"position1\":" + Json(Positions(v.Position1)) +
+         ",\"position2\":" + Json(Positions(v.Position2)) +
+         ",\"position3\":" + Json(Positions(v.Position3)) +
+         ",\"segment1\":" + Json(Ints(v.Segment1)) + ",\"segment2\":" + Json(Ints(v.Segment2)) +
+         "}\n";
+}
+
+TRecImage Respondent(int16_t progNo, int set, const TInstrumentBlock& block, bool responded) {
+  TRecImage image;
+  image.SetKind(kKindRespondent);
+  image.SetProgNo(progNo);
+  image.SetBlockType(BlockTypeForInstrumentSet(set).value_or(0));
+  image.SetStatusBit(kStatusResponded, responded);
+  block.Write(image, responded);
+  CrcU::SealRecord(image);
+  return image;
+}
+
+}  // namespace
+
+TEST(RecordShowScores, EachBlockTypeShowsItsQuestionnairesWithoutAnInstallation) {
+  testsupport::TTempDir dir;
+  {
+    // Block type 1 without a catalogue: the counts and the values totals.
+    TInstrumentBlock block(6);
+    const int counts[] = {20, 0, 3, 1, 0, 5, 2, 16};
+    for (int n = 1; n <= 8; ++n) block.ORB()->SetDirect(n, counts[n - 1]);
+    const int totals[] = {72, 12, 40, 40, 44, 44};
+    for (int n = 1; n <= 6; ++n) block.RHO()->SetDirect(n, totals[n - 1]);
+    const std::string path = dir.Write("b1.rec", Respondent(69, 6, block, false).ToBytes());
+    const std::string shown = ShowScores(path, "");
+    EXPECT_EQ(shown,
+              "0\n" + ORBLine(block.ORB()->Scores()) + "RHO {\"totals\":[72,12,40,40,44,44]}\n");
+    // Published positions: Most D 20, Least D 0 and difference 20 all plot at 100.
+    EXPECT_NE(shown.find("\"position1\":[100,"), std::string::npos);
+    EXPECT_NE(shown.find("\"position2\":[100,"), std::string::npos);
+    EXPECT_NE(shown.find("\"position3\":[100,"), std::string::npos);
+  }
+  {
+    // Damaged counts: no position (-1) and segment 0, never a read past a table.
+    TInstrumentBlock block(1);
+    block.ORB()->LoadDirect(TORBScores{{200, 1, 1, 1}, {1, 1, 1, 30}});
+    const std::string path = dir.Write("bad.rec", Respondent(1, 1, block, false).ToBytes());
+    const std::string shown = ShowScores(path, "");
+    EXPECT_NE(shown.find("\"position1\":[-1,"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"segment1\":[0,"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"segment2\":[2,2,1,0]"), std::string::npos) << shown;
+  }
+  {
+    TInstrumentBlock block(3);
+    const int totals[] = {56, 14, 30, 40};
+    for (int n = 1; n <= 4; ++n) block.HAB()->SetDirect(n, totals[n - 1]);
+    block.HABSubject = kHABSubjectJob;
+    const std::string path = dir.Write("hab.rec", Respondent(3, 3, block, false).ToBytes());
+    EXPECT_EQ(ShowScores(path, ""), "0\nHAB {\"totals\":[56,14,30,40]}\n");
+  }
+  {
+    TInstrumentBlock block(5);
+    for (int n = 1; n <= 8; ++n) block.ORB()->SetDirect(n, 3);
+    for (int n = 1; n <= 4; ++n) block.HABIdeal()->SetDirect(n, 35);
+    block.HABIdealSelected = true;
+    const std::string path = dir.Write("b6.rec", Respondent(11, 5, block, false).ToBytes());
+    EXPECT_EQ(ShowScores(path, ""),
+              "0\nHAB_ideal {\"selected\":true,\"totals\":[35,35,35,35]}\n"
+              "HAB_present {\"selected\":false,\"totals\":[0,0,0,0]}\n" +
+                  ORBLine(block.ORB()->Scores()));
+  }
+  {
+    const std::vector<TTEKKey::TFrame> frames{{{1, 2, 3, 4}, 1}, {{4, 3, 2, 1}, 2}};
+    const TTEKKey key(73, 2, frames);
+    TInstrumentBlock block(4, &key);
+    for (int a = 1; a <= 4; ++a) {
+      block.TEK()->SetAnswer(1, a, a);  // best answer first
+      block.TEK()->SetAnswer(2, a, a);  // worst answer first
+    }
+    block.Categories = {1, 2, 3, 4};
+    const std::string path = dir.Write("tek.rec", Respondent(73, 4, block, true).ToBytes());
+    EXPECT_EQ(ShowScores(path, ""),
+              "0\nTEK {\"results\":[[100,0,50,0,0,0,0,0],[100,0,50,0,0,0,0,0],"
+              "[100,0,50,0,0,0,0,0],[1,0,1,0,0,0,0,0],[0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0],"
+              "[0,1,1,0,0,0,0,0]],\"sales_categories\":[1,2,3,4]}\n");
+  }
+  {
+    TInstrumentBlock block(12);
+    for (int g = 1; g <= 12; ++g) {
+      for (int k = 1; k <= 4; ++k) block.GAM1()->SetAnswer(g, k, k);
+    }
+    for (int i = 1; i <= 12; ++i) {
+      for (int j = 1; j <= 6; ++j) block.RHO()->SetAnswer(i, j, j);
+    }
+    const std::string path = dir.Write("gam.rec", Respondent(612, 12, block, true).ToBytes());
+    const TGAM1Results r = block.GAM1()->Scores();
+    EXPECT_EQ(ShowScores(path, ""), "0\nGAM1 {\"basic\":" + Json({r[4], r[5], r[6], r[7]}) +
+                                        ",\"combined\":" + Json({r[8], r[9], r[10], r[11]}) +
+                                        ",\"response\":" + Json({r[0], r[1], r[2], r[3]}) +
+                                        "}\nRHO {\"totals\":" + Json(Ints(block.RHO()->Scores())) +
+                                        "}\n");
+  }
+  {
+    TInstrumentBlock block(14);
+    for (int p = 1; p <= 4; ++p) {
+      for (int i = 1; i <= 18; ++i) block.AXIO()->SetAnswer(p, i, AxioKey::ReferenceRank(p, i));
+    }
+    for (int i = 1; i <= 18; ++i) block.AXIO()->SetAnswer(2, i, 19 - AxioKey::ReferenceRank(2, i));
+    const std::string path = dir.Write("axio.rec", Respondent(724, 14, block, true).ToBytes());
+    const std::string shown = ShowScores(path, "");
+    EXPECT_NE(shown.find("\"consistent\":[true,false,true,true]"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"profile_scores\":[1000,"), std::string::npos) << shown;
+  }
+  {
+    const std::string path = dir.Write("none.rec", SampleRespondent().ToBytes());
+    TRecImage image = SampleRespondent();
+    image.SetBlockType(0);
+    dir.Write("none.rec", image.ToBytes());
+    EXPECT_EQ(ShowScores(path, ""), "0\n");
+  }
+}
+
+TEST(RecordShowScores, TheInstalledCatalogueDecidesBetweenLayoutsOfOneBlockType) {
+  testsupport::TTempDir dir;
+  const std::string home = dir.Path() + "/home";
+  std::filesystem::copy(
+      VTA_DEMO_HOME, home,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  TInstrumentBlock orb4(8);
+  for (int n = 1; n <= 8; ++n) orb4.ORB4()->SetDirect(n, 2);
+  TInstrumentBlock values(2);
+  for (int n = 1; n <= 6; ++n) values.RHO()->SetDirect(n, 42);
+  struct {
+    const char* Name;
+    TRecImage Image;
+    std::string Expected;
+  } const cases[] = {
+      {"ORB4 program", Respondent(723, 8, orb4, false), "8\n" + ORBLine(orb4.ORB4()->Scores())},
+      {"values program", Respondent(243, 2, values, false),
+       "2\nRHO {\"totals\":[42,42,42,42,42,42]}\n"},
+      // A program the catalogue does not know: the block type decides alone.
+      {"unknown program", Respondent(9999, 2, values, false),
+       "0\n" + ORBLine(TORBScores{}) + "RHO {\"totals\":[42,42,42,42,42,42]}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.Write("r.rec", c.Image.ToBytes());
+    EXPECT_EQ(ShowScores(path, home), c.Expected);
   }
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/Cfg2.h"
 #include "config/Registry.h"
+#include "records/Progs.h"
 #include "records/ScoreTEK.h"
 #include "support/TempDir.h"
 
@@ -207,4 +210,53 @@ TEST(TEKKey, RegisteredOncePerProgramUnderItsName) {
   ASSERT_NE(FindTEKKey(registry, 174), nullptr);
   EXPECT_EQ(FindTEKKey(registry, 174)->FrameCount(), 1);
   EXPECT_EQ(FindTEKKey(registry, 5), nullptr);
+}
+
+// The installed demo: every sales-situation program has a sound key, and the
+// item file holds a situation and four answers for each of its frames.
+TEST(TEKDemo, EveryInstalledSalesProgramHasASoundKeyThatFitsTheItemFile) {
+  const std::string home = VTA_DEMO_HOME;
+  const std::unique_ptr<TProgList> programs =
+      TProgList::FromFiles(home + "/", "System\\PRG*.*", 0, 0);
+  std::string items;
+  {
+    std::ifstream in(home + "/System/TEK.US", std::ios::binary);
+    ASSERT_TRUE(in) << "TEK.US is installed";
+    items.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int lines = 0;
+  for (std::size_t at = 0; (at = items.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  int salesPrograms = 0;
+  for (const auto& program : programs->Loaded()) {
+    if (program->InstrumentSet != 4) continue;
+    ++salesPrograms;
+    SCOPED_TRACE("program " + std::to_string(program->Number));
+    const auto key = TTEKKey::FromFile(home + "/System/TEKKEY.DAT", program->Number);
+    EXPECT_TRUE(key->Problems().empty());
+    EXPECT_GT(key->FrameCount(), 0);
+    EXPECT_EQ(lines, 5 * key->FrameCount());
+    EXPECT_EQ(static_cast<int>(key->CategoryNames().size()), key->CategoryCount());
+    EXPECT_EQ(static_cast<int>(key->CategoryLetters().size()), key->CategoryCount());
+    for (int f = 1; f <= key->FrameCount(); ++f) {
+      std::array<uint16_t, 4> values{};
+      for (int a = 1; a <= 4; ++a)
+        values[static_cast<std::size_t>(a - 1)] = static_cast<uint16_t>(key->KeyValue(f, a));
+      EXPECT_TRUE(ScoreRules::IsPermutation(std::span<const uint16_t>(values))) << "frame " << f;
+    }
+    for (int s = 1; s <= 3; ++s) {
+      for (int c = 1; c <= key->CategoryCount(); ++c) {
+        EXPECT_GT(key->Norm(s, c), 0);
+        EXPECT_LE(key->Norm(s, c), 100);
+      }
+    }
+    // Best answers everywhere give 100 percent in rows 1 to 3.
+    TScoreTEKInst tek(key.get());
+    for (int f = 1; f <= key->FrameCount(); ++f) {
+      for (int a = 1; a <= 4; ++a) tek.SetAnswer(f, a, key->KeyValue(f, a));
+    }
+    const TTEKResults r = tek.Scores();
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(r.At(row, key->CategoryCount() + 1), 100);
+    EXPECT_EQ(r.At(4, key->CategoryCount() + 1), key->FrameCount());
+  }
+  EXPECT_GE(salesPrograms, 2);
 }

@@ -1,15 +1,23 @@
 #include "app/cli/RecordCommands.h"
 
+#include <array>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 
 #include "app/cli/JsonWriter.h"
+#include "app/cli/ProgramCommands.h"
+#include "config/ConfigU.h"
+#include "config/Startup.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/OsError.h"
 #include "records/CrcU.h"
+#include "records/DiscValues.h"
+#include "records/Progs.h"
+#include "records/ScoreBlock.h"
 #include "records/VtaRec.h"
 
 namespace cli {
@@ -76,6 +84,178 @@ std::string SexText(uint8_t sex) {
   return std::to_string(sex);
 }
 
+// ------------------------------------------------------------------- scores
+
+template <typename T, std::size_t N>
+void WriteNumbers(TJsonWriter& json, std::string_view key, const std::array<T, N>& values) {
+  json.Key(key);
+  json.BeginArray();
+  for (const T v : values) json.Number(static_cast<int64_t>(v));
+  json.EndArray();
+}
+
+// Positions outside their table (damaged counts) print as -1.
+void WritePositions(TJsonWriter& json, std::string_view key,
+                    const std::array<std::optional<int>, 4>& values) {
+  json.Key(key);
+  json.BeginArray();
+  for (const std::optional<int>& v : values) json.Number(static_cast<int64_t>(v.value_or(-1)));
+  json.EndArray();
+}
+
+void WriteORB(TJsonWriter& json, const TRecImage& image) {
+  const TORBScores counts = TInstrumentBlock::StoredORBScores(image);
+  const Disc::TDiscValues v = Disc::Compute(counts);
+  json.Key("ORB");
+  json.BeginObject();
+  WriteNumbers(json, "most", counts.Most);
+  WriteNumbers(json, "least", counts.Least);
+  WriteNumbers(json, "graph1", v.Graph1);
+  WriteNumbers(json, "graph2", v.Graph2);
+  WriteNumbers(json, "graph3", v.Graph3);
+  WriteNumbers(json, "segment1", v.Segment1);
+  WriteNumbers(json, "segment2", v.Segment2);
+  WritePositions(json, "position1", v.Position1);
+  WritePositions(json, "position2", v.Position2);
+  WritePositions(json, "position3", v.Position3);
+  json.EndObject();
+}
+
+void WriteHAB(TJsonWriter& json, std::string_view key, const TRecImage& image, std::size_t offset,
+              std::optional<bool> selected) {
+  json.Key(key);
+  json.BeginObject(/*inlineLayout=*/true);
+  WriteNumbers(json, "totals", TInstrumentBlock::StoredHABTotals(image, offset));
+  if (selected) {
+    json.Key("selected");
+    json.Bool(*selected);
+  }
+  json.EndObject();
+}
+
+void WriteTEK(TJsonWriter& json, const TRecImage& image) {
+  const TTEKResults results = TInstrumentBlock::StoredTEKResults(image);
+  json.Key("TEK");
+  json.BeginObject();
+  json.Key("sales_categories");
+  json.BeginArray();
+  for (std::size_t i = 0; i < 4; ++i) json.Number(image.U8(BlockOffset::kTEKCategories + i));
+  json.EndArray();
+  json.Key("results");
+  json.BeginArray();
+  for (const auto& row : results.Rows) {
+    json.BeginArray();
+    for (const uint8_t v : row) json.Number(static_cast<int64_t>(v));
+    json.EndArray();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+void WriteGAM1(TJsonWriter& json, const TRecImage& image) {
+  const TGAM1Results r = TInstrumentBlock::StoredGAM1Results(image);
+  json.Key("GAM1");
+  json.BeginObject();
+  WriteNumbers(json, "response", std::array<uint8_t, 4>{r[0], r[1], r[2], r[3]});
+  WriteNumbers(json, "basic", std::array<uint8_t, 4>{r[4], r[5], r[6], r[7]});
+  WriteNumbers(json, "combined", std::array<uint8_t, 4>{r[8], r[9], r[10], r[11]});
+  json.EndObject();
+}
+
+void WriteAXIO(TJsonWriter& json, const TRecImage& image) {
+  TInstrumentBlock block(14);
+  block.Read(image);
+  const TScoreAxioInst& axio = *block.AXIO();
+  json.Key("AXIO");
+  json.BeginObject();
+  json.Key("ranks");
+  json.BeginArray();
+  for (int p = 1; p <= kAxioProfiles; ++p) {
+    json.BeginArray();
+    for (int i = 1; i <= kAxioStatements; ++i)
+      json.Number(static_cast<int64_t>(axio.GetAnswer(p, i)));
+    json.EndArray();
+  }
+  json.EndArray();
+  json.Key("profile_scores");
+  json.BeginArray();
+  for (int p = 1; p <= kAxioProfiles; ++p) json.Number(static_cast<int64_t>(axio.ProfileScore(p)));
+  json.EndArray();
+  json.Key("consistent");
+  json.BeginArray();
+  for (int p = 1; p <= kAxioProfiles; ++p) {
+    json.Bool(axio.ItemComplete(p) && axio.ProfileConsistent(p));
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+// The instrument set of the record's program from the installed catalogue,
+// or 0 when there is no installation or no such program.
+int CatalogueSetOf(int16_t progNo) {
+  try {
+    TConfigSource source = TConfigSource::FromProcess(0, nullptr);
+    source.Argv = {source.ExePath};
+    TSettings settings(source, CatalogueHooks());
+    if (const TProgList* list = RegisteredProgramList(settings))
+      return list->InstrumentSetOf(progNo);
+  } catch (const std::exception&) {
+    // No usable installation: the block type decides alone.
+  }
+  return 0;
+}
+
+// The set whose layout the record is read by: the catalogue's set when its
+// block type is the stored one; otherwise the block type alone, where block
+// type 1 reads as set 6 (the counts and the values totals; ORB4 stores the
+// same counts) and block type 7 as set 12 (GAM1 and the values totals).
+int LayoutSetOf(const TRecImage& image, int catalogueSet) {
+  if (catalogueSet != 0 && BlockTypeForInstrumentSet(catalogueSet) == image.BlockType()) {
+    return catalogueSet;
+  }
+  switch (image.BlockType()) {
+    case 1:
+      return 6;
+    case 2:
+      return 3;
+    case 3:
+      return 4;
+    case 5:
+      return 7;
+    case 6:
+      return 5;
+    case 7:
+      return 12;
+    case 8:
+      return 14;
+    default:
+      return 0;
+  }
+}
+
+void WriteScores(TJsonWriter& json, const TRecImage& image, int set) {
+  json.Key("scores");
+  json.BeginObject();
+  if (set == 1 || set == 5 || set == 6 || set == 7 || set == 8 || set == 9) WriteORB(json, image);
+  if (set == 2 || set == 6 || set == 9 || set == 12 || set == 13) {
+    json.Key("RHO");
+    json.BeginObject(/*inlineLayout=*/true);
+    WriteNumbers(json, "totals", TInstrumentBlock::StoredRHOTotals(image, set));
+    json.EndObject();
+  }
+  if (set == 3) WriteHAB(json, "HAB", image, BlockOffset::kHABScores, std::nullopt);
+  if (set == 5) {
+    WriteHAB(json, "HAB_present", image, BlockOffset::kHABPresentScores,
+             image.U8(BlockOffset::kHABPresentSelected) == 1);
+    WriteHAB(json, "HAB_ideal", image, BlockOffset::kHABIdealScores,
+             image.U8(BlockOffset::kHABIdealSelected) == 1);
+  }
+  if (set == 4) WriteTEK(json, image);
+  if (set == 11 || set == 12 || set == 13) WriteGAM1(json, image);
+  if (set == 14) WriteAXIO(json, image);
+  json.EndObject();
+}
+
 int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::optional<TRecImage> read = ReadImage(args[0], err);
   if (!read) return kExitUsage;
@@ -124,6 +304,11 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   json.BeginArray();
   for (std::size_t i = RecOffset::kBlock; i < kRecImageSize; ++i) json.Number(image.U8(i));
   json.EndArray();
+  const int catalogueSet = image.Kind() == kKindRespondent ? CatalogueSetOf(image.ProgNo()) : 0;
+  const int set = image.Kind() == kKindRespondent ? LayoutSetOf(image, catalogueSet) : 0;
+  json.Key("instrument_set");
+  json.Number(catalogueSet);
+  WriteScores(json, image, set);
   json.EndObject();
   json.Finish();
   return kExitOk;
@@ -143,8 +328,20 @@ int Seal(const std::vector<std::string>& args, std::ostream& /*out*/, std::ostre
   return kExitOk;
 }
 
+constexpr std::string_view kShowSummary =
+    "print a 1024-byte record image as JSON, with \"scores\" by questionnaire:\n"
+    "      ORB   most, least, graph1, graph2, graph3, segment1, segment2, position1,\n"
+    "            position2, position3: four numbers each, D I S C (-1: off the graph)\n"
+    "      RHO   totals: The. Uti. Aes. Soc. Ind. Tra.\n"
+    "      HAB   totals: D I S C (set 5: HAB_present, HAB_ideal, each with selected)\n"
+    "      TEK   sales_categories: years, income, product, compensation; results:\n"
+    "            7 rows of 8 (rows 1-3 percentages, 4-7 counts; column MAXCATS+1 sums)\n"
+    "      GAM1  response, basic, combined: D I S C\n"
+    "      AXIO  ranks (4 profiles of 18), profile_scores, consistent\n"
+    "    \"instrument_set\" is the program's set from the installed catalogue (0: unknown)";
+
 constexpr TCommand kCommands[] = {
-    {"record show", "FILE", "print a 1024-byte record image as JSON", 1, &Show},
+    {"record show", "FILE", kShowSummary, 1, &Show},
     {"record seal", "FILE", "compute and store a respondent record's checksum", 1, &Seal},
 };
 

@@ -16,6 +16,15 @@ namespace cli {
 // outside 0..86399; "crc_stored" is the whole 32-bit word at 334; "valid"
 // follows the kind's rule (kinds other than 1 and 2 always count as valid).
 //
+// After "block" come "instrument_set" (the set of the record's program in the
+// installed catalogue, 0 when there is no installation or no such program)
+// and "scores": the stored scores of each questionnaire the record's layout
+// holds, keyed "ORB", "RHO", "HAB" (set 5: "HAB_present", "HAB_ideal"),
+// "TEK", "GAM1", "AXIO" (names of the members in the usage text). The layout
+// is the catalogue's set when its block type matches the stored one;
+// otherwise the block type alone decides (block type 1 shows both "ORB" and
+// "RHO", block type 7 both "GAM1" and "RHO").
+//
 // record seal FILE: computes the checksum of a respondent image and rewrites
 // the file atomically.
 //
