@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/DiscValues.h"
 #include "records/ScoreBlock.h"
 
 namespace {
@@ -186,4 +187,97 @@ TEST(InstrumentBlock, SetsWithoutALayoutAndEducationBoxes) {
   EXPECT_EQ(TInstrumentBlock::EducationCodeOf({2, 2}), std::nullopt);
   EXPECT_EQ(TInstrumentBlock(5).Questionnaires(), (std::vector<std::string>{"ORB", "HAB", "HAB"}));
   EXPECT_EQ(TInstrumentBlock(12).Questionnaires(), (std::vector<std::string>{"GAM1", "RHO"}));
+}
+
+// Hostile images: random bytes in every block, read by every set's layout,
+// scored and turned into graph values. Nothing may read outside a table (the
+// sanitizer build checks), and what is read stays within its rules.
+TEST(InstrumentBlock, RandomBytesNeverLeadOutsideATable) {
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<TTEKKey::TFrame> frames(54, TTEKKey::TFrame{{1, 2, 3, 4}, 1});
+  for (std::size_t f = 0; f < frames.size(); ++f)
+    frames[f].Category = static_cast<uint8_t>(f % 7 + 1);
+  const TTEKKey key(73, 7, frames);
+  for (int round = 0; round < 200; ++round) {
+    TRecImage image;
+    for (std::size_t i = 0; i < kRecImageSize; ++i) image.SetU8(i, static_cast<uint8_t>(byte(rng)));
+    image.SetStatusBit(kStatusResponded, round % 3 != 0);
+    for (const int set : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14}) {
+      TInstrumentBlock block(set, &key);
+      ASSERT_TRUE(block.Read(image));
+      for (TScoreBase* h : block.Holders()) {
+        for (int item = 1; item <= h->ItemCount(); ++item) {
+          for (int p = 1; p <= h->PositionCount(); ++p) {
+            const int a = h->GetAnswer(item, p);
+            EXPECT_GE(a, 0);
+            EXPECT_LE(a, h->PositionCount() == 2 ? 4 : h->PositionCount());
+          }
+        }
+      }
+      if (const TScoreORBBase* orb = block.ORBAny()) {
+        const TORBScores s = orb->Scores();
+        if (!orb->IsDirect()) {
+          for (std::size_t f = 0; f < 4; ++f) {
+            EXPECT_LE(s.Most[f], ORBKey::kMaxMost[f]);
+            EXPECT_LE(s.Least[f], ORBKey::kMaxLeast[f]);
+          }
+        }
+        const Disc::TDiscValues v = Disc::Compute(s);
+        for (std::size_t f = 0; f < 4; ++f) {
+          for (const auto& p : {v.Position1[f], v.Position2[f], v.Position3[f]}) {
+            if (p) {
+              EXPECT_GE(*p, 0);
+              EXPECT_LE(*p, 100);
+            }
+          }
+        }
+      }
+      if (const TScoreRHOInst* rho = block.RHO(); rho && !rho->IsDirect()) {
+        int sum = 0;
+        for (const uint8_t t : rho->Scores()) sum += t;
+        EXPECT_LE(sum, 252);
+      }
+      if (const TScoreTEKInst* tek = block.TEK()) {
+        const TTEKResults r = tek->Scores();
+        for (int row = 1; row <= 3; ++row) {
+          for (int c = 1; c <= 8; ++c) EXPECT_LE(r.At(row, c), 100);
+        }
+      }
+      if (const TScoreAxioInst* axio = block.AXIO()) (void)axio->FirstInconsistent();
+      TRecImage again = image;
+      block.Write(again, image.TestStatus(kStatusResponded));
+    }
+  }
+}
+
+TEST(ScoringKeys, EveryRankedKeyIsAPermutationOfItsDimensions) {
+  for (int i = 1; i <= kRHOItems; ++i) {
+    std::array<uint16_t, 6> d{};
+    for (int j = 1; j <= 6; ++j)
+      d[static_cast<std::size_t>(j - 1)] = static_cast<uint16_t>(RHOKey::Dimension(i, j));
+    EXPECT_TRUE(ScoreRules::IsPermutation(std::span<const uint16_t>(d))) << "RHO item " << i;
+  }
+  for (int i = 1; i <= kHABItems; ++i) {
+    std::array<uint16_t, 4> d{};
+    for (int j = 1; j <= 4; ++j)
+      d[static_cast<std::size_t>(j - 1)] = static_cast<uint16_t>(HABKey::Dimension(i, j));
+    EXPECT_TRUE(ScoreRules::IsPermutation(std::span<const uint16_t>(d))) << "HAB item " << i;
+  }
+  for (int g = 1; g <= kGAM1Items; ++g) {
+    std::array<uint16_t, 4> d{};
+    for (int k = 1; k <= 4; ++k)
+      d[static_cast<std::size_t>(k - 1)] = static_cast<uint16_t>(GAM1Key::Factor(g, k));
+    EXPECT_TRUE(ScoreRules::IsPermutation(std::span<const uint16_t>(d))) << "GAM1 group " << g;
+  }
+  for (int p = 1; p <= kAxioProfiles; ++p) {
+    std::array<uint8_t, 18> r{};
+    for (int i = 1; i <= 18; ++i)
+      r[static_cast<std::size_t>(i - 1)] = static_cast<uint8_t>(AxioKey::ReferenceRank(p, i));
+    EXPECT_TRUE(ScoreRules::IsPermutation(std::span<const uint8_t>(r))) << "AXIO profile " << p;
+  }
+  EXPECT_EQ(RHOKey::Dimension(0, 1), 0);
+  EXPECT_EQ(HABKey::Dimension(15, 1), 0);
+  EXPECT_EQ(GAM1Key::Factor(1, 5), 0);
+  EXPECT_EQ(AxioKey::ReferenceRank(5, 1), 0);
 }
