@@ -431,17 +431,22 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
 constexpr TCommand kCommands[] = {
     {"programs", "[--all]",
      "the report programs the wizard lists (--all: every loaded one), as JSON", 0, &Programs, 1},
-    {"record new",
-     "--program N --first A --last B [--sex M|F] [--company C] [--position P] "
-     "[--answers TEXT | --scores TEXT] [--include] [--subject job|person] [--education 1,3] "
-     "[--role parent|young-adult] [--categories a,b,c,d] [--company-no N] [--dept-no N] "
-     "[--codes C] -o FILE",
-     "a new sealed respondent image, checked as the wizard checks it. Answers: items "
-     "separated by blanks; ORB items most,least; ranked items the rank of each position "
-     "(2,4,1,3); several questionnaires separated by ' / ' in the set's order (set 5: "
-     "ORB / present / ideal, '-' for one not selected). --scores: the direct scores, "
-     "comma-separated. --categories: set 4's indexes (0 = Unknown, at most 15) of years, "
-     "income, product/services, compensation",
+    {"record new", "--program N --first A --last B [options] -o FILE",
+     "a new sealed respondent image, checked as the wizard checks it\n"
+     "      --sex M|F  --company C  --position P  --codes C  --company-no N  --dept-no N\n"
+     "      --include                  count the record in group statistics\n"
+     "      --answers TEXT             items separated by blanks: ORB items most,least;\n"
+     "                                 ranked items the rank of each position (2,4,1,3);\n"
+     "                                 questionnaires of a set separated by ' / ' in the\n"
+     "                                 set's order (set 5: ORB / present / ideal, '-' for\n"
+     "                                 one not selected)\n"
+     "      --scores TEXT              direct scores, comma-separated, ' / ' between\n"
+     "                                 questionnaires (not for sets 4 and 14)\n"
+     "      --subject job|person       set 3 (no --sex; a job has no names)\n"
+     "      --education 1,3            set 5: the ticked boxes\n"
+     "      --role parent|young-adult  set 7\n"
+     "      --categories a,b,c,d       set 4: years, income, product/services,\n"
+     "                                 compensation (0 = Unknown, at most 15)",
      0, &RecordNew, 64},
 };
 
