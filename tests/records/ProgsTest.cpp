@@ -10,6 +10,7 @@
 
 #include "config/Startup.h"
 #include "records/Progs.h"
+#include "records/ScoreBlock.h"
 #include "support/Python.h"
 #include "support/TempDir.h"
 
@@ -235,6 +236,13 @@ TEST(ProgsTest, InstrumentSetTable) {
   EXPECT_EQ(InstrumentSetInfo(10), nullptr);
   for (int set : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 14}) EXPECT_TRUE(IsEnterableSet(set)) << set;
   for (int set : {0, 10, 12, 13, 15, 16}) EXPECT_FALSE(IsEnterableSet(set)) << set;
+  // The record block asks the same questionnaires in the same order.
+  for (const TInstrumentSetInfo& info : InstrumentSets()) {
+    const TInstrumentBlock block(info.Set);
+    if (!block.HasLayout()) continue;
+    const std::vector<std::string> codes(info.Questionnaires.begin(), info.Questionnaires.end());
+    EXPECT_EQ(block.Questionnaires(), codes) << "set " << info.Set;
+  }
 }
 
 }  // namespace
