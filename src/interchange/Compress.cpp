@@ -73,11 +73,24 @@ std::string ReadArchive(const std::string& archiveName) {
   return std::move(*bytes);
 }
 
-TCodedData CodeData(std::string_view data, TMethod method, uint32_t key,
-                    const TCoderProgress& progress) {
+std::string ToDiskName(std::string_view ansi) {
+  return platform::TCodePage::Ansi().ToUtf8(ansi);
+}
+
+bool IsAsciiSameFold(const std::string& a, const std::string& b) {
+  return SameStoredName(a, b);
+}
+
+}  // namespace
+
+TCodedData TCompress::CodeData(std::string_view data, TMethod method,
+                               const TCoderProgress& progress) const {
+  const uint32_t key = Key;
   TCodedData result;
   result.Method = method;
-  if (method == TMethod::Custom) throw ECompressError(TCompressFault::General, kMsgCustom);
+  if (method == TMethod::Custom && !OnCompressCustom) {
+    throw ECompressError(TCompressFault::General, kMsgCustom);
+  }
   try {
     if (data.empty()) throw ECompressError(TCompressFault::NotCompressible, kMsgNotCompressible);
     switch (method) {
@@ -94,6 +107,10 @@ TCodedData CodeData(std::string_view data, TMethod method, uint32_t key,
         Lh5::Encode(data, result.Bytes, data.size(), progress);
         break;
       case TMethod::Custom:
+        result.Bytes = OnCompressCustom(data);
+        if (result.Bytes.size() >= data.size()) {
+          throw ECompressError(TCompressFault::NotCompressible, kMsgNotCompressible);
+        }
         break;
     }
   } catch (const ECompressError& e) {
@@ -106,8 +123,10 @@ TCodedData CodeData(std::string_view data, TMethod method, uint32_t key,
   return result;
 }
 
-std::string DecodeData(std::string_view coded, TMethod method, uint32_t size, uint32_t checksum,
-                       bool locked, uint32_t key, const TCoderProgress& progress) {
+std::string TCompress::DecodeData(std::string_view coded, TMethod method, uint32_t size,
+                                  uint32_t checksum, bool locked,
+                                  const TCoderProgress& progress) const {
+  const uint32_t key = Key;
   if (locked && key == 0) throw ECompressError(TCompressFault::KeyRequired, kMsgKeyRequired);
   if (size > kMaxExpandSize) {
     throw ECompressError(TCompressFault::General,
@@ -144,23 +163,17 @@ std::string DecodeData(std::string_view coded, TMethod method, uint32_t size, ui
       Lh5::Decode(bytes, size, out, progress);
       break;
     case TMethod::Custom:
-      throw ECompressError(TCompressFault::General, kMsgCustom);
+      if (!OnExpandCustom) throw ECompressError(TCompressFault::General, kMsgCustom);
+      out = OnExpandCustom(bytes, size);
+      if (out.size() < size) throw ECompressError(TCompressFault::Truncated, kMsgTruncated);
+      if (out.size() > size) throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
+      break;
   }
   if (!locked && checksum != sum && !(method == TMethod::Stored && checksum == 0)) {
     throw ECompressError(TCompressFault::BadChecksum, kMsgBadChecksum);
   }
   return out;
 }
-
-std::string ToDiskName(std::string_view ansi) {
-  return platform::TCodePage::Ansi().ToUtf8(ansi);
-}
-
-bool IsAsciiSameFold(const std::string& a, const std::string& b) {
-  return SameStoredName(a, b);
-}
-
-}  // namespace
 
 void TCompress::Progress(int percent) const {
   if (OnProgress && OnProgress(percent) == -1) {
@@ -170,13 +183,13 @@ void TCompress::Progress(int percent) const {
 
 TCodedData TCompress::Code(std::string_view data, TMethod method) const {
   const TJobProgress job{&OnProgress, 0, data.size()};
-  return CodeData(data, method, Key, job.ForPiece());
+  return CodeData(data, method, job.ForPiece());
 }
 
 std::string TCompress::Decode(std::string_view coded, TMethod method, uint32_t size,
                               uint32_t checksum, bool locked) const {
   const TJobProgress job{&OnProgress, 0, size};
-  return DecodeData(coded, method, size, checksum, locked, Key, job.ForPiece());
+  return DecodeData(coded, method, size, checksum, locked, job.ForPiece());
 }
 
 uint32_t TCompress::Compress(std::string_view source, std::string& dest, TMethod method) const {
@@ -285,7 +298,7 @@ void TCompress::CompressFiles(const std::string& archiveName, const std::vector<
     entry.DosDateTime = DosDateTimeFromTime(st.st_mtime);
     entry.Attributes = (st.st_mode & S_IWUSR) ? 0x20 : 0x21;
     entry.Size = CheckedSize(data->size());
-    TCodedData coded = CodeData(*data, method, Key, job.ForPiece());
+    TCodedData coded = CodeData(*data, method, job.ForPiece());
     entry.CodedSize = CheckedSize(coded.Bytes.size());
     entry.MethodNumber = static_cast<uint8_t>(coded.Method);
     entry.Checksum = coded.Checksum;
@@ -381,7 +394,7 @@ void TCompress::ExpandFiles(const std::string& archiveName,
                                                         " for " + p.Entry->Name);
     }
     const std::string_view coded(archive.data() + p.Entry->DataOffset, p.Entry->CodedSize);
-    p.Data = DecodeData(coded, *method, p.Entry->Size, p.Entry->Checksum, p.Entry->Locked(), Key,
+    p.Data = DecodeData(coded, *method, p.Entry->Size, p.Entry->Checksum, p.Entry->Locked(),
                         job.ForPiece());
     job.Before += p.Entry->Size;
   }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "interchange/ArchiveFormat.h"
+#include "interchange/CoderProgress.h"
 #include "interchange/CompressError.h"
 #include "interchange/StreamHeader.h"
 
@@ -59,6 +60,12 @@ class TCompress {
   // "Process Aborted" (before anything is written when answered at 0).
   std::function<int(int percent)> OnProgress;
 
+  // The caller-supplied coding of method "CUS" (number 3): the coded form of
+  // some data, and the data (exactly `size` bytes) of a coded form. Without
+  // them that method fails. Nothing in the program uses it.
+  std::function<std::string(std::string_view data)> OnCompressCustom;
+  std::function<std::string(std::string_view coded, uint32_t size)> OnExpandCustom;
+
   // Codes `data` with `method` (Stored when the coded form would not be
   // smaller than the data, and always for empty data), locked with Key.
   TCodedData Code(std::string_view data, TMethod method) const;
@@ -95,6 +102,9 @@ class TCompress {
 
  private:
   void Progress(int percent) const;
+  TCodedData CodeData(std::string_view data, TMethod method, const TCoderProgress& progress) const;
+  std::string DecodeData(std::string_view coded, TMethod method, uint32_t size, uint32_t checksum,
+                         bool locked, const TCoderProgress& progress) const;
 };
 
 }  // namespace Compress

@@ -162,6 +162,34 @@ TEST(CompressStream, HugeAnnouncedSizeIsRefused) {
   EXPECT_EQ(ErrorOf(packed, 0), "Data of 4294967295 bytes is too large to expand");
 }
 
+// Older files may carry checksum 0 on stored data: accepted when unlocked;
+// locked data always needs the key's checksum, or a wrong key would go unseen.
+TEST(CompressStream, ZeroChecksumOnStoredData) {
+  std::string plain = Packed("stored text", TMethod::Stored, 0);
+  plain.replace(13, 4, std::string(4, '\0'));
+  EXPECT_EQ(Unpacked(plain, 0), "stored text");
+  std::string locked = Packed("stored text", TMethod::Stored, 99);
+  locked.replace(13, 4, std::string(4, '\0'));
+  EXPECT_EQ(ErrorOf(locked, 99), "File locked -- valid key required");
+  EXPECT_EQ(ErrorOf(locked, 98), "File locked -- valid key required");
+}
+
+TEST(CompressStream, CallerSuppliedMethod) {
+  TCompress c;
+  c.Key = 0x80000000u;
+  std::string out;
+  EXPECT_THROW(c.Compress("abcabcabc", out, TMethod::Custom), ECompressError);
+  c.OnCompressCustom = [](std::string_view d) { return std::string(d.substr(0, 3)); };
+  c.OnExpandCustom = [](std::string_view coded, uint32_t size) {
+    std::string r;
+    while (r.size() < size) r += coded;
+    return r.substr(0, size);
+  };
+  c.Compress("abcabcabc", out, TMethod::Custom);
+  EXPECT_EQ(out.substr(5, 3), "CUS");
+  EXPECT_EQ(c.ExpandStream(out), "abcabcabc");
+}
+
 // A wrong or missing key always says so, never a checksum or table message.
 TEST(CompressStream, WrongKeyIsReportedAsLocked) {
   const std::string text = compresstest::RealText(30000);
