@@ -28,12 +28,14 @@ std::string RealText(std::size_t size) {
   }
   std::sort(files.begin(), files.end());
   std::string out;
-  while (out.size() < size && !files.empty()) {
+  while (out.size() < size) {
+    const std::size_t before = out.size();
     for (const fs::path& f : files) {
       std::ifstream in(f, std::ios::binary);
       out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       if (out.size() >= size) break;
     }
+    if (out.size() == before) out += "No headers here: plain text stands in for them.\n";
   }
   out.resize(size);
   return out;
