@@ -1,6 +1,6 @@
 // Our raw lh5 and LZHUF streams against coders nobody here wrote: liblhasa's
-// decoders read what we write, the lha tool tests it inside an archive, and
-// jlha's lh5 archives are read by our decoder.
+// decoders read what we write, the lha tool (and 7-Zip, for lh5) test it
+// inside an archive, and jlha's lh5 archives are read by our decoder.
 //
 // LZHUF and LHarc's -lh1- are the same variant: 4096-byte ring buffer, 314
 // adaptive codes with a rebuild at root frequency 0x8000, the same 64-entry
@@ -110,6 +110,11 @@ void CheckWithLhaTool(const char* method, TEncoder encode) {
   const std::string command = "lha t " + archive + " > " + dir.File("out.txt") + " 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << dir.Read("out.txt");
   EXPECT_NE(dir.Read("out.txt").find("Tested"), std::string::npos) << dir.Read("out.txt");
+  // 7-Zip's LZH reader knows lh5 (not lh1) and checks the CRC too.
+  if (std::string(method) == "-lh5-" && std::system("command -v 7zz > /dev/null 2>&1") == 0) {
+    const std::string seven = "7zz t " + archive + " > " + dir.File("7z.txt") + " 2>&1";
+    EXPECT_EQ(std::system(seven.c_str()), 0) << dir.Read("7z.txt");
+  }
 }
 
 TEST(LhaCrossCheck, OurLh5StreamsDecodeWithLiblhasa) {
