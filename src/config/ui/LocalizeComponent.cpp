@@ -60,16 +60,16 @@ bool SetStringProperty(QObject* object, const char* name, const QString& value) 
 }
 
 void SetCaption(QObject* target, const QString& value) {
-  if (IsTopLevel(target)) {
-    static_cast<QWidget*>(target)->setWindowTitle(value);
-  } else if (auto* group = qobject_cast<QGroupBox*>(target)) {
+  // A menu is a window of its own (a popup), so the kinds come before the
+  // top-level test.
+  if (auto* group = qobject_cast<QGroupBox*>(target)) {
     group->setTitle(value);
   } else if (auto* menu = qobject_cast<QMenu*>(target)) {
     menu->setTitle(value);
   } else if (auto* page = qobject_cast<QWizardPage*>(target)) {
     page->setTitle(value);
-  } else if (auto* dock = qobject_cast<QDockWidget*>(target)) {
-    dock->setWindowTitle(value);
+  } else if (IsTopLevel(target) || qobject_cast<QDockWidget*>(target)) {
+    static_cast<QWidget*>(target)->setWindowTitle(value);
   } else if (!SetStringProperty(target, "text", value)) {
     if (auto* widget = qobject_cast<QWidget*>(target)) widget->setWindowTitle(value);
   }

@@ -9,9 +9,9 @@
 // A line naming a control or a property that does not exist is skipped.
 //
 // Property names map to Qt as follows:
-//   Caption  the window title of a top-level window; title of a QGroupBox,
-//            QMenu or QDockWidget; title of a QWizardPage; text of a label,
-//            button, line edit or QAction; window title otherwise
+//   Caption  title of a QGroupBox, QMenu or QWizardPage; window title of a
+//            top-level window or a QDockWidget; text of a label, button, line
+//            edit or QAction; window title otherwise
 //   Hint     toolTip (a QAction gets statusTip too)
 //   Text     text (plainText of a QPlainTextEdit or QTextEdit)
 //   Title    title (window title of a top-level window)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -50,6 +51,8 @@ struct TWindow {
     list->addItems({"one", "two", "three"});
     save = new QAction("Save", &dialog);
     save->setObjectName("SaveAct");
+    menu = new QMenu("File", &dialog);
+    menu->setObjectName("FileMenu");
     for (QWidget* w : std::vector<QWidget*>{title, ok, name, box, group, list})
       layout->addWidget(w);
   }
@@ -63,6 +66,7 @@ struct TWindow {
   QRadioButton* female;
   QListWidget* list;
   QAction* save;
+  QMenu* menu;
 };
 
 QStringList Items(QComboBox* box) {
@@ -98,6 +102,7 @@ class LocalizeComponentTest : public QObject {
         "OkBtn.NoSuchProperty=ignored",
         "SaveAct.Caption=&Speichern",
         "SaveAct.Hint=Speichert den Bericht",
+        "FileMenu.Caption=&Datei",
         "<LangBox.Items=2>",
         "\"Englisch\"",
         "\"Deutsch\"",
@@ -119,6 +124,7 @@ class LocalizeComponentTest : public QObject {
     QCOMPARE(w.name->placeholderText(), QString("Ihr Name"));
     QCOMPARE(w.save->text(), QString("&Speichern"));
     QCOMPARE(w.save->statusTip(), QString("Speichert den Bericht"));
+    QCOMPARE(w.menu->title(), QString("&Datei"));
     // A block of 2 lines on a list of 4 leaves items 2 and 3 empty.
     QCOMPARE(Items(w.box), QStringList({"Englisch", "Deutsch", "", ""}));
     QCOMPARE(w.male->text(), QString::fromUtf8("M\u00E4nnlich"));
@@ -127,7 +133,7 @@ class LocalizeComponentTest : public QObject {
     // A block announcing more lines than follow takes what is there and is reported.
     QCOMPARE(Items(w.list), QStringList({"eins", "", ""}));
     QCOMPARE(reported.size(), std::size_t{1});
-    QVERIFY(reported[0].starts_with("LANG.GR, section [LANGDLG], line 16:"));
+    QVERIFY(reported[0].starts_with("LANG.GR, section [LANGDLG], line 17:"));
   }
 
   void reappliesTheSectionWhenTheScreenLanguageSwitches() {
