@@ -89,11 +89,8 @@ void SetProperty(QObject* target, const std::string& property, const QString& va
   } else if (key == "TEXT") {
     if (!SetStringProperty(target, "text", value)) SetStringProperty(target, "plainText", value);
   } else if (key == "TITLE") {
-    if (IsTopLevel(target)) {
+    if (!SetStringProperty(target, "title", value) && IsTopLevel(target))
       static_cast<QWidget*>(target)->setWindowTitle(value);
-    } else {
-      SetStringProperty(target, "title", value);
-    }
   } else if (!property.empty()) {
     std::string name = property;
     name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));

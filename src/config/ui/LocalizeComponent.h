@@ -14,7 +14,7 @@
 //            edit or QAction; window title otherwise
 //   Hint     toolTip (a QAction gets statusTip too)
 //   Text     text (plainText of a QPlainTextEdit or QTextEdit)
-//   Title    title (window title of a top-level window)
+//   Title    title (window title of a top-level window without one)
 //   anything else: the object's QString property of that name with its first
 //            letter in lower case (PlaceholderText -> placeholderText)
 // List blocks (any property name, e.g. Items or Lines): the items of a
