@@ -54,13 +54,17 @@ print(''.join(l + '\r\n' for l in lines).encode('cp1252').hex())
   EXPECT_EQ(hex + "\n", expected);
 }
 
-TEST(DemoTree, ACharacterOutsideWindows1252StopsTheBuildNamingTheLine) {
+TEST(DemoTree, WhatIsNotWindows1252TextStopsTheBuild) {
   TTempDir dir;
   dir.Write("in.txt", "0=fine\n1=\u0416uk\n");
   const auto [code, err] = Demotree({"text", dir.File("in.txt"), dir.File("out.txt")});
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.find(dir.File("in.txt") + ":2:"), std::string::npos) << err;
   EXPECT_FALSE(dir.Exists("out.txt"));
+
+  dir.Write("binary.dat", std::string("text\0more", 9));
+  EXPECT_EQ(Demotree({"text", dir.File("binary.dat"), dir.File("out.dat")}).first, 1);
+  EXPECT_FALSE(dir.Exists("out.dat"));
 }
 
 TEST(DemoTree, TheEditionFileIsScrambledAndReadsBack) {

@@ -25,6 +25,12 @@ std::vector<std::string> ReadUtf8As1252(const std::string& path) {
   if (!bytes) throw std::runtime_error(path + ": no such file");
   std::string_view text = *bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // The line reader stops at a NUL; a file holding one is not text, and
+  // installing it cut short would lose its rest without a word.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    throw std::runtime_error(path + ": a NUL byte at offset " + std::to_string(nul) +
+                             " (every file under demo/ is UTF-8 text)");
+  }
   const platform::TCodePage& cp = platform::TCodePage::Get(1252);
   std::vector<std::string> lines;
   int number = 0;
