@@ -107,14 +107,57 @@ int Midline(int graph, int factor) {
   return kMidlines[Idx((graph - 1) * 4 + factor - 1)];
 }
 
-std::optional<int> PlotPosition(int graph, int factor, int value) {
-  const std::optional<int> code = PlotCode(graph, factor, value);
-  if (!code) return std::nullopt;
-  const int f = Offset(*code);
+namespace {
+
+// The position of a value whose code is known, computed exactly.
+int ComputePosition(int graph, int factor, int value, int code) {
+  const int f = Offset(code);
   const int mid = Midline(graph, factor);
   const bool below = graph == 2 ? value > mid : value < mid;
   const int position = below ? 50 - f : 50 + f;
   return position == 98 ? 100 : position;
+}
+
+// Every position, computed once: graphs I and II (8 rows of 22 values), then
+// graph III (4 rows of 42).
+struct TPositionTables {
+  std::array<std::array<int8_t, 22>, 8> Counts{};
+  std::array<std::array<int8_t, 42>, 4> Differences{};
+};
+
+const TPositionTables& Positions() {
+  static const TPositionTables tables = [] {
+    TPositionTables t;
+    for (int row = 0; row < 8; ++row) {
+      for (int value = 0; value <= 21; ++value) {
+        t.Counts[Idx(row)][Idx(value)] = static_cast<int8_t>(
+            ComputePosition(row / 4 + 1, row % 4 + 1, value, kCodes12[Idx(row)][Idx(value)]));
+      }
+    }
+    for (int row = 0; row < 4; ++row) {
+      for (int value = -21; value <= 20; ++value) {
+        t.Differences[Idx(row)][Idx(value + 21)] = static_cast<int8_t>(
+            ComputePosition(3, row + 1, value, kCodes3[Idx(row)][Idx(value + 21)]));
+      }
+    }
+    return t;
+  }();
+  return tables;
+}
+
+}  // namespace
+
+std::optional<int> PlotPosition(int graph, int factor, int value) {
+  if (!GoodFactor(factor)) return std::nullopt;
+  if (graph == 1 || graph == 2) {
+    if (value < 0 || value > 21) return std::nullopt;
+    return Positions().Counts[Idx((graph - 1) * 4 + factor - 1)][Idx(value)];
+  }
+  if (graph == 3) {
+    if (value < -21 || value > 20) return std::nullopt;
+    return Positions().Differences[Idx(factor - 1)][Idx(value + 21)];
+  }
+  return std::nullopt;
 }
 
 TDiscValues Compute(const TORBScores& scores) {
