@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,33 @@ TEST(InstrmntTest, StringsAddressedByItemAndPartWithFallBackToUS) {
   EXPECT_EQ(orb4->ItemCount(), 0);
   EXPECT_EQ(orb4->Item(24, 4), "");
   EXPECT_THROW(us.Make("XYZ"), std::invalid_argument);
+}
+
+// Random damage (cut lines, stray group marks and slashes, binary bytes, lines
+// far too long or too many) never makes an instrument read outside its file:
+// every string asked for, inside or beyond the shape, comes back (under the
+// sanitizers any overrun would stop the test).
+TEST(InstrmntTest, RandomlyDamagedItemFilesReadSafely) {
+  TTempDir dir;
+  std::mt19937 random(20261212);
+  const std::string alphabet = std::string("ab /\x18\r\n\x00\xFF", 10);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 400);
+    for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    dir.Write("System/RHO.US", text);
+    std::unique_ptr<TInstrument> rho = TInstrumentFactory(dir.Path(), "US").Make("RHO");
+    for (int alternative : {0, 1, 7}) {
+      rho->SetAlternative(alternative);
+      EXPECT_GE(rho->ItemCount(), 0);
+      for (int item = -1; item <= rho->ItemCount() + 2; ++item) {
+        for (int part = 0; part <= 8; ++part) {
+          const std::string line = rho->Item(item, part);
+          EXPECT_EQ(line.find('\x18'), std::string::npos) << "a group mark left in the text";
+        }
+      }
+    }
+  }
 }
 
 #ifdef VTA_DEMO_HOME

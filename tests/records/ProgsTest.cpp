@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,40 @@ TEST(ProgsTest, DamagedOrHostileFilesAreLeftOut) {
   EXPECT_EQ(list->Loaded()[0]->FileName, good);
   EXPECT_EQ(list->InstrumentSetOf(1), 1);
   EXPECT_EQ(list->InstrumentSetOf(2), 0);
+}
+
+// Random damage to a signed file (bytes changed, cut, lines joined or split)
+// never crashes the loader (the sanitizers watch every read), and mostly
+// fails the checksum. Some edits change nothing that is read (an empty line,
+// a control character beside the trimmed P00 value), and the step keeps one
+// byte of state, so a few damaged files still pass: the stored format's limit.
+TEST(ProgsTest, RandomlyDamagedProgramFilesAreRefusedOrWhole) {
+  TTempDir dir;
+  WriteSigned(dir, "System/PRG0001.DAT", Program(1, 1, 100, "Style"));
+  const std::string good = dir.Read("System/PRG0001.DAT");
+  std::mt19937 random(1243);
+  int refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text = good;
+    const int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0:
+          text[at] = static_cast<char>(random() % 256);
+          break;
+        case 1:
+          text.erase(at, 1 + random() % 8);
+          break;
+        default:
+          text.insert(at, 1, "=\r\n\x18"[random() % 4]);
+          break;
+      }
+    }
+    const std::string path = dir.Write("System/PRG0009.DAT", text);
+    if (!TProgInfo::Load(path)) ++refused;
+  }
+  EXPECT_GT(refused, 250);
 }
 
 TEST(ProgsTest, FilterFollowsLanguageLabelAndFamilyOrder) {
