@@ -4,6 +4,10 @@
 #include <utility>
 
 #include "config/Cfg2.h"
+#include "config/ConfigU.h"
+#include "config/Startup.h"
+#include "platform/PathResolver.h"
+#include "records/Progs.h"
 
 namespace {
 
@@ -177,6 +181,19 @@ int RegisterTEKKeys(TObjectRegistry& registry, const std::string& keyFilePath,
     ++registered;
   }
   return registered;
+}
+
+int LoadTEKKeys(TSettings& settings) {
+  const TProgList* list = RegisteredProgramList(settings);
+  if (list == nullptr) return 0;
+  std::vector<int> progNos;
+  for (const TProgList::TProgPtr& program : list->Loaded()) {
+    if (program->InstrumentSet == 4) progNos.push_back(program->Number);
+  }
+  if (progNos.empty()) return 0;
+  const std::string path =
+      platform::ResolvePath(settings.Config().ProgramDir(), "System\\TEKKEY.DAT");
+  return RegisterTEKKeys(settings.ObjectRegistry(), path, progNos);
 }
 
 const TTEKKey* FindTEKKey(const TObjectRegistry& registry, int progNo) {

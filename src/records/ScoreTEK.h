@@ -18,6 +18,7 @@
 namespace Cfg2 {
 class TSectionedConfigFile;
 }
+class TSettings;
 
 inline constexpr int kTEKMaxFrames = 54;
 inline constexpr int kTEKMaxCategories = 7;
@@ -93,6 +94,10 @@ class TTEKKey : public TRegistryObject {
 // TTEKKey::RegistryName. Returns how many keys were registered.
 int RegisterTEKKeys(TObjectRegistry& registry, const std::string& keyFilePath,
                     std::span<const int> progNos);
+// Start-up: registers the key of every loaded program of instrument set 4 in
+// the catalogue ("PROGLIST") from the installation's "System\TEKKEY.DAT".
+// Returns how many keys were registered (0 before the catalogue is loaded).
+int LoadTEKKeys(TSettings& settings);
 // The registered key of a program, or nullptr.
 const TTEKKey* FindTEKKey(const TObjectRegistry& registry, int progNo);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "config/Cfg2.h"
+#include "config/ConfigU.h"
 #include "config/Registry.h"
+#include "config/Startup.h"
 #include "records/Progs.h"
 #include "records/ScoreTEK.h"
 #include "support/TempDir.h"
@@ -259,4 +262,28 @@ TEST(TEKDemo, EveryInstalledSalesProgramHasASoundKeyThatFitsTheItemFile) {
     EXPECT_EQ(r.At(4, key->CategoryCount() + 1), key->FrameCount());
   }
   EXPECT_GE(salesPrograms, 2);
+}
+
+// Start-up registers the key of every sales-situation program of the
+// installed catalogue, once.
+TEST(TEKDemo, StartupRegistersTheKeysOfTheInstalledSalesPrograms) {
+  testsupport::TTempDir dir;
+  std::filesystem::copy(
+      VTA_DEMO_HOME, dir.Path(),
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  TConfigSource source;
+  source.ExePath = "/opt/vantora/bin/vantora";
+  source.Argv = {source.ExePath};
+  source.VantoraHome = dir.Path();
+  TStartupHooks hooks;
+  hooks.LoadPrograms = &LoadProgramList;
+  TSettings settings(source, hooks);
+  EXPECT_EQ(LoadTEKKeys(settings), 2);
+  EXPECT_EQ(LoadTEKKeys(settings), 0);
+  for (const int prog : {73, 174}) {
+    const TTEKKey* key = FindTEKKey(settings.ObjectRegistry(), prog);
+    ASSERT_NE(key, nullptr) << prog;
+    EXPECT_EQ(key->FrameCount(), 21);
+    EXPECT_EQ(key->CategoryName(6), "Closing");
+  }
 }
