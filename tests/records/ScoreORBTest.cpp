@@ -31,6 +31,33 @@ III S|0|0,0,204,-194,-194,-194,-194,-194,-194,191,174,161,140,124,103,91,71,55,4
 III C|-2|0,0,0,0,0,210,-200,-200,-200,192,174,161,143,130,104,82,63,40,15,11,23,44,71,101,115,151,164,180,192,-200,-200,-200,-200,-200,-200,-200,204,0,0,0,0,0
 )";
 
+// The segment bands as published: counts 0..15, then one value for 16..24.
+constexpr const char* kSegmentTables = R"(
+Graph I D|10,9,8,7,7,6,6,5,5,4,4,3,3,3,2,2,1
+Graph I I|10,9,7,6,5,4,4,3,2,2,1,1,1,1,1,1,1
+Graph I S|9,9,8,7,6,5,5,4,4,3,2,2,1,1,1,1,1
+Graph I C|10,9,8,7,5,4,4,3,2,1,1,1,1,1,1,1,1
+Graph II D|1,2,3,4,5,5,6,6,7,7,8,8,8,9,9,10,10
+Graph II I|1,2,3,4,5,6,7,8,8,9,10,10,10,10,10,10,10
+Graph II S|1,1,2,3,4,5,5,6,7,8,8,9,10,10,10,10,10
+Graph II C|1,1,2,3,4,5,5,6,7,7,8,9,10,10,10,10,10
+)";
+
+// Segment numbers of every count -2..26 from the published bands (0 outside
+// 0..24): "<graph> <factor> <count> <segment>".
+constexpr const char* kSegmentModel = R"(
+import sys
+graphs = {'I': 1, 'II': 2}
+factors = {'D': 1, 'I': 2, 'S': 3, 'C': 4}
+for line in sys.argv[1].strip().splitlines():
+    name, bands = line.split('|')
+    _, g, f = name.split()
+    bands = [int(b) for b in bands.split(',')]
+    for count in range(-2, 27):
+        seg = bands[min(count, 16)] if 0 <= count <= 24 else 0
+        print(graphs[g], factors[f], count, seg)
+)";
+
 // An independent model of the plotting position in exact decimal arithmetic.
 constexpr const char* kDecimalModel = R"(
 import sys
@@ -106,11 +133,15 @@ TEST(DiscPositions, PublishedCasesAndTies) {
   } const cases[] = {
       {1, 1, 20, 100},  // code 203 gives 48: 98 is reported as 100
       {1, 1, 7, 53},    // the midline value plots above the midline
-      {1, 1, 6, 48},   {2, 1, 0, 100}, {2, 1, 21, 2}, {3, 1, -21, 3},
-      {3, 1, 20, 100}, {1, 3, 11, 88},  // code 160: 1.4999999... rounds to 1.5000000, then 37.5 to
-                                        // 38
-      {3, 2, -8, 12},                   // the same code below the midline
-      {2, 2, 6, 38},                    // code 52: a half that rounds to even (37.5 -> 38)
+      {1, 1, 6, 48},
+      {2, 1, 0, 100},
+      {2, 1, 21, 2},
+      {3, 1, -21, 3},
+      {3, 1, 20, 100},
+      {1, 3, 11, 88},  // code 160: 1.4999999... rounds to 1.5000000, then 37.5 to
+                       // 38
+      {3, 2, -8, 12},  // the same code below the midline
+      {2, 2, 6, 38},   // code 52: a half that rounds to even (37.5 -> 38)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Graph) + "/" + std::to_string(c.Factor) + "/" +
@@ -126,6 +157,17 @@ TEST(DiscPositions, ValuesOutsideATableHaveNoPosition) {
   }
   EXPECT_EQ(Disc::PlotPosition(1, 0, 5), std::nullopt);
   EXPECT_EQ(Disc::PlotPosition(1, 5, 5), std::nullopt);
+}
+
+TEST(DiscSegments, EveryCountMatchesThePublishedBands) {
+  std::istringstream in(testsupport::RunPython(kSegmentModel, {kSegmentTables}));
+  int graph = 0, factor = 0, count = 0, expected = 0, checked = 0;
+  while (in >> graph >> factor >> count >> expected) {
+    EXPECT_EQ(Disc::SegmentNumber(graph, factor, count), expected)
+        << "graph " << graph << " factor " << factor << " count " << count;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 8 * 29);
 }
 
 TEST(DiscSegments, EdgesOfTheBandTables) {
