@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -456,4 +457,82 @@ TEST(RecordShowScores, TheInstalledCatalogueDecidesBetweenLayoutsOfOneBlockType)
     const std::string path = dir.Write("r.rec", c.Image.ToBytes());
     EXPECT_EQ(ShowScores(path, home), c.Expected);
   }
+}
+
+// From answers to shown scores through two real processes: `record new` on the
+// demo installation writes the image, `record show` reads its scores.
+TEST(RecordShowScores, RecordsEnteredByRecordNewShowTheirScores) {
+  testsupport::TTempDir dir;
+  const std::string home = dir.Path() + "/home";
+  std::filesystem::copy(
+      VTA_DEMO_HOME, home,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const auto newRecord = [&](const std::vector<std::string>& args, const std::string& file) {
+    std::vector<std::string> argv{VTA_CLI_PATH, home, dir.File(file)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    testsupport::RunPython(R"(
+import os, subprocess, sys
+env = dict(os.environ, VANTORA_HOME=sys.argv[2])
+subprocess.run([sys.argv[1], 'record', 'new'] + sys.argv[4:] + ['-o', sys.argv[3]], env=env,
+               check=True, capture_output=True)
+)",
+                           argv);
+    return dir.File(file);
+  };
+
+  // ORB: "Most" word 1 and "Least" word 4 in every group. The expected counts
+  // come from the published key strings, counted by Python.
+  std::string answers;
+  for (int g = 0; g < 24; ++g) answers += g ? " 1,4" : "1,4";
+  const std::string orb = newRecord(
+      {"--program", "1", "--first", "Ann", "--last", "Lee", "--sex", "F", "--answers", answers},
+      "orb.rec");
+  const std::string expected = testsupport::RunPython(R"(
+most = 'SICN ICDN NDSI CSNI NCNS DSNN NSDI DINN ISDC DCNS ISND NDCS DISN CDIS SNCN INND CSND ISND CDIS DCNI SNDC INDS ICDN DSIC'.split()
+least = 'SNCD ICDS CDNI NSDI ICDS DSIC CNDI NNSC ISDN DNIS ISCD IDNS NISC CNIN NNCD NSCD NSID NNCD NDIS DNSI ISDC ICDS INDS DSIC'.split()
+print([sum(m[0] == f for m in most) for f in 'DISC'], [sum(l[3] == f for l in least) for f in 'DISC'])
+)");
+  const std::string shownORB = ShowScores(orb, home);
+  const std::string most = expected.substr(0, expected.find(']') + 1);
+  const std::string least = expected.substr(expected.find(']') + 2);
+  auto compact = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    s.erase(std::remove(s.begin(), s.end(), '\n'), s.end());
+    return s;
+  };
+  EXPECT_NE(shownORB.find("\"most\":" + compact(most)), std::string::npos) << shownORB << expected;
+  EXPECT_NE(shownORB.find("\"least\":" + compact(least)), std::string::npos)
+      << shownORB << expected;
+  EXPECT_EQ(shownORB.substr(0, 2), "1\n");
+
+  // TEK: the best answer first and the worst last in every frame of program
+  // 73's key: every percentage is 100 and every first choice counts in row 4.
+  const auto key = TTEKKey::FromFile(home + "/System/TEKKEY.DAT", 73);
+  ASSERT_GT(key->FrameCount(), 0);
+  std::string ranks;
+  for (int f = 1; f <= key->FrameCount(); ++f) {
+    if (f > 1) ranks += " ";
+    for (int a = 1; a <= 4; ++a) ranks += (a > 1 ? "," : "") + std::to_string(key->KeyValue(f, a));
+  }
+  const std::string tek = newRecord({"--program", "73", "--first", "Bo", "--last", "Ek", "--sex",
+                                     "M", "--categories", "1,2,3,4", "--answers", ranks},
+                                    "tek.rec");
+  const std::string shownTEK = ShowScores(tek, home);
+  const int cats = key->CategoryCount();
+  std::string rows = "[";
+  for (int row = 1; row <= 7; ++row) {
+    std::vector<int> values(8, 0);
+    for (int c = 0; c <= cats; ++c) {
+      if (row <= 3) values[static_cast<std::size_t>(c)] = 100;
+      if (row == 4) {
+        int frames = 0;
+        for (int f = 1; f <= key->FrameCount(); ++f)
+          frames += c == cats || key->Category(f) == c + 1;
+        values[static_cast<std::size_t>(c)] = frames;
+      }
+    }
+    rows += (row > 1 ? "," : "") + Json(values);
+  }
+  rows += "]";
+  EXPECT_EQ(shownTEK, "4\nTEK {\"results\":" + rows + ",\"sales_categories\":[1,2,3,4]}\n");
 }
