@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -29,6 +30,10 @@ struct TModelCase {
   int Steps;
   unsigned Seed;
 };
+
+void PrintTo(const TModelCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class TSqliteOracle {
  public:
@@ -228,7 +233,7 @@ TEST_P(EngineModel, MatchesOrderedSetAndSqlite) {
   ASSERT_ENGINE_OK();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EngineModel,
+INSTANTIATE_TEST_SUITE_P(Store, EngineModel,
                          ::testing::Values(TModelCase{"unique_small_cache", false, 8, 11000, 11},
                                            TModelCase{"dup_small_cache", true, 8, 11000, 12},
                                            TModelCase{"unique_big_cache", false, 500, 11000, 13},
