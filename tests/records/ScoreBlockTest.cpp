@@ -281,3 +281,30 @@ TEST(ScoringKeys, EveryRankedKeyIsAPermutationOfItsDimensions) {
   EXPECT_EQ(GAM1Key::Factor(1, 5), 0);
   EXPECT_EQ(AxioKey::ReferenceRank(5, 1), 0);
 }
+
+TEST(ScoreBase, ClearEmptiesAnswersSnapshotAndDirectScoresOfEveryHolder) {
+  const TTEKKey key(73, 1, std::vector<TTEKKey::TFrame>(5, TTEKKey::TFrame{{1, 2, 3, 4}, 1}));
+  std::mt19937 rng(11);
+  for (const int set : {5, 9, 3, 4, 12, 14}) {
+    TInstrumentBlock block(set, &key);
+    for (TScoreBase* h : block.Holders()) {
+      SCOPED_TRACE("set " + std::to_string(set) + " holder of " +
+                   std::to_string(h->PositionCount()) + " positions");
+      FillRandomly(*h, rng);
+      EXPECT_GT(h->ChangedCount(), 0);
+      for (int n = 1; n <= 8; ++n) h->SetDirect(n, 9);
+      h->Clear();
+      EXPECT_EQ(h->ChangedCount(), 0);
+      EXPECT_FALSE(h->IsDirect());
+      for (int n = 1; n <= 12; ++n) EXPECT_EQ(h->GetDirect(n), 0);
+      for (int item = 1; item <= h->ItemCount(); ++item) {
+        EXPECT_FALSE(h->ItemComplete(item));
+        for (int p = 1; p <= h->PositionCount(); ++p) EXPECT_EQ(h->GetAnswer(item, p), 0);
+      }
+      // Answering after Clear counts as a change against the cleared snapshot.
+      FillRandomly(*h, rng);
+      EXPECT_EQ(h->ChangedCount(), h->ItemCount());
+      EXPECT_TRUE(h->AllComplete());
+    }
+  }
+}
