@@ -8,81 +8,14 @@
 #include "platform/ErrorSink.h"
 #include "store/EngineError.h"
 #include "store/EngineFile.h"
-#include "store/NetDialog.h"
+#include "store/FileBlock.h"
 #include "store/PageCache.h"
 
 namespace store {
 namespace {
 
 constexpr int kMinBuffers = 8;
-constexpr int kDataHeaderBytes = 21;
 constexpr std::size_t kMaxNameChars = 192;
-constexpr std::size_t kDirtyOffset = 20;
-
-int32_t GetI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
-void PutI32(uint8_t* p, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-enum class TLock { None, Read, Write };
-
-}  // namespace
-
-struct TFileBlock final : IKeyHost {
-  std::string Name;
-  bool ReadOnly = false;
-  bool Net = false;
-  TEngineFile Dat;
-  TEngineFile Ix;
-  TNetDialog Dia;
-
-  // Data header.
-  int32_t FreeHead = -1;
-  int32_t FreeCount = 0;
-  int32_t SlotCount = 0;
-  int32_t RecordSize = 0;
-  int32_t IndexCount = 0;
-
-  std::vector<std::unique_ptr<TBTreeKey>> Keys;
-  int64_t SlotBytes = 0;
-  int64_t IxSize = 0;
-
-  bool MarkedDirty = false;    // Dirty = 1 written since the last clean flush
-  bool HeaderChanged = false;  // data header differs from the file
-  bool Unflushed = false;      // something changed since the last clean flush
-  bool Rebuilding = false;     // keys are being re-added after RebuildKeys
-  bool Defect = false;         // an operation failed half-way: never mark clean again
-  bool InOperation = false;    // the current operation has started changing things
-  TLock Lock = TLock::None;
-  bool DataChangedUnderLock = false;
-  std::vector<uint8_t> OwnMap;
-
-  std::string DataPath() const { return Name + ".DAT"; }
-  std::string IndexPath() const { return Name + ".IX"; }
-  std::string DialogPath() const { return Name + ".DIA"; }
-
-  void BeforeChange() override;
-  void EnsureIndexSlot(int32_t page) override;
-
-  void ReadDataHeader(bool checkDirty);
-  void WriteDataHeader(bool dirty);
-  void OpenKeys();
-  void Flush();
-  void TakeLock(TLock mode);
-  void DropLock(bool publish);
-  void CloseFiles() noexcept;
-  TBTreeKey& Key(int keyNr);
-};
-
-namespace {
 
 struct TEngine {
   bool Started = false;
@@ -153,11 +86,7 @@ void RunOn(TFileBlock* fb, bool write, Body body) {
       // Changed half-way: the files stay marked dirty on disk and this handle
       // refuses further work; the next open reports 10010.
       fb->Defect = true;
-      Engine().Cache->Discard([fb](const IPageStore* owner) {
-        for (const auto& key : fb->Keys)
-          if (key.get() == owner) return true;
-        return false;
-      });
+      fb->DiscardPages();
     }
     fb->InOperation = false;
     if (took) fb->DropLock(false);
@@ -196,217 +125,7 @@ void CheckLayout(int32_t recordSize, int indexCount, const TKeyLayout& keys) {
   }
 }
 
-// Writes slot 0 of an index file with empty keys. The slots after it are left
-// as they are: nothing reads a page before it is allocated and written again
-// (cutting a large file short can cost seconds on some file systems).
-void WriteIndexHeaders(TEngineFile& ix, int indexCount, const TKeyLayout& keys) {
-  int64_t slotBytes = 0;
-  for (int k = 0; k < indexCount; ++k)
-    slotBytes += PageBytesFor(keys[static_cast<std::size_t>(k)].KeyLen);
-  std::vector<uint8_t> slot(static_cast<std::size_t>(slotBytes), 0);
-  int64_t offset = 0;
-  for (int k = 0; k < indexCount; ++k) {
-    const TKeyDesc& desc = keys[static_cast<std::size_t>(k)];
-    const auto header = TBTreeKey::NewHeader(desc.KeyLen, desc.DupAllowed != 0);
-    std::memcpy(&slot[static_cast<std::size_t>(offset)], header.data(), header.size());
-    offset += PageBytesFor(desc.KeyLen);
-  }
-  ix.WriteAt(0, slot.data(), slot.size());
-  ix.Flush();
-}
-
-void WriteNewDataHeader(TEngineFile& dat, int32_t recordSize, int indexCount) {
-  std::vector<uint8_t> slot(static_cast<std::size_t>(recordSize), 0);
-  PutI32(&slot[0], -1);
-  PutI32(&slot[12], recordSize);
-  PutI32(&slot[16], indexCount);
-  dat.WriteAt(0, slot.data(), slot.size());
-  dat.Flush();
-}
-
 }  // namespace
-
-// ---- TFileBlock ----
-
-void TFileBlock::BeforeChange() {
-  if (ReadOnly) Fail(kErrReadOnly);
-  if (Net && Lock != TLock::Write) Fail(kErrMustBeLocked);
-  if (!MarkedDirty) {
-    // On disk before any other change, so that a crash at any later point
-    // leaves a file that reports itself as needing repair.
-    const uint8_t one = 1;
-    Dat.WriteAt(kDirtyOffset, &one, 1);
-    Dat.Flush();
-    MarkedDirty = true;
-  }
-  Unflushed = true;
-  InOperation = true;
-}
-
-void TFileBlock::EnsureIndexSlot(int32_t page) {
-  const int64_t needed = (static_cast<int64_t>(page) + 1) * SlotBytes;
-  if (needed <= IxSize) return;
-  IxSize = Ix.Size();
-  if (needed <= IxSize) return;
-  Ix.GrowTo(needed);
-  IxSize = needed;
-}
-
-TBTreeKey& TFileBlock::Key(int keyNr) {
-  if (keyNr < 1 || keyNr > IndexCount) Fail(kErrInvalidKeyNr);
-  return *Keys[static_cast<std::size_t>(keyNr - 1)];
-}
-
-void TFileBlock::ReadDataHeader(bool checkDirty) {
-  uint8_t h[kDataHeaderBytes];
-  Dat.ReadAt(0, h, sizeof h);
-  const int32_t indexCount = GetI32(h + 16);
-  if (indexCount < 0 || indexCount > kMaxKeys) Fail(kErrTooManyKeys);
-  if (checkDirty && h[kDirtyOffset] != 0) Fail(kErrDefect);
-  if (!Keys.empty() && indexCount != IndexCount) Fail(kErrConsistency);
-  FreeHead = GetI32(h + 0);
-  FreeCount = GetI32(h + 4);
-  SlotCount = GetI32(h + 8);
-  RecordSize = GetI32(h + 12);
-  IndexCount = indexCount;
-  if (RecordSize < kDataHeaderBytes || SlotCount < 0 || SlotCount == INT32_MAX || FreeCount < 0 ||
-      FreeCount > SlotCount || (FreeHead != -1 && (FreeHead < 1 || FreeHead > SlotCount)) ||
-      (FreeHead == -1) != (FreeCount == 0))
-    Fail(kErrConsistency);
-  if (Dat.Size() < (static_cast<int64_t>(SlotCount) + 1) * RecordSize) Fail(kErrConsistency);
-  HeaderChanged = false;
-}
-
-void TFileBlock::WriteDataHeader(bool dirty) {
-  uint8_t h[kDataHeaderBytes];
-  PutI32(h + 0, FreeHead);
-  PutI32(h + 4, FreeCount);
-  PutI32(h + 8, SlotCount);
-  PutI32(h + 12, RecordSize);
-  PutI32(h + 16, IndexCount);
-  h[kDirtyOffset] = dirty ? 1 : 0;
-  Dat.WriteAt(0, h, sizeof h);
-  HeaderChanged = false;
-}
-
-void TFileBlock::OpenKeys() {
-  Keys.clear();
-  SlotBytes = 0;
-  if (IndexCount == 0) return;
-  // Key headers first: each one tells its page size and so the next key's offset.
-  for (int k = 0; k < IndexCount; ++k) {
-    auto key = std::make_unique<TBTreeKey>(*Engine().Cache, *this, Ix, SlotBytes);
-    key->ReadHeader(0);
-    SlotBytes += key->PageBytes();
-    Keys.push_back(std::move(key));
-  }
-  IxSize = Ix.Size();
-  int32_t maxPages = 0;
-  for (auto& key : Keys) {
-    key->ReadHeader(SlotBytes);
-    maxPages = std::max(maxPages, key->PageTotal());
-  }
-  if (IxSize < (static_cast<int64_t>(maxPages) + 1) * SlotBytes) Fail(kErrConsistency);
-}
-
-void TFileBlock::Flush() {
-  if (Defect) return;
-  TPageCache& cache = *Engine().Cache;
-  cache.WriteBack([this](const IPageStore* owner) {
-    for (const auto& key : Keys)
-      if (key.get() == owner) return true;
-    return false;
-  });
-  for (auto& key : Keys) key->WriteHeaderIfChanged();
-  if (!Unflushed && !MarkedDirty && !HeaderChanged) return;
-  if (IndexCount > 0) Ix.Flush();
-  const bool keepDirty = Rebuilding;
-  if (MarkedDirty) Dat.Flush();  // records before the header that declares them
-  WriteDataHeader(keepDirty);
-  Dat.Flush();
-  MarkedDirty = keepDirty;
-  Unflushed = false;
-}
-
-void TFileBlock::TakeLock(TLock mode) {
-  if (mode == TLock::Write) {
-    Dia.LockWrite();
-  } else {
-    Dia.LockRead();
-  }
-  Lock = mode;
-  try {
-    // A dirty mark we did not write means a station died in the middle of a change.
-    uint8_t dirty = 0;
-    Dat.ReadAt(kDirtyOffset, &dirty, 1);
-    if (dirty != 0 && !MarkedDirty) Fail(kErrDefect);
-    const bool valid = Dia.ReadOwnMap(OwnMap);
-    bool any = false;
-    for (uint8_t b : OwnMap) any = any || b != 0;
-    if (!valid || any) {
-      if (!MarkedDirty) ReadDataHeader(false);
-      for (int k = 1; k <= IndexCount; ++k) {
-        const int bit = k;
-        const bool set = !valid || (OwnMap[static_cast<std::size_t>(bit / 8)] >> (bit % 8) & 1);
-        if (!set) continue;
-        TBTreeKey& key = Key(k);
-        key.DiscardCachedPages();
-        key.ReadHeader(SlotBytes);
-      }
-      if (valid) {
-        Dia.ClearOwnMap();
-      } else if (mode == TLock::Write) {
-        Dia.Publish(std::vector<uint8_t>(static_cast<std::size_t>(Dia.MapBytes()), 0));
-      }
-    }
-    DataChangedUnderLock = false;
-    for (auto& key : Keys) key->ClearChanged();
-  } catch (...) {
-    Dia.Unlock(mode == TLock::Write);
-    Lock = TLock::None;
-    throw;
-  }
-}
-
-void TFileBlock::DropLock(bool publish) {
-  const bool write = Lock == TLock::Write;
-  try {
-    if (write && publish && !Defect) {
-      Flush();
-      std::vector<uint8_t> changed(static_cast<std::size_t>(Dia.MapBytes()), 0);
-      bool any = DataChangedUnderLock;
-      if (DataChangedUnderLock) changed[0] |= 1;
-      for (int k = 1; k <= IndexCount; ++k) {
-        if (!Keys[static_cast<std::size_t>(k - 1)]->Changed()) continue;
-        changed[static_cast<std::size_t>(k / 8)] |= static_cast<uint8_t>(1u << (k % 8));
-        any = true;
-      }
-      if (any) Dia.Publish(changed);
-    }
-  } catch (...) {
-    Dia.Unlock(write);
-    Lock = TLock::None;
-    throw;
-  }
-  Dia.Unlock(write);
-  Lock = TLock::None;
-}
-
-void TFileBlock::CloseFiles() noexcept {
-  if (Lock != TLock::None) Dia.Unlock(Lock == TLock::Write);
-  Lock = TLock::None;
-  if (Engine().Cache) {
-    Engine().Cache->Discard([this](const IPageStore* owner) {
-      for (const auto& key : Keys)
-        if (key.get() == owner) return true;
-      return false;
-    });
-  }
-  Keys.clear();
-  Dia.Close();
-  Ix.Close();
-  Dat.Close();
-}
 
 // ---- engine ----
 
@@ -482,39 +201,9 @@ void MakeFileBlock(const std::string& rawName, int32_t recordSize, int indexCoun
 
 namespace {
 
-// Opens the files of `fb` (already named and flagged). In network mode the
-// caller holds nothing; this takes the open lock for the duration.
-void OpenFileBlock(TFileBlock& fb, bool allowDirty) {
-  const bool datExists = FileExists(fb.DataPath());
-  if (!datExists && FileExists(fb.IndexPath())) Fail(kErrDataNotFound);
-  fb.Dat.Open(fb.DataPath(), fb.ReadOnly, false);
-  uint8_t h[kDataHeaderBytes];
-  fb.Dat.ReadAt(0, h, sizeof h);
-  const int32_t indexCount = GetI32(h + 16);
-  if (indexCount < 0 || indexCount > kMaxKeys) Fail(kErrTooManyKeys);
-  if (fb.Net) {
-    fb.Dia.Open(fb.DialogPath(), indexCount);
-    fb.Dia.LockOpen();
-  }
-  try {
-    if (fb.Net) {
-      fb.Dia.EnsureSize();
-      fb.Dia.ClaimStation();
-    }
-    fb.ReadDataHeader(!allowDirty);
-    if (fb.IndexCount > 0) fb.Ix.Open(fb.IndexPath(), fb.ReadOnly, false);
-    fb.OpenKeys();
-    if (fb.Net) fb.Dia.ClearOwnMap();
-  } catch (...) {
-    if (fb.Net) fb.Dia.UnlockOpen();
-    throw;
-  }
-  if (fb.Net) fb.Dia.UnlockOpen();
-}
-
 TFileBlock* NewFileBlock(const std::string& name, bool readOnly, bool net) {
   if (net && Engine().NetMode != kNetModeNetwork) Fail(kErrNoNetMode);
-  auto* fb = new TFileBlock;
+  auto* fb = new TFileBlock(*Engine().Cache);
   fb->Name = CutName(name);
   fb->ReadOnly = readOnly;
   fb->Net = net;
@@ -792,45 +481,6 @@ bool StepKey(TFileBlockHandle fb, int keyNr, int32_t& ref, std::string& key) {
 }
 
 // ---- rebuild ----
-
-namespace {
-
-// Recounts the slots and relinks the deleted-record chain from the records'
-// own first four bytes (0 = a stored record).
-void RebuildChain(TFileBlock& fb) {
-  const int64_t size = fb.Dat.Size();
-  const int64_t slots = size / fb.RecordSize - 1;
-  if (slots < 0) Fail(kErrConsistency);
-  if (slots >= INT32_MAX - 1) Fail(10415);
-  if (size % fb.RecordSize != 0) fb.Dat.Truncate((slots + 1) * fb.RecordSize);
-  int32_t head = -1;
-  int32_t count = 0;
-  constexpr int64_t kChunk = 1 << 20;
-  const int64_t perChunk = std::max<int64_t>(1, kChunk / fb.RecordSize);
-  std::vector<uint8_t> buffer(static_cast<std::size_t>(perChunk * fb.RecordSize));
-  for (int64_t first = 1; first <= slots; first += perChunk) {
-    const int64_t n = std::min(perChunk, slots - first + 1);
-    fb.Dat.ReadAt(first * fb.RecordSize, buffer.data(),
-                  static_cast<std::size_t>(n * fb.RecordSize));
-    for (int64_t i = 0; i < n; ++i) {
-      const uint8_t* rec = &buffer[static_cast<std::size_t>(i * fb.RecordSize)];
-      if (GetI32(rec) == 0) continue;
-      const auto ref = static_cast<int32_t>(first + i);
-      if (GetI32(rec) != head) {
-        uint8_t link[4];
-        PutI32(link, head);
-        fb.Dat.WriteAt(static_cast<int64_t>(ref) * fb.RecordSize, link, sizeof link);
-      }
-      head = ref;
-      ++count;
-    }
-  }
-  fb.SlotCount = static_cast<int32_t>(slots);
-  fb.FreeHead = head;
-  fb.FreeCount = count;
-}
-
-}  // namespace
 
 TFileBlockHandle RebuildKeys(const std::string& rawName, int32_t recordSize, int indexCount,
                              const TKeyLayout& keys, bool net) {
