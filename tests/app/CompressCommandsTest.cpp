@@ -64,8 +64,8 @@ TEST(CompressCli, PackUnpackEveryMethodAndKey) {
       {{"--method", "0"}, "NON"},
       {{"--method", "1", "--key", "42"}, "RLE"},
       {{"--method", "2", "--key", "0x80000001"}, "LZH"},
-      {{"--method", "4", "--key", "-1"}, "LH5"},
       {{"--key", "report"}, "LH5"},
+      {{"--method", "4", "--key", "-1"}, "LH5"},  // last: the check below reads its stream
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.MethodId);
