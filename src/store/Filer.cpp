@@ -81,7 +81,7 @@ void RunOn(TFileBlock* fb, bool write, Body body) {
   fb->InOperation = false;
   try {
     body();
-  } catch (const TEngineFault&) {
+  } catch (...) {  // an engine fault, or memory running out
     if (fb->InOperation) {
       // Changed half-way: the files stay marked dirty on disk and this handle
       // refuses further work; the next open reports 10010.
