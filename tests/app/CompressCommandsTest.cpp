@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/Python.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -19,28 +20,10 @@ struct TCliRun {
 };
 
 TCliRun RunCli(const std::vector<std::string>& args, const std::string& cwd = ".") {
-  std::vector<std::string> argv{cwd, VTA_CLI_PATH};
+  std::vector<std::string> argv{VTA_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  const std::string output = testsupport::RunPython(R"(
-import subprocess, sys
-p = subprocess.run(sys.argv[2:], capture_output=True, cwd=sys.argv[1])
-err = p.stderr.decode('utf-8', 'replace')
-print(p.returncode)
-print(len(err))
-sys.stdout.write(err)
-sys.stdout.write(p.stdout.decode('utf-8', 'replace'))
-)",
-                                                    argv);
-  std::istringstream in(output);
-  TCliRun run;
-  std::string line;
-  std::getline(in, line);
-  run.Code = std::stoi(line);
-  std::getline(in, line);
-  run.Err.resize(std::stoul(line));
-  in.read(run.Err.data(), static_cast<std::streamsize>(run.Err.size()));
-  run.Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return run;
+  const testsupport::TProgramRun run = testsupport::RunProgram(argv, {}, {}, cwd);
+  return {run.Code, run.Err, run.Out};
 }
 
 std::string SampleText() {

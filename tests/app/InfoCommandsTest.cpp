@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/Python.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -23,28 +24,12 @@ struct TRun {
 
 // Runs vantora-cli with VANTORA_HOME set to `home` ("" leaves it unset).
 TRun Cli(const std::string& home, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{home, VTA_CLI_PATH};
+  std::vector<std::string> argv{VTA_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  const std::string output = testsupport::RunPython(R"(
-import os, subprocess, sys
-env = dict(os.environ)
-env.pop('VANTORA_HOME', None)
-if sys.argv[1]: env['VANTORA_HOME'] = sys.argv[1]
-p = subprocess.run(sys.argv[2:], capture_output=True, env=env)
-err = p.stderr.decode('utf-8', 'replace').replace('\n', ' ').strip()
-print(p.returncode)
-print(err)
-sys.stdout.write(p.stdout.decode('utf-8'))
-)",
-                                                    argv);
-  std::istringstream in(output);
-  TRun run;
-  std::string line;
-  std::getline(in, line);
-  run.Code = std::stoi(line);
-  std::getline(in, run.Err);
-  run.Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return run;
+  testsupport::TEnvChanges env{{"VANTORA_HOME", std::nullopt}};
+  if (!home.empty()) env["VANTORA_HOME"] = home;
+  const testsupport::TProgramRun run = testsupport::RunProgram(argv, env);
+  return {run.Code, run.ErrLine(), run.Out};
 }
 
 // Selected members of `info` as Python reads them, one per line.

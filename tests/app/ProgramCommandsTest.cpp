@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/Python.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,26 +25,10 @@ struct TRun {
 };
 
 TRun Cli(const std::string& home, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{home, VTA_CLI_PATH};
+  std::vector<std::string> argv{VTA_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  const std::string output = testsupport::RunPython(R"(
-import os, subprocess, sys
-env = dict(os.environ)
-env['VANTORA_HOME'] = sys.argv[1]
-p = subprocess.run(sys.argv[2:], capture_output=True, env=env)
-print(p.returncode)
-print(p.stderr.decode('utf-8', 'replace').replace('\n', ' ').strip())
-sys.stdout.write(p.stdout.decode('utf-8'))
-)",
-                                                    argv);
-  std::istringstream in(output);
-  TRun run;
-  std::string line;
-  std::getline(in, line);
-  run.Code = std::stoi(line);
-  std::getline(in, run.Err);
-  run.Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return run;
+  const testsupport::TProgramRun run = testsupport::RunProgram(argv, {{"VANTORA_HOME", home}});
+  return {run.Code, run.ErrLine(), run.Out};
 }
 
 // A key for program 73 with eight frames in two categories (written here, so
