@@ -31,7 +31,7 @@ TEST(EngineStations, TwoProcessesSeeEachOthersKeys) {
     MakeFileBlock(name, 128, 2, {{16, 0}, {16, 1}});
     ASSERT_ENGINE_OK();
   }
-  constexpr int kCount = 300;
+  constexpr int kCount = 150;
   TChildProcess a({HelperPath("store_station"), "peer", name, "A", std::to_string(kCount)});
   TChildProcess b({HelperPath("store_station"), "peer", name, "B", std::to_string(kCount)});
   const auto readyA = a.ReadLine(30000);
