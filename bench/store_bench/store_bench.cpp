@@ -5,6 +5,7 @@
 //   ninja -C build/release store_bench
 //   build/release/bench/store_bench/store_bench [--runs N] [--dir D] [--records N]
 //       [--durable N] [--buffers N]
+//   build/release/bench/store_bench/store_bench --crash-trials N [--dir D]
 //
 // Work: --records records of 1024 bytes (default 100 000) with the database's
 // ten-key descriptor, each carrying a respondent's keys 1 to 5 with realistic
@@ -21,9 +22,17 @@
 // records (default 2000; each costs several disk flushes on both sides).
 // Every figure is the median of --runs runs (default 3); the last column is
 // ours/SQLite (below 1: the engine is faster).
+//
+// --crash-trials N runs N crash trials instead: a forked child adds records
+// with their keys (a flush after each) until it is killed with SIGKILL at a
+// random moment; then the Fileblock is opened (rebuilt and re-keyed when it
+// reports 10010) and every record whose AddRecord had returned, and every key,
+// is checked.
 
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +59,7 @@ struct TOptions {
   int Records = 100000;
   int Durable = 2000;
   int Buffers = 700;
+  int CrashTrials = 0;
 };
 
 constexpr int kRecordSize = 1024;
@@ -364,6 +374,104 @@ void RunSqlite(const TOptions& opt, TFigures& out) {
   std::remove(path.c_str());
 }
 
+// ---- crash trials ----
+
+[[noreturn]] void CrashChild(const std::string& name, int out) {
+  store::StartEngine(store::kNetModeNetwork, 10);
+  store::TFileBlockHandle fb = store::AttachFileBlock(name, false, true);
+  if (fb == nullptr) _exit(3);
+  for (uint32_t i = 0;; ++i) {
+    const auto rec = RecordOf(i);
+    const TRespondentKeys keys = KeysOf(i);
+    store::WriteLockBlock(fb);
+    const int32_t ref = store::AddRecord(fb, rec.data());
+    if (!store::EngineOK()) _exit(4);
+    const int32_t note[2] = {static_cast<int32_t>(i), ref};
+    if (write(out, note, sizeof note) != sizeof note) _exit(5);
+    for (int k = 0; k < 5; ++k)
+      store::InsertKey(fb, k + 1, ref, keys.Text[static_cast<std::size_t>(k)]);
+    store::SyncFileBlock(fb);
+    store::ReleaseBlockLock(fb);
+    if (!store::EngineOK()) _exit(6);
+  }
+}
+
+int RunCrashTrials(const TOptions& opt) {
+  const std::string name = opt.Dir + "/CRASH";
+  std::mt19937 rng(12345);
+  int dirty = 0;
+  for (int trial = 0; trial < opt.CrashTrials; ++trial) {
+    RemoveFiles(name);
+    store::StartEngine(store::kNetModeNetwork, 10);
+    store::MakeFileBlock(name, kRecordSize, 10, kKeys);
+    Check("make");
+    store::StopEngine();
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) Die("pipe");
+    const pid_t pid = fork();
+    if (pid < 0) Die("fork");
+    if (pid == 0) {
+      close(pipeFds[0]);
+      CrashChild(name, pipeFds[1]);
+    }
+    close(pipeFds[1]);
+    usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(2000, 60000)(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::map<int32_t, uint32_t> acked;  // ref -> index
+    int32_t note[2];
+    while (read(pipeFds[0], note, sizeof note) == sizeof note)
+      acked[note[1]] = static_cast<uint32_t>(note[0]);
+    close(pipeFds[0]);
+
+    store::StartEngine(store::kNetModeNetwork, 64);
+    store::TFileBlockHandle fb = store::AttachFileBlock(name, false, true);
+    std::vector<uint8_t> rec(kRecordSize);
+    if (store::EngineResult() == store::kErrDefect) {
+      ++dirty;
+      fb = store::RebuildKeys(name, kRecordSize, 10, kKeys, true);
+      Check("rebuild");
+      store::WriteLockBlock(fb);
+      for (int32_t r = 1; r < store::SlotTotal(fb); ++r) {
+        store::GetRecord(fb, r, rec.data(), true);
+        const TRespondentKeys keys = KeysOf(IndexOf(rec.data()));
+        for (int k = 0; k < 5; ++k)
+          store::InsertKey(fb, k + 1, r, keys.Text[static_cast<std::size_t>(k)]);
+      }
+      store::ReleaseBlockLock(fb);
+      Check("rekey");
+    } else {
+      Check("open after kill");
+    }
+    for (const auto& [ref, index] : acked) {
+      store::GetRecord(fb, ref, rec.data());
+      Check("read");
+      if (rec != RecordOf(index))
+        Die("trial " + std::to_string(trial) + ": record " + std::to_string(ref) + " lost");
+    }
+    const int32_t live = store::ActiveRecords(fb);
+    if (live < static_cast<int32_t>(acked.size())) Die("records missing");
+    for (int32_t r = 1; r < store::SlotTotal(fb); ++r) {
+      store::GetRecord(fb, r, rec.data());
+      const TRespondentKeys keys = KeysOf(IndexOf(rec.data()));
+      for (int k = 0; k < 5; ++k)
+        if (!store::HasKeyEntry(fb, k + 1, r, keys.Text[static_cast<std::size_t>(k)]))
+          Die("key missing");
+    }
+    for (int k = 1; k <= 5; ++k) {
+      if (store::VerifyKey(fb, k).Entries != live) Die("key " + std::to_string(k) + " count");
+      Check("verify");
+    }
+    store::DetachFileBlock(fb);
+    store::StopEngine();
+  }
+  RemoveFiles(name);
+  std::printf("%d crash trials passed; %d of them reopened with 10010 and were rebuilt\n",
+              opt.CrashTrials, dirty);
+  return 0;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -389,14 +497,18 @@ int main(int argc, char** argv) {
       opt.Durable = std::max(1, std::stoi(value()));
     else if (arg == "--buffers")
       opt.Buffers = std::max(8, std::stoi(value()));
+    else if (arg == "--crash-trials")
+      opt.CrashTrials = std::max(1, std::stoi(value()));
     else {
       std::fprintf(
           stderr,
-          "usage: store_bench [--runs N] [--dir D] [--records N] [--durable N] [--buffers N]\n");
+          "usage: store_bench [--runs N] [--dir D] [--records N] [--durable N] [--buffers N]\n"
+          "       store_bench --crash-trials N [--dir D]\n");
       return 2;
     }
   }
   mkdir(opt.Dir.c_str(), 0777);
+  if (opt.CrashTrials > 0) return RunCrashTrials(opt);
   std::printf(
       "store_bench: %d records of %d bytes, 10 keys (1-5 used), %d page buffers, "
       "%d durable, %d runs, folder %s\n",
