@@ -1,0 +1,352 @@
+#include "store/TagsU.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "config/OptionsU.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+
+namespace {
+
+std::size_t LineIndex(TTagLine line) {
+  return static_cast<std::size_t>(line);
+}
+
+TStamp Now() {
+  return TStamp::FromDateTime(platform::NowDateTime());
+}
+
+std::string IdText(const TRecID& id) {
+  return id.KeyText();
+}
+
+// The file's bytes; ETagError(textNo) when it is missing or unreadable.
+std::string ReadBytes(const std::string& path, int textNo) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = platform::ReadWholeFile(path);
+  } catch (const std::exception& e) {
+    throw ETagError(textNo, e.what());
+  }
+  if (!bytes) throw ETagError(textNo, "The file " + path + " does not exist");
+  return *std::move(bytes);
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes, int textNo) {
+  try {
+    platform::WriteFileAtomic(path, bytes);
+  } catch (const std::exception& e) {
+    throw ETagError(textNo, e.what());
+  }
+}
+
+TRecImage ImageAt(const std::string& bytes, std::size_t index) {
+  TRecImage image;
+  std::memcpy(image.Bytes().data(), bytes.data() + index * kRecImageSize, kRecImageSize);
+  return image;
+}
+
+}  // namespace
+
+std::string TagText(const TRecImage& image, TTagLine line) {
+  return image.Text(kTagLineOffsets[LineIndex(line)], kTagLineCapacities[LineIndex(line)]);
+}
+
+void SetTagText(TRecImage& image, TTagLine line, std::string_view ansi) {
+  image.SetText(kTagLineOffsets[LineIndex(line)], kTagLineCapacities[LineIndex(line)], ansi);
+}
+
+uint16_t TagFlags(const TRecImage& image) {
+  return image.U16(TagOffset::kFlags);
+}
+
+void SetTagFlags(TRecImage& image, uint16_t flags) {
+  image.SetU16(TagOffset::kFlags, flags);
+}
+
+TRecImage NewTagImage() {
+  TRecImage image;
+  image.SetU8(RecOffset::kKind, kKindTag);
+  return image;
+}
+
+bool IsTagImage(const TRecImage& image) {
+  return image.U32(RecOffset::kHeader) == 0 && image.U8(RecOffset::kKind) == kKindTag;
+}
+
+bool IsZeroImage(const TRecImage& image) {
+  for (uint8_t b : image.Bytes()) {
+    if (b != 0) return false;
+  }
+  return true;
+}
+
+TTag TTag::FromImage(const TRecImage& image) {
+  TTag tag;
+  for (int i = 0; i < kTagLineCount; ++i) {
+    tag.Texts[static_cast<std::size_t>(i)] = TagText(image, static_cast<TTagLine>(i));
+  }
+  const uint16_t flags = TagFlags(image);
+  tag.Prints = (flags & kTagPrints) != 0;
+  tag.PrintCompany = (flags & kTagPrintCompany) != 0;
+  tag.PrintAddress = (flags & kTagPrintAddress) != 0;
+  tag.PrintLocale = (flags & kTagPrintLocale) != 0;
+  tag.PrintPhone = (flags & kTagPrintPhone) != 0;
+  tag.PrintEmail = (flags & kTagPrintEmail) != 0;
+  tag.ID = image.RecID();
+  return tag;
+}
+
+TTagInformation& TagInformation() {
+  static TTagInformation info;
+  return info;
+}
+
+void LoadTag(ITagDatabase& db, TTag& info, const TRecID& id) {
+  info = TTag{};
+  if (id == kNoTagID) return;
+  int32_t position = 0;
+  TRecImage image;
+  if (db.LoadByID(position, image, id) && IsTagImage(image)) info = TTag::FromImage(image);
+}
+
+void LoadTagInformation(ITagDatabase& db, const ITagSettings& settings, TTagInformation& info) {
+  LoadTag(db, info.Current, settings.CurrentTag());
+  LoadTag(db, info.Distributor, kDistributorTagID);
+}
+
+TTagDisk ReadTagDisk(const std::string& path) {
+  const std::string bytes = ReadBytes(path, TagsText::kFileUnreadable);
+  if (bytes.size() != 2 * kRecImageSize) {
+    throw ETagError(TagsText::kFileUnreadable, "The tag disk file " + path + " holds " +
+                                                   std::to_string(bytes.size()) +
+                                                   " bytes instead of two records of 1024 bytes");
+  }
+  TTagDisk disk;
+  disk.Tag = ImageAt(bytes, 0);
+  const TRecImage second = ImageAt(bytes, 1);
+  if (!IsZeroImage(second)) disk.Distributor = second;
+  return disk;
+}
+
+void WriteTagDisk(const std::string& path, const TRecImage& tag,
+                  const std::optional<TRecImage>& distributor) {
+  std::string bytes = tag.ToBytes();
+  bytes += distributor ? distributor->ToBytes() : std::string(kRecImageSize, '\0');
+  WriteBytes(path, bytes, TagsText::kDiskNotWritten);
+}
+
+void ImportTagDisk(ITagDatabase& db, ITagSettings& settings, const std::string& path,
+                   bool deleteAfter) {
+  TTagDisk disk = ReadTagDisk(path);
+  if (!IsTagImage(disk.Tag) || disk.Tag.RecID() == kNoTagID ||
+      disk.Tag.RecID() == kDistributorTagID) {
+    throw ETagError(TagsText::kFileUnreadable, "The first record of " + path +
+                                                   " is not a tag (kind " +
+                                                   std::to_string(disk.Tag.U8(RecOffset::kKind)) +
+                                                   ", identity " + IdText(disk.Tag.RecID()) + ")");
+  }
+  if (disk.Distributor) {
+    TRecImage& dist = *disk.Distributor;
+    if (dist.RecID() != kDistributorTagID) {
+      throw ETagError(TagsText::kFileUnreadable, "The second record of " + path +
+                                                     " is not a distributor tag (identity " +
+                                                     IdText(dist.RecID()) + ")");
+    }
+    dist.SetU32(RecOffset::kHeader, 0);
+    dist.SetU8(RecOffset::kKind, kKindTag);
+    dist.SetStamp(TagOffset::kStamp, Now());
+  }
+  int32_t position = 0;
+  if (!db.Merge(position, disk.Tag)) {
+    throw ETagError(TagsText::kMergeFailed, "The tag " + TagText(disk.Tag, TTagLine::Name) +
+                                                " could not be stored: " + db.LastErrorText());
+  }
+  if (disk.Distributor && !db.Merge(position, *disk.Distributor)) {
+    throw ETagError(TagsText::kMergeFailed,
+                    "The distributor tag could not be stored: " + db.LastErrorText());
+  }
+  settings.SetCurrentTag(disk.Tag.RecID());
+  if (deleteAfter && std::remove(path.c_str()) != 0 && errno != ENOENT) {
+    throw ETagError(TagsText::kFileUnreadable,
+                    "The tag disk file " + path +
+                        " was imported but could not be deleted: " + std::strerror(errno));
+  }
+}
+
+void InitTags(ITagDatabase& db, ITagSettings& settings, const std::string& tagDiskPath,
+              TTagInformation& info) {
+  try {
+    std::optional<std::string> waiting;
+    waiting = platform::ReadWholeFile(tagDiskPath);
+    if (waiting) ImportTagDisk(db, settings, tagDiskPath, true);
+    LoadTagInformation(db, settings, info);
+  } catch (const std::exception& e) {
+    throw ETagError(TagsText::kLoadFailed, e.what());
+  }
+}
+
+std::vector<TRecImage> ReadTagFile(const std::string& path) {
+  const std::string bytes = ReadBytes(path, TagsText::kImportFailed);
+  if (bytes.size() % kRecImageSize != 0) {
+    throw ETagError(TagsText::kImportFailed, "The tag file " + path + " holds " +
+                                                 std::to_string(bytes.size()) +
+                                                 " bytes, not a whole number of 1024-byte records");
+  }
+  std::vector<TRecImage> images;
+  for (std::size_t i = 0; i < bytes.size() / kRecImageSize; ++i)
+    images.push_back(ImageAt(bytes, i));
+  return images;
+}
+
+void WriteTagFile(const std::string& path, const std::vector<TRecImage>& tags) {
+  std::string bytes;
+  bytes.reserve(tags.size() * kRecImageSize);
+  for (const TRecImage& image : tags) bytes += image.ToBytes();
+  WriteBytes(path, bytes, TagsText::kExportFailed);
+}
+
+TTagImportResult ImportTagFile(ITagDatabase& db, const std::string& path) {
+  TTagImportResult result;
+  const std::vector<TRecImage> images = ReadTagFile(path);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const TRecImage& image = images[i];
+    const std::string where = "record " + std::to_string(i + 1);
+    if (!IsTagImage(image)) {
+      ++result.Refused;
+      result.Faults.push_back(where + ": not a tag (kind " +
+                              std::to_string(image.U8(RecOffset::kKind)) + ")");
+      continue;
+    }
+    if (image.RecID() == kNoTagID || image.RecID() == kDistributorTagID) {
+      ++result.Refused;
+      result.Faults.push_back(where + ": a tag may not have the identity " + IdText(image.RecID()));
+      continue;
+    }
+    int32_t position = 0;
+    if (!db.Merge(position, image)) {
+      ++result.Refused;
+      result.Faults.push_back(where + " (" + TagText(image, TTagLine::Name) +
+                              "): " + db.LastErrorText());
+      continue;
+    }
+    ++result.Merged;
+  }
+  return result;
+}
+
+void ExportTags(ITagDatabase& db, const std::vector<int32_t>& positions, const std::string& path) {
+  std::vector<TRecImage> images;
+  for (int32_t position : positions) {
+    TRecImage image;
+    if (!db.GetRecord(position, image) || !IsTagImage(image)) {
+      throw ETagError(TagsText::kExportFailed,
+                      "The record at position " + std::to_string(position) + " is not a tag");
+    }
+    images.push_back(image);
+  }
+  WriteTagFile(path, images);
+}
+
+TTagChoiceList TagChoiceList(ITagDatabase& db, const TRecID& markedIdentity, bool withNoTag,
+                             std::string_view unreadableText) {
+  TTagChoiceList list;
+  list.Query = db.TagPositions();
+  if (withNoTag) list.Lines.push_back({" No Tag", 0});
+  for (std::size_t i = 0; i < list.Query.size(); ++i) {
+    TRecImage image;
+    const int index = static_cast<int>(i);
+    if (!db.GetRecord(list.Query[i], image) || !IsTagImage(image)) {
+      list.Lines.push_back({"#" + std::string(unreadableText) + "#", index});
+      continue;
+    }
+    if (image.RecID() == kDistributorTagID) continue;
+    std::string text = TagText(image, TTagLine::Name);
+    if (image.RecID() == markedIdentity && markedIdentity != kNoTagID) text += "*";
+    list.Lines.push_back({std::move(text), index});
+  }
+  return list;
+}
+
+int32_t CreateTag(ITagDatabase& db, TRecImage& image, const TRecID& creator) {
+  image.SetU32(RecOffset::kHeader, 0);
+  image.SetU8(RecOffset::kKind, kKindTag);
+  try {
+    image.SetRecID(db.NewRecID());
+  } catch (const std::exception& e) {
+    throw ETagError(TagsText::kCreateFailed, e.what());
+  }
+  image.SetID(TagOffset::kCreator, creator);
+  int32_t position = 0;
+  if (!db.Insert(position, image)) {
+    throw ETagError(TagsText::kCreateFailed, "The tag " + TagText(image, TTagLine::Name) +
+                                                 " could not be stored: " + db.LastErrorText());
+  }
+  return position;
+}
+
+void UpdateTag(ITagDatabase& db, const ITagSettings& settings, TTagInformation& info,
+               int32_t position, const TRecImage& image) {
+  if (!db.Update(position, image)) {
+    throw ETagError(TagsText::kMergeFailed, "The tag " + TagText(image, TTagLine::Name) +
+                                                " could not be stored: " + db.LastErrorText());
+  }
+  if (image.RecID() == settings.CurrentTag()) LoadTag(db, info.Current, image.RecID());
+}
+
+void MakeCurrentTag(ITagDatabase& db, ITagSettings& settings, TTagInformation& info,
+                    const TRecID& id) {
+  settings.SetCurrentTag(id);
+  LoadTag(db, info.Current, id);
+}
+
+void ClearCurrentTag(ITagDatabase& db, ITagSettings& settings, TTagInformation& info) {
+  MakeCurrentTag(db, settings, info, kNoTagID);
+}
+
+void DeleteTag(ITagDatabase& db, ITagSettings& settings, TTagInformation& info, int32_t position) {
+  TRecImage image;
+  const bool known = db.GetRecord(position, image) && IsTagImage(image);
+  if (!db.Delete(position)) {
+    throw ETagError(TagsText::kMergeFailed, "The tag could not be deleted: " + db.LastErrorText());
+  }
+  if (known && image.RecID() == settings.CurrentTag()) ClearCurrentTag(db, settings, info);
+}
+
+void SaveDistributorTag(ITagDatabase& db, const ITagSettings& settings, TTagInformation& info,
+                        TRecImage image) {
+  (void)settings;
+  image.SetU32(RecOffset::kHeader, 0);
+  image.SetU8(RecOffset::kKind, kKindTag);
+  image.SetRecID(kDistributorTagID);
+  int32_t position = 0;
+  TRecImage stored;
+  const bool ok = db.LoadByID(position, stored, kDistributorTagID) ? db.Update(position, image)
+                                                                   : db.Insert(position, image);
+  if (!ok) {
+    throw ETagError(TagsText::kDistributorNotSaved,
+                    "The distributor tag could not be stored: " + db.LastErrorText());
+  }
+  LoadTag(db, info.Distributor, kDistributorTagID);
+}
+
+std::optional<TRecImage> LoadDistributorTag(ITagDatabase& db) {
+  int32_t position = 0;
+  TRecImage image;
+  if (db.LoadByID(position, image, kDistributorTagID) && IsTagImage(image)) return image;
+  return std::nullopt;
+}
+
+TRecID TOptionsTagSettings::CurrentTag() const {
+  const TTagId tag = (working_ != nullptr ? working_ : options_)->Tag();
+  return TRecID{static_cast<uint32_t>(tag.SN), static_cast<uint32_t>(tag.RN)};
+}
+
+void TOptionsTagSettings::SetCurrentTag(const TRecID& id) {
+  const TTagId tag{static_cast<int>(id.Installation), static_cast<int>(id.Serial)};
+  options_->SetTag(tag);
+  if (working_ != nullptr) working_->SetTag(tag);
+}
