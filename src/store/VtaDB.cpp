@@ -1,0 +1,754 @@
+#include "store/VtaDB.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/CodePage.h"
+#include "platform/ErrorSink.h"
+#include "platform/FileLock.h"
+#include "platform/OsError.h"
+#include "platform/Random.h"
+#include "store/EngineError.h"
+#include "store/FileBlock.h"
+
+namespace store {
+
+namespace {
+
+// Databases open in this process; the engine runs while there is one.
+int& OpenDatabases() {
+  static int count = 0;
+  return count;
+}
+bool& WeStartedEngine() {
+  static bool started = false;
+  return started;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string Hex(uint32_t value, int digits) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+// The field converted to the database code page, letters a..z upper-cased
+// (nothing else changes).
+std::string UpperText(const TRecImage& image, std::size_t offset, std::size_t units, int codePage) {
+  std::string text = platform::TCodePage::Get(codePage).FromUtf16(image.TextUnits(offset, units));
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+constexpr int kErrNoReference = 10275;  // "No matching reference found"
+
+bool FreeSlot(const TRecImage& image) {
+  return image.U32(RecOffset::kHeader) != 0;
+}
+
+}  // namespace
+
+const TKeyLayout& DatabaseKeyLayout() {
+  static const TKeyLayout layout = {{16, 0}, {37, 1}, {16, 1}, {4, 1},  {16, 1},
+                                    {15, 0}, {15, 0}, {35, 1}, {35, 1}, {20, 1}};
+  return layout;
+}
+
+std::vector<int> KeysOfKind(uint8_t kind) {
+  switch (kind) {
+    case kKindRespondent:
+      return {kKeyRecID, kKeyName, kKeyCreated, kKeyProgram, kKeyCreator};
+    case kKindUser:
+      return {kKeyRecID, kKeyLogin};
+    case kKindUserGroup:
+      return {kKeyRecID, kKeyGroup};
+    case kKindStandard:
+      return {kKeyRecID, kKeyStandard};
+    case kKindTag:
+      return {kKeyRecID, kKeyTag};
+    default:
+      return {kKeyRecID};
+  }
+}
+
+std::string ProgramKeyText(int16_t progNo) {
+  return Hex(static_cast<uint16_t>(progNo), 4);
+}
+
+std::string DbKeyText(const TRecImage& image, int keyNr, int codePage) {
+  switch (keyNr) {
+    case kKeyRecID:
+      return image.RecID().KeyText();
+    case kKeyName: {
+      std::string text;
+      if (image.U16(RecOffset::kLastName) != 0) {
+        text = UpperText(image, RecOffset::kLastName, RecCapacity::kLastName, codePage) + ", " +
+               UpperText(image, RecOffset::kFirstName, RecCapacity::kFirstName, codePage);
+      } else {
+        text = UpperText(image, RecOffset::kFirstName, RecCapacity::kFirstName, codePage);
+      }
+      if (text.empty())
+        text = UpperText(image, RecOffset::kPosition, RecCapacity::kPosition, codePage);
+      return text;
+    }
+    case kKeyCreated: {
+      const TStamp s = image.DateTime();
+      return Hex(static_cast<uint32_t>(s.Day), 8) + Hex(static_cast<uint32_t>(s.Second), 8);
+    }
+    case kKeyProgram:
+      return ProgramKeyText(image.ProgNo());
+    case kKeyCreator:
+      return image.Creator().KeyText();
+    case kKeyLogin:
+    case kKeyGroup:
+      return UpperText(image, 13, 15, codePage);
+    case kKeyStandard:
+      return UpperText(image, 13, 35, codePage);
+    case kKeyTag:
+      return UpperText(image, 13, 20, codePage);
+    default:
+      return "";
+  }
+}
+
+// Holds the engine's write lock for one operation, unless an enclosing
+// operation or a batch holds it; flushes after a change and releases on every
+// path.
+class TVtaDB::TWriteScope {
+ public:
+  explicit TWriteScope(TVtaDB& db) : db_(db), outer_(db.lockDepth_ == 0) {
+    if (outer_) db_.table_.WriteLockBlock();
+    ++db_.lockDepth_;
+  }
+  ~TWriteScope() {
+    --db_.lockDepth_;
+    if (!outer_) return;
+    try {
+      if (Changed && std::uncaught_exceptions() == 0) db_.table_.SyncFileBlock();
+    } catch (const std::exception& e) {
+      platform::ReportBackgroundError(std::string("VtaDB: ") + e.what());
+    }
+    try {
+      db_.table_.ReleaseBlockLock();
+    } catch (const std::exception& e) {
+      platform::ReportBackgroundError(std::string("VtaDB: ") + e.what());
+    }
+  }
+  TWriteScope(const TWriteScope&) = delete;
+  TWriteScope& operator=(const TWriteScope&) = delete;
+  bool Changed = false;
+
+ private:
+  TVtaDB& db_;
+  bool outer_;
+};
+
+// The same for the read lock.
+class TVtaDB::TReadScope {
+ public:
+  explicit TReadScope(TVtaDB& db) : db_(db), outer_(db.lockDepth_ == 0) {
+    if (outer_) db_.table_.ReadLockBlock();
+    ++db_.lockDepth_;
+  }
+  ~TReadScope() {
+    --db_.lockDepth_;
+    if (!outer_) return;
+    try {
+      db_.table_.ReleaseBlockLock();
+    } catch (const std::exception& e) {
+      platform::ReportBackgroundError(std::string("VtaDB: ") + e.what());
+    }
+  }
+  TReadScope(const TReadScope&) = delete;
+  TReadScope& operator=(const TReadScope&) = delete;
+
+ private:
+  TVtaDB& db_;
+  bool outer_;
+};
+
+TVtaDB::TVtaDB(const std::string& name, int codePage, TOptions options)
+    : name_(name.substr(0, 192)),
+      codePage_(codePage),
+      options_(std::move(options)),
+      semaphore_(options_.SemaphorePath.empty() ? name_ + ".lok" : options_.SemaphorePath) {
+  if (!options_.Touch.InstrumentSetOf)
+    options_.Touch.InstrumentSetOf = [](int16_t) -> std::optional<int> { return std::nullopt; };
+  if (OpenDatabases() == 0 && !EngineStarted()) {
+    StartEngine(kNetModeNetwork, 10);
+    if (!EngineOK()) RaiseEngineError(EngineResult());
+    WeStartedEngine() = true;
+  }
+  ++OpenDatabases();
+  try {
+    Open();
+  } catch (...) {
+    CloseAll();
+    throw;
+  }
+}
+
+void TVtaDB::Open() {
+  const std::string dat = name_ + ".DAT";
+  const std::string ix = name_ + ".IX";
+  if (!PathExists(dat)) {
+    if (PathExists(ix))
+      throw EVtaDbException("The data file " + dat + " is missing beside its index " + ix +
+                            "; nothing was changed");
+    if (!options_.CreateWhenMissing) throw EVtaDbException("The data file " + dat + " is missing");
+    MakeFileBlock(name_, kDbRecordSize, kDbKeyCount, DatabaseKeyLayout());
+    if (!EngineOK()) RaiseEngineError(EngineResult());
+  }
+  openError_ = table_.AttachFileBlock(name_, false, true);
+  Remember(openError_);
+  if (openError_ == 0) marked_.SetSize(table_.SlotTotal());
+}
+
+void TVtaDB::CloseAll() noexcept {
+  if (inBatch_) {
+    try {
+      table_.SyncFileBlock();
+      table_.ReleaseBlockLock();
+    } catch (const std::exception& e) {
+      platform::ReportBackgroundError(std::string("VtaDB: ") + e.what());
+    }
+    inBatch_ = false;
+    lockDepth_ = 0;
+  }
+  try {
+    if (table_.IsOpen()) table_.DetachFileBlock();
+  } catch (const std::exception& e) {
+    platform::ReportBackgroundError(std::string("VtaDB: ") + e.what());
+  }
+  if (--OpenDatabases() == 0 && WeStartedEngine()) {
+    StopEngine();
+    WeStartedEngine() = false;
+  }
+}
+
+TVtaDB::~TVtaDB() {
+  CloseAll();
+}
+
+bool TVtaDB::IsOpen() const {
+  return table_.IsOpen();
+}
+
+void TVtaDB::Remember(const ETableException& e) {
+  lastError_ = e.Error;
+  lastErrorClass_ = e.Class;
+  lastErrorText_ = e.what();
+}
+
+void TVtaDB::Remember(int error) {
+  lastError_ = error;
+  lastErrorClass_ = EngineErrorClass(error);
+  lastErrorText_ = error == 0 ? std::string() : EngineErrorMessage(error, 0, 0);
+}
+
+std::string TVtaDB::ErrorText(int32_t error) const {
+  return EngineErrorText(error);
+}
+
+void TVtaDB::RequireOpen() {
+  if (!table_.IsOpen()) RaiseEngineError(kErrNotOpen);
+}
+
+void TVtaDB::Prepare(TRecImage& image) {
+  TouchRecord(image, options_.Touch);
+  image.SetU32(RecOffset::kHeader, 0);
+}
+
+bool TVtaDB::AddKeys(int32_t position, const TRecImage& image) {
+  const std::vector<int> keys = KeysOfKind(image.Kind());
+  std::size_t added = 0;
+  try {
+    for (; added < keys.size(); ++added)
+      table_.InsertKey(keys[added], position, KeyText(image, keys[added]));
+    return true;
+  } catch (const ETableException& e) {
+    Remember(e);
+  }
+  while (added > 0) {
+    --added;
+    try {
+      table_.RemoveKey(keys[added], position, KeyText(image, keys[added]));
+    } catch (const ETableException&) {
+      // The engine marked itself defective; the next open rebuilds.
+    }
+  }
+  return false;
+}
+
+bool TVtaDB::DeleteKeys(int32_t position, const TRecImage& image) {
+  try {
+    for (int key : KeysOfKind(image.Kind())) {
+      try {
+        table_.RemoveKey(key, position, KeyText(image, key));
+      } catch (const EUserError& e) {
+        // A key that is not there is already removed.
+        if (e.Error != kErrKeyNotFound) throw;
+      }
+    }
+    return true;
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+}
+
+bool TVtaDB::Insert(int32_t& position, const TRecImage& image) {
+  TRecImage copy = image;
+  return InsertImage(position, copy);
+}
+
+bool TVtaDB::InsertImage(int32_t& position, TRecImage& image) {
+  if (beforeWrite_) beforeWrite_();
+  try {
+    RequireOpen();
+    Prepare(image);
+    if (image.RecID() == TRecID{}) image.SetRecID(NewRecID());
+    TWriteScope scope(*this);
+    const int32_t ref = table_.AddRecord(image.Bytes().data());
+    scope.Changed = true;
+    if (!AddKeys(ref, image)) {
+      table_.DeleteRecord(ref);
+      return false;
+    }
+    position = ref;
+    Remember(0);
+    return true;
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+}
+
+bool TVtaDB::Delete(int32_t position) {
+  try {
+    RequireOpen();
+    TWriteScope scope(*this);
+    TRecImage stored;
+    table_.GetRecord(position, stored.Bytes().data(), true);
+    if (FreeSlot(stored)) {
+      Remember(kErrNoReference);
+      return false;
+    }
+    scope.Changed = true;
+    if (!DeleteKeys(position, stored)) {
+      // Keep the record findable: put back whatever keys went.
+      const int32_t error = lastError_;
+      for (int key : KeysOfKind(stored.Kind())) {
+        try {
+          if (!table_.HasKeyEntry(key, position, KeyText(stored, key)))
+            table_.InsertKey(key, position, KeyText(stored, key));
+        } catch (const ETableException&) {
+        }
+      }
+      Remember(error);
+      return false;
+    }
+    try {
+      table_.DeleteRecord(position);
+    } catch (const ETableException& e) {
+      Remember(e);
+      AddKeys(position, stored);
+      lastError_ = e.Error;
+      return false;
+    }
+    marked_.Set(position, false);
+    Remember(0);
+    return true;
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+}
+
+bool TVtaDB::Update(int32_t position, const TRecImage& image) {
+  if (beforeWrite_) beforeWrite_();
+  return UpdateImage(position, image);
+}
+
+bool TVtaDB::UpdateImage(int32_t position, const TRecImage& image) {
+  try {
+    RequireOpen();
+    TRecImage next = image;
+    Prepare(next);
+    TWriteScope scope(*this);
+    TRecImage stored;
+    table_.GetRecord(position, stored.Bytes().data(), true);
+    if (FreeSlot(stored)) {
+      Remember(kErrNoReference);
+      return false;
+    }
+    scope.Changed = true;
+    // Only the keys whose text changes are touched.
+    struct TChange {
+      int Key;
+      std::string Old, New;
+      bool HasOld, HasNew;
+    };
+    std::vector<TChange> changes;
+    const std::vector<int> oldKeys = KeysOfKind(stored.Kind());
+    const std::vector<int> newKeys = KeysOfKind(next.Kind());
+    for (int key = 1; key <= kDbKeyCount; ++key) {
+      const bool hasOld = std::find(oldKeys.begin(), oldKeys.end(), key) != oldKeys.end();
+      const bool hasNew = std::find(newKeys.begin(), newKeys.end(), key) != newKeys.end();
+      if (!hasOld && !hasNew) continue;
+      TChange c{key, hasOld ? KeyText(stored, key) : "", hasNew ? KeyText(next, key) : "", hasOld,
+                hasNew};
+      if (hasOld && hasNew && c.Old == c.New) continue;
+      changes.push_back(std::move(c));
+    }
+    std::size_t removed = 0, added = 0;
+    bool ok = true;
+    try {
+      for (; removed < changes.size(); ++removed)
+        if (changes[removed].HasOld)
+          table_.RemoveKey(changes[removed].Key, position, changes[removed].Old);
+      for (; added < changes.size(); ++added)
+        if (changes[added].HasNew)
+          table_.InsertKey(changes[added].Key, position, changes[added].New);
+      table_.PutRecord(position, next.Bytes().data(), true);
+    } catch (const ETableException& e) {
+      Remember(e);
+      ok = false;
+    }
+    if (!ok) {
+      // Back to the old image's keys.
+      const int32_t error = lastError_;
+      const int errorClass = lastErrorClass_;
+      const std::string text = lastErrorText_;
+      for (std::size_t i = added; i > 0; --i) {
+        try {
+          if (changes[i - 1].HasNew)
+            table_.RemoveKey(changes[i - 1].Key, position, changes[i - 1].New);
+        } catch (const ETableException&) {
+        }
+      }
+      for (std::size_t i = removed; i > 0; --i) {
+        try {
+          if (changes[i - 1].HasOld)
+            table_.InsertKey(changes[i - 1].Key, position, changes[i - 1].Old);
+        } catch (const ETableException&) {
+        }
+      }
+      lastError_ = error;
+      lastErrorClass_ = errorClass;
+      lastErrorText_ = text;
+      return false;
+    }
+    Remember(0);
+    return true;
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+}
+
+bool TVtaDB::Merge(int32_t& position, const TRecImage& image) {
+  try {
+    RequireOpen();
+    TWriteScope scope(*this);
+    TRecImage stored;
+    int32_t ref = 0;
+    if (table_.SeekKey(kKeyRecID, ref, image.RecID().KeyText())) {
+      table_.GetRecord(ref, stored.Bytes().data(), true);
+      position = ref;
+      if (!IncomingReplacesStored(image, stored)) {
+        Remember(0);
+        return true;
+      }
+      scope.Changed = true;
+      return UpdateImage(ref, image);
+    }
+    scope.Changed = true;
+    TRecImage copy = image;
+    return InsertImage(position, copy);
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+}
+
+bool TVtaDB::LoadByKey(int32_t& position, TRecImage& image, const std::string& keyText, int keyNr) {
+  try {
+    RequireOpen();
+    TReadScope scope(*this);
+    int32_t ref = 0;
+    if (!table_.SeekKey(keyNr, ref, keyText)) return false;
+    table_.GetRecord(ref, image.Bytes().data(), true);
+    position = ref;
+    return true;
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+}
+
+bool TVtaDB::LoadByID(int32_t& position, TRecImage& image, const TRecID& id) {
+  return LoadByKey(position, image, id.KeyText(), kKeyRecID);
+}
+
+bool TVtaDB::GetRecord(int32_t position, TRecImage& image) {
+  try {
+    RequireOpen();
+    TReadScope scope(*this);
+    table_.GetRecord(position, image.Bytes().data(), true);
+    return true;
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+}
+
+std::unique_ptr<TVtaQuery> TVtaDB::QueryByKey(int keyNr) {
+  auto query = std::make_unique<TVtaQuery>(*this);
+  RequireOpen();
+  TReadScope scope(*this);
+  table_.RewindKey(keyNr);
+  int32_t ref = 0;
+  std::string key;
+  try {
+    while (table_.StepKey(keyNr, ref, key)) query->Add(ref);
+  } catch (const ETooManyRows&) {
+  }
+  return query;
+}
+
+std::unique_ptr<TVtaQuery> TVtaDB::QueryByPrograms(int keyNr, const std::vector<int32_t>& programs,
+                                                   const TRecID& creator) {
+  auto query = std::make_unique<TVtaQuery>(*this);
+  if (programs.empty()) return query;
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < programs.size() && i < kMaxQueryPrograms; ++i)
+    texts.push_back(ProgramKeyText(static_cast<int16_t>(programs[i] & 0xFFFF)));
+  const bool anyCreator = creator == TRecID{};
+  const std::string creatorText = creator.KeyText();
+  RequireOpen();
+  TReadScope scope(*this);
+  table_.RewindKey(keyNr);
+  int32_t ref = 0;
+  std::string key;
+  try {
+    while (table_.StepKey(keyNr, ref, key)) {
+      if (!anyCreator && !table_.HasKeyEntry(kKeyCreator, ref, creatorText)) continue;
+      for (const std::string& p : texts) {
+        if (table_.HasKeyEntry(kKeyProgram, ref, p)) {
+          query->Add(ref);
+          break;
+        }
+      }
+    }
+  } catch (const ETooManyRows&) {
+  }
+  return query;
+}
+
+void TVtaDB::BeginBatch() {
+  if (inBatch_) return;
+  RequireOpen();
+  table_.WriteLockBlock();
+  inBatch_ = true;
+  ++lockDepth_;
+}
+
+void TVtaDB::EndBatch() {
+  if (!inBatch_) return;
+  inBatch_ = false;
+  --lockDepth_;
+  try {
+    table_.SyncFileBlock();
+  } catch (...) {
+    table_.ReleaseBlockLock();
+    throw;
+  }
+  table_.ReleaseBlockLock();
+}
+
+bool TVtaDB::RekeyAll(const TDbProgress& progress) {
+  rekeyCount_ = 0;
+  usedAtRekey_ = 0;
+  bool ok = true;
+  bool interrupted = false;
+  try {
+    RequireOpen();
+    ++lockDepth_;
+    table_.WriteLockBlock();
+    usedAtRekey_ = table_.ActiveRecords();
+    const int32_t slots = table_.SlotTotal() - 1;
+    TRecImage image;
+    for (int32_t pos = 1; pos <= slots; ++pos) {
+      if (progress && (pos % 256 == 1) && !progress(pos - 1, slots)) {
+        interrupted = true;
+        break;
+      }
+      table_.GetRecord(pos, image.Bytes().data(), true);
+      if (FreeSlot(image)) continue;
+      if (TouchRecord(image, options_.Touch)) table_.PutRecord(pos, image.Bytes().data(), true);
+      NoteIdentity(image.RecID());
+      if (AddKeys(pos, image)) {
+        ++rekeyCount_;
+      } else {
+        ok = false;
+        if (lastErrorClass_ > kClassUser) {
+          interrupted = true;
+          break;
+        }
+      }
+    }
+    if (!interrupted && progress) progress(slots, slots);
+  } catch (const ETableException& e) {
+    Remember(e);
+    ok = false;
+    interrupted = true;
+  } catch (const std::exception& e) {
+    lastError_ = kErrUndefined;
+    lastErrorText_ = e.what();
+    ok = false;
+    interrupted = true;
+  }
+  if (interrupted) {
+    // Never a clean-looking index that lacks records: the data file stays
+    // marked dirty, so the next open rebuilds.
+    if (table_.Handle() != nullptr) table_.Handle()->Defect = true;
+    --lockDepth_;
+    try {
+      table_.ReleaseBlockLock();
+    } catch (const std::exception&) {
+    }
+    try {
+      table_.DetachFileBlock();
+    } catch (const std::exception&) {
+    }
+    return false;
+  }
+  --lockDepth_;
+  try {
+    table_.SyncFileBlock();
+    table_.ReleaseBlockLock();
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+  marked_.SetSize(std::max(marked_.Size(), table_.SlotTotal()));
+  return ok;
+}
+
+void TVtaDB::Reindex(const TDbProgress& progress) {
+  if (inBatch_) EndBatch();
+  if (table_.IsOpen()) table_.DetachFileBlock();
+  const int error =
+      table_.RebuildKeys(name_, kDbRecordSize, kDbKeyCount, DatabaseKeyLayout(), true);
+  Remember(error);
+  if (error == 0) {
+    openError_ = 0;
+    RekeyAll(progress);
+    return;
+  }
+  openError_ = table_.AttachFileBlock(name_, false, true);
+  if (openError_ == 0) return;
+  throw EVtaDbException("Database error " + std::to_string(error) + ": " + EngineErrorText(error));
+}
+
+// ---- identities ----
+
+void TVtaDB::NoteIdentity(const TRecID& id) {
+  if (id.Installation == 0) return;
+  auto it = highestSeen_.find(id.Installation);
+  if (it == highestSeen_.end() || it->second < id.Serial) highestSeen_[id.Installation] = id.Serial;
+}
+
+TRecID TVtaDB::NewRecID() {
+  if (idNext_ != 0 && idNext_ < idEnd_) return TRecID{idInstallation_, idNext_++};
+  // Reserve a block of running numbers in the identity file beside the
+  // database, under its lock, durably before any of them is handed out.
+  const std::string path = name_ + ".RID";
+  platform::TFileDescriptor fd = platform::OpenFile(path, O_RDWR | O_CREAT, 0666);
+  platform::WaitLockRange(fd.Get(), 0, 0, platform::LockMode::Exclusive);
+  uint8_t buf[8] = {};
+  const ssize_t got = ::pread(fd.Get(), buf, sizeof buf, 0);
+  if (got < 0) throw platform::EOSError(errno, "reading " + path);
+  uint32_t installation = 0, next = 0;
+  if (got == 8) {
+    installation = static_cast<uint32_t>(buf[0] | buf[1] << 8 | buf[2] << 16) |
+                   static_cast<uint32_t>(buf[3]) << 24;
+    next = static_cast<uint32_t>(buf[4] | buf[5] << 8 | buf[6] << 16) |
+           static_cast<uint32_t>(buf[7]) << 24;
+  }
+  if (installation < 2) {
+    // Numbers 0 and 1 have meanings of their own ("no tag", the distributor tag).
+    installation = 2u + static_cast<uint32_t>(platform::RandomUnit() * 4294967290.0);
+    next = 1;
+  }
+  if (auto it = highestSeen_.find(installation); it != highestSeen_.end() && next <= it->second)
+    next = it->second + 1;
+  if (next == 0) next = 1;
+  const uint32_t end = next + kIdBlock;
+  const uint32_t vals[2] = {installation, end};
+  for (int i = 0; i < 2; ++i)
+    for (int b = 0; b < 4; ++b) buf[4 * i + b] = static_cast<uint8_t>(vals[i] >> (8 * b));
+  if (::pwrite(fd.Get(), buf, sizeof buf, 0) != 8)
+    throw platform::EOSError(errno, "writing " + path);
+  if (::fdatasync(fd.Get()) != 0) throw platform::EOSError(errno, "flushing " + path);
+  idInstallation_ = installation;
+  idNext_ = next;
+  idEnd_ = end;
+  return TRecID{idInstallation_, idNext_++};
+}
+
+// ---- queries ----
+
+void TVtaQuery::Add(int32_t position) {
+  if (refs_.size() >= kMaxRows) throw ETooManyRows("The list holds too many records.");
+  refs_.push_back(position);
+}
+
+bool TVtaQuery::Insert(const TRecImage& image) {
+  int32_t position = 0;
+  if (!db_->Insert(position, image)) return false;
+  try {
+    Add(position);
+  } catch (const ETooManyRows&) {
+    db_->Delete(position);
+    return false;
+  }
+  return true;
+}
+
+bool TVtaQuery::Delete(int32_t index) {
+  if (index < 0 || index >= Count()) return false;
+  if (!db_->Delete(Ref(index))) return false;
+  refs_.erase(refs_.begin() + index);
+  return true;
+}
+
+bool TVtaQuery::GetRecord(int32_t index, TRecImage& image) {
+  if (index < 0 || index >= Count()) return false;
+  return db_->GetRecord(Ref(index), image);
+}
+
+bool TVtaQuery::Update(int32_t index, const TRecImage& image) {
+  if (index < 0 || index >= Count()) return false;
+  return db_->Update(Ref(index), image);
+}
+
+std::unique_ptr<TVtaQuery> TVtaQuery::MarkedOnly() const {
+  auto query = std::make_unique<TVtaQuery>(*db_);
+  for (int32_t ref : refs_)
+    if (db_->Marked().Get(ref)) query->refs_.push_back(ref);
+  return query;
+}
+
+}  // namespace store
