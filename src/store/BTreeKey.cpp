@@ -87,7 +87,8 @@ void TBTreeKey::LoadPage(int32_t page, uint8_t* data) {
   const int count = GetCount(data);
   if (count > kPageItems) Fail(kErrConsistency);
   const int32_t low = GetLow(data);
-  if (low < 0 || low > pageTotal_) Fail(kErrConsistency);
+  // An inner page always has an item: no valid tree has a page with one child only.
+  if (low < 0 || low > pageTotal_ || (low != 0 && count == 0)) Fail(kErrConsistency);
   for (int i = 0; i < count; ++i) {
     const uint8_t* item = data + 6 + static_cast<std::size_t>(i) * itemSize_;
     const int32_t high = GetI32(item + 4);
@@ -446,6 +447,7 @@ void TBTreeKey::InsertItem(int level, int pos, const uint8_t* item) {
       const TLevel& up = path_[static_cast<std::size_t>(level - 1)];
       TPinnedPage parent(cache_, this, up.Page);
       const int parentCount = GetCount(parent.Data());
+      if (parentCount == 0) Fail(kErrConsistency);
       const bool useRight = up.Index < parentCount;
       const int32_t neighbourPage = ChildOf(parent.Data(), useRight ? up.Index + 1 : up.Index - 1);
       if (neighbourPage == 0 || neighbourPage == pin.Page()) Fail(kErrConsistency);
@@ -586,6 +588,7 @@ void TBTreeKey::FixUnderflow(int level) {
     const TLevel& up = path_[static_cast<std::size_t>(level - 1)];
     TPinnedPage parent(cache_, this, up.Page);
     const int parentCount = GetCount(parent.Data());
+    if (parentCount == 0) Fail(kErrConsistency);
     const bool useRight = up.Index < parentCount;
     const int sep = useRight ? up.Index : up.Index - 1;
     const int32_t leftPage = ChildOf(parent.Data(), sep);

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <sstream>
 
 #include "config/OptionsU.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/DateTime.h"
 
 namespace {
 
@@ -349,4 +352,143 @@ void TOptionsTagSettings::SetCurrentTag(const TRecID& id) {
   const TTagId tag{static_cast<int>(id.Installation), static_cast<int>(id.Serial)};
   options_->SetTag(tag);
   if (working_ != nullptr) working_->SetTag(tag);
+}
+
+namespace {
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::optional<TRecID> ParseID(std::string_view text) {
+  if (text.size() != 16) return std::nullopt;
+  uint32_t parts[2] = {0, 0};
+  for (std::size_t i = 0; i < 16; ++i) {
+    const char c = text[i];
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    parts[i / 8] = parts[i / 8] * 16 + digit;
+  }
+  return TRecID{parts[0], parts[1]};
+}
+
+std::optional<TStamp> ParseStamp(const std::string& text) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6) {
+    return std::nullopt;
+  }
+  if (y < 1900 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59 || h < 0 ||
+      mi < 0 || se < 0) {
+    return std::nullopt;
+  }
+  int cy = 0, cm = 0, cd = 0;
+  const int32_t day = platform::DayOrdinal(y, mo, d);
+  platform::DateFromOrdinal(day, cy, cm, cd);
+  if (cy != y || cm != mo || cd != d) return std::nullopt;
+  return TStamp{day, h * 3600 + mi * 60 + se};
+}
+
+}  // namespace
+
+TTagDisk ParseTagSource(std::string_view utf8, int codePage) {
+  const platform::TCodePage& cp = platform::TCodePage::Get(codePage);
+  static constexpr std::string_view kLineKeys[kTagLineCount] = {
+      "Name", "About", "Slogan", "Company", "Address", "Locale", "Phone", "Email"};
+  static constexpr std::string_view kFlagNames[5] = {"company", "address", "locale", "phone",
+                                                     "email"};
+  std::optional<TRecImage> tag, distributor;
+  TRecImage* current = nullptr;
+  std::istringstream in{std::string(utf8)};
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](const std::string& why) -> ETagError {
+    return ETagError(TagsText::kFileUnreadable,
+                     "Tag source line " + std::to_string(lineNo) + ": " + why);
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    if (line == "[Tag]" || line == "[Distributor]") {
+      std::optional<TRecImage>& slot = line == "[Tag]" ? tag : distributor;
+      if (slot) throw fail("the section " + line + " appears twice");
+      slot = NewTagImage();
+      if (&slot == &distributor) slot->SetRecID(kDistributorTagID);
+      current = &*slot;
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) throw fail("no '=' in \"" + line + "\"");
+    if (current == nullptr) throw fail("a value before the first section");
+    const std::string key = Trim(std::string_view(line).substr(0, eq));
+    const std::string value = Trim(std::string_view(line).substr(eq + 1));
+    bool done = false;
+    for (int i = 0; i < kTagLineCount && !done; ++i) {
+      if (key != kLineKeys[i]) continue;
+      const std::string ansi = cp.FromUtf8(value, '\0');
+      if (ansi.find('\0') != std::string::npos) {
+        throw fail(key + " holds a character the code page cannot write");
+      }
+      if (ansi.size() > kTagLineCapacities[static_cast<std::size_t>(i)]) {
+        throw fail(key + " is longer than " +
+                   std::to_string(kTagLineCapacities[static_cast<std::size_t>(i)]) +
+                   " characters");
+      }
+      SetTagText(*current, static_cast<TTagLine>(i), ansi);
+      done = true;
+    }
+    if (done) continue;
+    if (key == "ID" || key == "Creator") {
+      const std::optional<TRecID> id = ParseID(value);
+      if (!id) throw fail(key + " is not 16 hexadecimal digits");
+      if (key == "Creator") {
+        current->SetID(TagOffset::kCreator, *id);
+      } else {
+        const bool isDistributor = distributor && current == &*distributor;
+        if (isDistributor != (*id == kDistributorTagID) || *id == kNoTagID) {
+          throw fail(isDistributor ? "the distributor tag's identity is 0000000100000002"
+                                   : "a tag may not have the identity " + id->KeyText());
+        }
+        current->SetRecID(*id);
+      }
+    } else if (key == "Stamp") {
+      const std::optional<TStamp> stamp = ParseStamp(value);
+      if (!stamp) throw fail("Stamp is not YYYY-MM-DD HH:MM:SS");
+      current->SetStamp(TagOffset::kStamp, *stamp);
+    } else if (key == "Print") {
+      uint16_t flags = kTagPrints;
+      int count = 0;
+      std::istringstream words(value);
+      std::string word;
+      while (std::getline(words, word, ',')) {
+        word = Trim(word);
+        if (word.empty()) continue;
+        int found = -1;
+        for (int i = 0; i < 5; ++i) {
+          if (word == kFlagNames[i]) found = i;
+        }
+        if (found < 0) throw fail("Print knows company, address, locale, phone, email");
+        flags = static_cast<uint16_t>(flags | kTagLineFlags[static_cast<std::size_t>(found)]);
+        ++count;
+      }
+      if (count > kMaxTagLineFlags) throw fail("at most three lines can be printed");
+      SetTagFlags(*current, flags);
+    } else {
+      throw fail("unknown key " + key);
+    }
+  }
+  if (!tag) throw ETagError(TagsText::kFileUnreadable, "Tag source: no [Tag] section");
+  if (tag->RecID() == kNoTagID) throw ETagError(TagsText::kFileUnreadable, "Tag source: the tag has no ID");
+  return TTagDisk{*tag, distributor};
 }

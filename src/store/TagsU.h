@@ -197,6 +197,17 @@ void ImportTagDisk(ITagDatabase& db, ITagSettings& settings, const std::string& 
 void InitTags(ITagDatabase& db, ITagSettings& settings, const std::string& tagDiskPath,
               TTagInformation& info);
 
+// A tag disk from its readable source (UTF-8 text; how demo tag disks are
+// made): sections "[Tag]" and, optionally, "[Distributor]", each with the lines
+//   ID=SSSSSSSSRRRRRRRR (16 hex digits; the distributor's is 0000000100000002)
+//   Name= About= Slogan= Company= Address= Locale= Phone= Email=
+//   Print=company,address,locale,phone,email (at most three; the tag prints)
+//   Stamp=YYYY-MM-DD HH:MM:SS   Creator=SSSSSSSSRRRRRRRR
+// Blank lines and lines starting with '#' are skipped. Texts are converted to
+// `codePage`. Throws ETagError(kFileUnreadable) naming the line for anything
+// else: unknown keys, a text longer than its field, a bad identity or stamp.
+TTagDisk ParseTagSource(std::string_view utf8, int codePage = 1252);
+
 // Tag files: any number of tag records, no header.
 // Throws ETagError(kImportFailed) when the file cannot be read or its length
 // is not a whole number of records.

@@ -88,6 +88,9 @@ TEST(EngineDamage, EveryDamageGivesANumberedError) {
       {"root page with 500 items",
        [](TFiles& f) { PutI32(f.Ix, PageAt(Root(f, 2), 2), 500); },
        {kErrConsistency}},
+      {"inner page without items",  // found by the fuzz target: a neighbour index of -1
+       [](TFiles& f) { f.Ix[PageAt(Root(f, 2), 2)] = 0; },
+       {kErrConsistency}},
       {"child page number absurd",
        [](TFiles& f) { PutI32(f.Ix, PageAt(Root(f, 2), 2) + 2, 999999); },
        {kErrConsistency}},
