@@ -358,7 +358,8 @@ namespace {
 
 std::string Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -385,7 +386,8 @@ std::optional<TRecID> ParseID(std::string_view text) {
 std::optional<TStamp> ParseStamp(const std::string& text) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
   char tail = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6) {
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) !=
+      6) {
     return std::nullopt;
   }
   if (y < 1900 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59 || h < 0 ||
@@ -442,8 +444,7 @@ TTagDisk ParseTagSource(std::string_view utf8, int codePage) {
       }
       if (ansi.size() > kTagLineCapacities[static_cast<std::size_t>(i)]) {
         throw fail(key + " is longer than " +
-                   std::to_string(kTagLineCapacities[static_cast<std::size_t>(i)]) +
-                   " characters");
+                   std::to_string(kTagLineCapacities[static_cast<std::size_t>(i)]) + " characters");
       }
       SetTagText(*current, static_cast<TTagLine>(i), ansi);
       done = true;
@@ -489,6 +490,7 @@ TTagDisk ParseTagSource(std::string_view utf8, int codePage) {
     }
   }
   if (!tag) throw ETagError(TagsText::kFileUnreadable, "Tag source: no [Tag] section");
-  if (tag->RecID() == kNoTagID) throw ETagError(TagsText::kFileUnreadable, "Tag source: the tag has no ID");
+  if (tag->RecID() == kNoTagID)
+    throw ETagError(TagsText::kFileUnreadable, "Tag source: the tag has no ID");
   return TTagDisk{*tag, distributor};
 }

@@ -6,6 +6,7 @@
 #include "app/cli/InfoCommands.h"
 #include "app/cli/ProgramCommands.h"
 #include "app/cli/RecordCommands.h"
+#include "app/cli/TagCommands.h"
 
 namespace cli {
 
@@ -15,7 +16,7 @@ using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
 constexpr TCommandGroup kGroups[] = {&RecordCommands, &ProgramCommands, &InfoCommands,
-                                      &CompressCommands};
+                                      &CompressCommands, &TagCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;

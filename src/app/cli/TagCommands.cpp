@@ -1,0 +1,190 @@
+#include "app/cli/TagCommands.h"
+
+#include <memory>
+#include <optional>
+
+#include "app/cli/JsonWriter.h"
+#include "app/cli/ProgramCommands.h"
+#include "config/ConfigU.h"
+#include "config/OptionsU.h"
+#include "config/Startup.h"
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+#include "store/TagsDB.h"
+#include "store/TagsU.h"
+#include "store/VtaDB.h"
+
+namespace cli {
+
+namespace {
+
+TConfigSource CliSource() {
+  TConfigSource source = TConfigSource::FromProcess(0, nullptr);
+  source.Argv = {source.ExePath};
+  return source;
+}
+
+std::string Utf8(std::string_view ansi) {
+  return platform::TCodePage::Ansi().ToUtf8(ansi);
+}
+
+// The installation, its database and the tag informations, as the program has
+// them after start-up.
+struct TTagSession {
+  TSettings Settings{CliSource(), CatalogueHooks()};
+  std::unique_ptr<store::TVtaDB> DB;
+  std::unique_ptr<TVtaTagDatabase> Tags;
+  std::unique_ptr<TOptionsTagSettings> TagSettings;
+  TTagInformation Info;
+
+  TTagSession() {
+    const TConfig& config = Settings.Config();
+    std::string name = config.Resolve(config.FilePath(1));
+    store::TVtaDB::TOptions options;
+    options.SemaphorePath = config.ProgramDir() + "vantora.lok";
+    DB = std::make_unique<store::TVtaDB>(name, Settings.Options().DbCodePage(), options);
+    if (!DB->IsOpen()) {
+      throw std::runtime_error("The database " + name + " could not be opened (error " +
+                               std::to_string(DB->OpenError()) + ": " +
+                               DB->ErrorText(DB->OpenError()) + "); run vantora-cli reindex");
+    }
+    Tags = std::make_unique<TVtaTagDatabase>(*DB);
+    TagSettings =
+        std::make_unique<TOptionsTagSettings>(Settings.Options(), &Settings.WorkingOptions());
+    InitTags(*Tags, *TagSettings, config.Resolve(config.FilePath(12)), Info);
+  }
+};
+
+int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool json = false;
+  for (const std::string& arg : args) {
+    if (arg != "--json") {
+      PrintError(err, "tags list: unknown option " + arg);
+      return kExitUsage;
+    }
+    json = true;
+  }
+  TTagSession session;
+  const TRecID current = session.TagSettings->CurrentTag();
+  std::vector<TRecImage> tags;
+  for (int32_t position : session.Tags->TagPositions()) {
+    TRecImage image;
+    if (session.Tags->GetRecord(position, image) && IsTagImage(image)) tags.push_back(image);
+  }
+  std::stable_partition(tags.begin(), tags.end(),
+                        [](const TRecImage& t) { return t.RecID() != kDistributorTagID; });
+  if (json) {
+    TJsonWriter writer(out);
+    writer.BeginArray();
+    for (const TRecImage& tag : tags) {
+      writer.BeginObject(true);
+      writer.Key("recid");
+      writer.String(tag.RecID().KeyText());
+      writer.Key("name");
+      writer.String(Utf8(TagText(tag, TTagLine::Name)));
+      writer.Key("company");
+      writer.String(Utf8(TagText(tag, TTagLine::Company)));
+      writer.Key("current");
+      writer.Bool(tag.RecID() == current);
+      writer.Key("distributor");
+      writer.Bool(tag.RecID() == kDistributorTagID);
+      writer.EndObject();
+    }
+    writer.EndArray();
+    writer.Finish();
+    return kExitOk;
+  }
+  for (const TRecImage& tag : tags) {
+    out << tag.RecID().KeyText() << "  ";
+    if (tag.RecID() == kDistributorTagID) {
+      out << "(distributor) " << Utf8(TagText(tag, TTagLine::Company));
+    } else {
+      out << Utf8(TagText(tag, TTagLine::Name)) << (tag.RecID() == current ? "*" : "");
+    }
+    out << '\n';
+  }
+  return kExitOk;
+}
+
+std::optional<TRecID> ParseRecID(const std::string& text) {
+  if (text.size() != 16) return std::nullopt;
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return TRecID{static_cast<uint32_t>(std::stoul(text.substr(0, 8), nullptr, 16)),
+                static_cast<uint32_t>(std::stoul(text.substr(8), nullptr, 16))};
+}
+
+int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<TRecID> ids;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::optional<TRecID> id = ParseRecID(args[i]);
+    if (!id) {
+      PrintError(err, "tags export: " + args[i] + " is not a record identity (16 hex digits)");
+      return kExitUsage;
+    }
+    ids.push_back(*id);
+  }
+  TTagSession session;
+  std::vector<int32_t> positions;
+  for (const TRecID& id : ids) {
+    int32_t position = 0;
+    TRecImage image;
+    if (!session.Tags->LoadByID(position, image, id) || !IsTagImage(image) ||
+        id == kDistributorTagID) {
+      PrintError(err, "tags export: there is no tag " + id.KeyText() + "; nothing written");
+      return kExitFailure;
+    }
+    positions.push_back(position);
+  }
+  ExportTags(*session.Tags, positions, args[0]);
+  out << positions.size() << " tags exported to " << args[0] << '\n';
+  return kExitOk;
+}
+
+int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  TTagSession session;
+  const TTagImportResult result = ImportTagFile(*session.Tags, args[0]);
+  LoadTagInformation(*session.Tags, *session.TagSettings, session.Info);
+  out << result.Merged << " tags taken in, " << result.Refused << " records refused\n";
+  for (const std::string& fault : result.Faults) PrintError(err, "tags import: " + fault);
+  return result.Refused == 0 ? kExitOk : kExitFailure;
+}
+
+int Disk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::optional<std::string> source = platform::ReadWholeFile(args[0]);
+  if (!source) {
+    PrintError(err, "tags disk: " + args[0] + " does not exist");
+    return kExitUsage;
+  }
+  TTagDisk disk;
+  try {
+    disk = ParseTagSource(*source);
+  } catch (const ETagError& e) {
+    PrintError(err, args[0] + ": " + e.what());
+    return kExitUsage;
+  }
+  WriteTagDisk(args[1], disk.Tag, disk.Distributor);
+  out << args[1] << ": tag " << disk.Tag.RecID().KeyText()
+      << (disk.Distributor ? " and the distributor tag\n" : ", no distributor tag\n");
+  return kExitOk;
+}
+
+constexpr TCommand kCommands[] = {
+    {"tags list", "[--json]", "the tags of the database in name order, '*' after the current one",
+     0, &List, 1},
+    {"tags export", "FILE TAGID...", "write the tags with these identities to a tag file", 2,
+     &Export, 100000},
+    {"tags import", "FILE", "merge the tags of a tag file (other record kinds are refused)", 1,
+     &Import},
+    {"tags disk", "SOURCE OUT", "write a tag disk file (TAGDATA.DAT) from its readable source", 2,
+     &Disk},
+};
+
+}  // namespace
+
+std::span<const TCommand> TagCommands() {
+  return kCommands;
+}
+
+}  // namespace cli
