@@ -708,6 +708,65 @@ TRecID TVtaDB::NewRecID() {
   return TRecID{idInstallation_, idNext_++};
 }
 
+// ---- check ----
+
+std::vector<std::string> CheckDatabase(TVtaDB& db) {
+  std::vector<std::string> faults;
+  db.RequireOpen();
+  TVtaDB::TReadScope scope(db);
+  TTable& table = db.table_;
+  // (key, position) -> expected text
+  std::map<std::pair<int, int32_t>, std::string> expected;
+  const int32_t slots = table.SlotTotal() - 1;
+  TRecImage image;
+  int32_t live = 0;
+  for (int32_t pos = 1; pos <= slots; ++pos) {
+    table.GetRecord(pos, image.Bytes().data(), true);
+    if (FreeSlot(image)) continue;
+    ++live;
+    for (int key : KeysOfKind(image.Kind())) expected[{key, pos}] = db.KeyText(image, key);
+  }
+  if (live != table.ActiveRecords())
+    faults.push_back("the data header counts " + std::to_string(table.ActiveRecords()) +
+                     " records, the slots hold " + std::to_string(live));
+  std::map<std::pair<int, int32_t>, std::string> found;
+  for (int key = 1; key <= kDbKeyCount; ++key) {
+    try {
+      VerifyKey(table.Handle(), key);
+      if (!EngineOK())
+        faults.push_back("key " + std::to_string(key) + ": its tree breaks a rule (error " +
+                         std::to_string(EngineResult()) + ")");
+    } catch (const std::exception& e) {
+      faults.push_back("key " + std::to_string(key) + ": " + e.what());
+    }
+    table.RewindKey(key);
+    int32_t ref = 0;
+    std::string text;
+    while (table.StepKey(key, ref, text)) {
+      const auto [it, fresh] = found.emplace(std::make_pair(key, ref), text);
+      if (!fresh) {
+        faults.push_back("key " + std::to_string(key) + ": record " + std::to_string(ref) +
+                         " is listed twice");
+        continue;
+      }
+      const auto want = expected.find({key, ref});
+      if (want == expected.end()) {
+        faults.push_back("key " + std::to_string(key) + ": entry '" + text + "' points at " +
+                         (ref < 1 || ref > slots ? "no slot" : "slot " + std::to_string(ref)) +
+                         ", which holds no record with that key");
+      } else if (want->second != text) {
+        faults.push_back("key " + std::to_string(key) + ": record " + std::to_string(ref) +
+                         " is listed as '" + text + "' but its key text is '" + want->second + "'");
+      }
+    }
+  }
+  for (const auto& [where, text] : expected)
+    if (!found.contains(where))
+      faults.push_back("record " + std::to_string(where.second) + " lacks key " +
+                       std::to_string(where.first) + " ('" + text + "')");
+  return faults;
+}
+
 // ---- queries ----
 
 void TVtaQuery::Add(int32_t position) {

@@ -163,6 +163,7 @@ class TVtaDB : public IVtaRecordStore {
 
  private:
   friend class TVtaQuery;
+  friend std::vector<std::string> CheckDatabase(TVtaDB& db);
   class TWriteScope;
   class TReadScope;
   static constexpr uint32_t kIdBlock = 64;
@@ -195,6 +196,11 @@ class TVtaDB : public IVtaRecordStore {
   int32_t rekeyCount_ = 0;
   int32_t usedAtRekey_ = 0;
 };
+
+// Checks that every record has exactly the keys of its kind with the right
+// texts, that every key entry points at a live record whose key text it
+// holds, and that every key's tree keeps its rules. One line per fault.
+std::vector<std::string> CheckDatabase(TVtaDB& db);
 
 // A list of record positions in the order they were found.
 class ETooManyRows : public std::runtime_error {

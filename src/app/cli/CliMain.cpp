@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/cli/CompressCommands.h"
+#include "app/cli/DbCommands.h"
 #include "app/cli/InfoCommands.h"
 #include "app/cli/ProgramCommands.h"
 #include "app/cli/RecordCommands.h"
@@ -15,8 +16,8 @@ namespace {
 using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
-constexpr TCommandGroup kGroups[] = {&RecordCommands, &ProgramCommands, &InfoCommands,
-                                      &CompressCommands, &TagCommands};
+constexpr TCommandGroup kGroups[] = {&RecordCommands,   &ProgramCommands, &InfoCommands,
+                                     &CompressCommands, &DbCommands,      &TagCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
