@@ -341,4 +341,46 @@ TEST_F(TTagsFixture, EditingCurrentTagReloadsAndDistributorSaves) {
   EXPECT_THROW(SaveDistributorTag(db, settings, info, dist), ETagError);
 }
 
+// The readable source of demo tag disks: Windows-1252 texts, flags, stamps;
+// every bad line is refused with its number.
+TEST(TTagSource, ParsesAndRefusesByLine) {
+  const TTagDisk disk = ParseTagSource(
+      "# c\n[Tag]\nID=0000000A0000000B\nName=Caf\xC3\xA9 M\xC3\xBCller\nPrint=company, email\n"
+      "Stamp=2026-03-02 09:15:07\n\n[Distributor]\nID=0000000100000002\nCompany=D\n");
+  EXPECT_EQ(disk.Tag.RecID(), (TRecID{10, 11}));
+  EXPECT_EQ(TagText(disk.Tag, TTagLine::Name), "Caf\xE9 M\xFCller");
+  EXPECT_EQ(TagFlags(disk.Tag), kTagPrints | kTagPrintCompany | kTagPrintEmail);
+  EXPECT_EQ(disk.Tag.Stamp(TagOffset::kStamp).Second, 9 * 3600 + 15 * 60 + 7);
+  ASSERT_TRUE(disk.Distributor);
+  EXPECT_EQ(disk.Distributor->RecID(), kDistributorTagID);
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Line;
+  } cases[] = {
+      {"no tag section", "[Distributor]\nID=0000000100000002\n", "no [Tag]"},
+      {"tag without identity", "[Tag]\nName=x\n", "no ID"},
+      {"short identity", "[Tag]\nID=0000000A000000B\n", "line 2"},
+      {"tag posing as distributor", "[Tag]\nID=0000000100000002\n", "line 2"},
+      {"distributor of another identity",
+       "[Tag]\nID=1111111111111111\n[Distributor]\nID=0000000100000003\n", "line 4"},
+      {"name over 20", "[Tag]\nID=1111111111111111\nName=123456789012345678901\n", "line 3"},
+      {"four print lines", "[Tag]\nPrint=company,address,locale,phone\n", "line 2"},
+      {"unknown print line", "[Tag]\nPrint=fax\n", "line 2"},
+      {"no such day", "[Tag]\nStamp=2026-02-30 10:00:00\n", "line 2"},
+      {"unknown key", "[Tag]\nColour=red\n", "line 2"},
+      {"character outside 1252", "[Tag]\nName=\xE2\x82\xAC\xE4\xB8\xAD\n", "line 2"},
+      {"value before section", "Name=x\n", "line 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      ParseTagSource(c.Source);
+      ADD_FAILURE() << "accepted";
+    } catch (const ETagError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Line), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace

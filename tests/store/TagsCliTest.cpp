@@ -1,0 +1,98 @@
+// vantora-cli tags as a user runs it, on a fresh copy of the demo tree: the
+// waiting TAGDATA.DAT is taken in once, tag files go out and come back, and a
+// tag file that carries another record kind is refused for that record.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "records/VtaRec.h"
+#include "support/Python.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testsupport::RunProgram;
+using testsupport::TProgramRun;
+
+struct TTagsCli : ::testing::Test {
+  testsupport::TTempDir dir;
+  std::string home;
+  void SetUp() override {
+    home = dir.File("home");
+    std::filesystem::copy(VTA_DEMO_HOME, home, std::filesystem::copy_options::recursive);
+    for (const char* name : {"DATABASE.DAT", "DATABASE.IX", "DATABASE.DIA", "OPTIONS.INI"}) {
+      std::filesystem::remove(home + "/" + name);
+    }
+  }
+  TProgramRun Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), VTA_CLI_PATH);
+    return RunProgram(args, {{"VANTORA_HOME", home}});
+  }
+};
+
+TEST_F(TTagsCli, FreshInstallationTakesInDemoTagDiskOnce) {
+  ASSERT_TRUE(std::filesystem::exists(home + "/TAGDATA.DAT"));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const TProgramRun run = Cli({"tags", "list", "--json"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(home + "/TAGDATA.DAT"));
+    const std::string out = testsupport::RunPython(R"(
+import json, sys
+tags = json.loads(sys.stdin.read() if False else sys.argv[1])
+cur = [t['name'] for t in tags if t['current']]
+dist = [t['company'] for t in tags if t['distributor']]
+print(len(tags), cur, dist, tags[-1]['recid'])
+)",
+                                                   {run.Out});
+    EXPECT_EQ(out,
+              "2 ['Larkspur Consulting'] ['Nordlicht Beratung & Vertrieb GmbH'] "
+              "0000000100000002\n");
+  }
+}
+
+TEST_F(TTagsCli, ExportImportAndRefusals) {
+  ASSERT_EQ(Cli({"tags", "list"}).Code, 0);
+  const std::string file = dir.File("OUT.TAG");
+  TProgramRun run = Cli({"tags", "export", file, "4445D0A100000001"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(std::filesystem::file_size(file), 1024u);
+
+  // The same tag again and a user record: the tag merges, the user is refused.
+  const std::string tag = dir.Read("OUT.TAG");
+  std::string user = tag;
+  user[12] = static_cast<char>(kKindUser);
+  user[4] = 0x55;
+  dir.Write("MIXED.TAG", tag + user);
+  run = Cli({"tags", "import", dir.File("MIXED.TAG")});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Out, "1 tags taken in, 1 records refused\n");
+  EXPECT_NE(run.Err.find("record 2: not a tag (kind 2)"), std::string::npos) << run.Err;
+  run = Cli({"tags", "list"});
+  EXPECT_EQ(run.Out.find("00000055"), std::string::npos) << run.Out;
+
+  struct TCase {
+    std::vector<std::string> Args;
+    int Code;
+  } cases[] = {
+      {{"tags", "export", dir.File("X.TAG"), "12345"}, 2},
+      {{"tags", "export", dir.File("X.TAG"), "00000000000000AA"}, 1},
+      {{"tags", "export", dir.File("X.TAG"), "0000000100000002"}, 1},
+      {{"tags", "import", dir.Write("ODD.TAG", "abc")}, 1},
+      {{"tags", "disk", dir.Write("bad.txt", "[Tag]\nID=00000009000000001\n"), dir.File("D")}, 2},
+      {{"tags", "disk",
+        dir.Write("long.txt", "[Tag]\nID=0000000900000001\nName=" + std::string(21, 'x') + "\n"),
+        dir.File("D")},
+       2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args[1] + " " + c.Args.back());
+    EXPECT_EQ(Cli(c.Args).Code, c.Code);
+  }
+  EXPECT_FALSE(dir.Exists("X.TAG"));
+  EXPECT_FALSE(dir.Exists("D"));
+}
+
+}  // namespace
