@@ -201,6 +201,10 @@ TVtaDB::TVtaDB(const std::string& name, int codePage, TOptions options)
 void TVtaDB::Open() {
   const std::string dat = name_ + ".DAT";
   const std::string ix = name_ + ".IX";
+  // Stations starting together: one creates the files while the others wait
+  // (the identity file's lock, held only for the open).
+  platform::TFileDescriptor guard = platform::OpenFile(name_ + ".RID", O_RDWR | O_CREAT, 0666);
+  platform::WaitLockRange(guard.Get(), 0, 0, platform::LockMode::Exclusive);
   if (!PathExists(dat)) {
     if (PathExists(ix))
       throw EVtaDbException("The data file " + dat + " is missing beside its index " + ix +

@@ -1,0 +1,426 @@
+// The respondent database: key texts, the keys of each kind kept in step with
+// the records on every success and failure path, merge, queries, rebuild, and
+// the helpers around it (iterators, cache, marks, semaphore, medium check).
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "records/CrcU.h"
+#include "records/VtaRec.h"
+#include "store/BitArray.h"
+#include "store/DiskSame.h"
+#include "store/EngineError.h"
+#include "store/Semaphor.h"
+#include "store/VtaCache.h"
+#include "store/VtaDB.h"
+#include "store/VtaIter.h"
+#include "support/Python.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using store::TVtaDB;
+
+TRecImage Respondent(std::string_view last, std::string_view first, int16_t prog = 1,
+                     uint32_t serial = 0) {
+  TRecImage r;
+  r.SetKind(kKindRespondent);
+  r.SetLastName(last);
+  r.SetFirstName(first);
+  r.SetProgNo(prog);
+  r.SetBlockType(1);
+  r.SetDateTime(TStamp{739000, 3600});
+  r.SetLastEdited(TStamp{739000, 3600});
+  if (serial != 0) r.SetRecID(TRecID{7, serial});
+  CrcU::SealRecord(r);
+  return r;
+}
+
+TRecImage User(std::string_view login, uint32_t serial) {
+  TRecImage r;
+  r.SetKind(kKindUser);
+  r.SetText(13, 15, login);
+  r.SetRecID(TRecID{7, serial});
+  r.SetStamp(RecOffset::kUserCreated, TStamp{739000, 1});
+  return r;
+}
+
+struct TDbFixture : ::testing::Test {
+  testsupport::TTempDir dir;
+  std::string Name() const { return dir.File("DATABASE"); }
+  std::unique_ptr<TVtaDB> Open() {
+    TVtaDB::TOptions options;
+    options.SemaphorePath = dir.File("VANTORA.LOK");
+    return std::make_unique<TVtaDB>(Name(), 1252, options);
+  }
+  static void ExpectClean(TVtaDB& db) {
+    const std::vector<std::string> faults = store::CheckDatabase(db);
+    std::string all;
+    for (const auto& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+  }
+};
+
+// ---- key texts ----
+
+TEST(VtaDBKeys, KeyTextsOfARespondent) {
+  struct TCase {
+    const char* Name;
+    std::string Last, First, Position, Expected;
+  };
+  const TCase cases[] = {
+      {"last and first", "Smith", "Ann", "", "SMITH, ANN"},
+      {"no last name: first alone", "", "ann", "", "ANN"},
+      {"no names: the position", "", "", "sales lead", "SALES LEAD"},
+      {"last name without first keeps the comma", "smith", "", "", "SMITH, "},
+      {"accented letters and digits are not changed", "\xe9mile2", "\xe0nne", "",
+       "\xe9MILE2, \xe0NNE"},
+      {"a full 20-unit last name and 15-unit first name", "abcdefghijklmnopqrst", "abcdefghijklmno",
+       "", "ABCDEFGHIJKLMNOPQRST, ABCDEFGHIJKLMNO"},
+  };
+  for (const TCase& c : cases) {
+    TRecImage r = Respondent(c.Last, c.First);
+    r.SetPosition(c.Position);
+    EXPECT_EQ(store::DbKeyText(r, store::kKeyName, 1252), c.Expected) << c.Name;
+  }
+  TRecImage r = Respondent("X", "Y", -2);
+  r.SetRecID(TRecID{0xAB, 0x10});
+  r.SetCreator(TRecID{1, 2});
+  r.SetDateTime(TStamp{739000, 86399});
+  EXPECT_EQ(store::DbKeyText(r, store::kKeyRecID, 1252), "000000AB00000010");
+  EXPECT_EQ(store::DbKeyText(r, store::kKeyCreated, 1252), "000B46B80001517F");
+  EXPECT_EQ(store::DbKeyText(r, store::kKeyProgram, 1252), "FFFE");
+  EXPECT_EQ(store::DbKeyText(r, store::kKeyCreator, 1252), "0000000100000002");
+  EXPECT_EQ(store::KeysOfKind(kKindTag), (std::vector<int>{1, 10}));
+  EXPECT_EQ(store::KeysOfKind(9), (std::vector<int>{1}));
+}
+
+// Name order against an independent oracle: Python encodes the names with its
+// own cp1252 codec, upper-cases ASCII letters only (bytes.upper) and SQLite
+// sorts the key texts as BLOBs (memcmp, shorter first), equal keys by position.
+TEST_F(TDbFixture, NameOrderAgreesWithSqlite) {
+  const std::vector<std::pair<std::string, std::string>> names = {{"Smith", "Ann"},
+                                                                  {"smith", "anne"},
+                                                                  {"\xc9lise", "Marc"},
+                                                                  {"Elise", "marc"},
+                                                                  {"", "Zo\xeb"},
+                                                                  {"", ""},
+                                                                  {"M\xfcller", "J\xfcrgen"},
+                                                                  {"Muller", "Jo"},
+                                                                  {"\xe6sir", "Bo"},
+                                                                  {"O'Neil", "Sean"},
+                                                                  {"Smith", "Ann"},
+                                                                  {"van Dam", "Els"},
+                                                                  {"\xd8stby", "Kari"},
+                                                                  {"Zed", ""},
+                                                                  {"a", "b"},
+                                                                  {"A", "B"},
+                                                                  {"Smith-Jones", "Al"},
+                                                                  {"Smith Jones", "Al"},
+                                                                  {"\x9a"
+                                                                   "ef",
+                                                                   "Ana"},
+                                                                  {"Sef", "ana"}};
+  auto db = Open();
+  std::ostringstream input;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    TRecImage r = Respondent(names[i].first, names[i].second);
+    r.SetPosition("pos " + std::to_string(i));
+    int32_t pos = 0;
+    ASSERT_TRUE(db->Insert(pos, r)) << db->LastErrorText();
+    ASSERT_EQ(pos, static_cast<int32_t>(i + 1));
+    const auto& cp = platform::TCodePage::Get(1252);
+    input << cp.ToUtf8(names[i].first) << '\t' << cp.ToUtf8(names[i].second) << '\t' << "pos " << i
+          << '\n';
+  }
+  const std::string file = dir.Write("names.tsv", input.str());
+  const std::string out = testsupport::RunPython(R"(
+import sqlite3, sys
+db = sqlite3.connect(':memory:')
+db.execute('create table r (pos integer, k blob)')
+for i, line in enumerate(open(sys.argv[1], encoding='utf-8').read().splitlines()):
+    last, first, position = line.split('\t')
+    up = lambda s, n: s[:n].encode('cp1252').upper()
+    k = up(last, 20) + b', ' + up(first, 15) if last else up(first, 15)
+    if not k: k = up(position, 35)
+    db.execute('insert into r values (?, ?)', (i + 1, k))
+print(' '.join(str(p) for (p,) in db.execute('select pos from r order by k, pos')))
+)",
+                                                 {file});
+  auto query = db->QueryByKey(store::kKeyName);
+  std::string ours;
+  for (int32_t i = 0; i < query->Count(); ++i)
+    ours += (i ? " " : "") + std::to_string(query->Ref(i));
+  EXPECT_EQ(ours + "\n", out);
+  ExpectClean(*db);
+}
+
+// ---- insert, delete, update, merge ----
+
+TEST_F(TDbFixture, InsertStoresAnIncomingFreeSlotMarkAsARecord) {
+  auto db = Open();
+  TRecImage r = Respondent("Free", "Slot");
+  r.SetU32(0, 0xFFFFFFFF);  // looks like a deleted slot's chain link
+  int32_t pos = 0;
+  ASSERT_TRUE(db->Insert(pos, r));
+  TRecImage stored;
+  ASSERT_TRUE(db->GetRecord(pos, stored));
+  EXPECT_EQ(stored.U32(0), 0u);
+  EXPECT_NE(stored.RecID(), TRecID{}) << "an image without identity gets one";
+  ExpectClean(*db);
+  EXPECT_TRUE(db->Delete(pos));
+  EXPECT_FALSE(db->Delete(pos)) << "a free slot holds nothing to delete";
+  ExpectClean(*db);
+}
+
+TEST_F(TDbFixture, ADuplicateLoginLeavesNeitherRecordNorKeys) {
+  auto db = Open();
+  int32_t pos = 0;
+  ASSERT_TRUE(db->Insert(pos, User("Admin", 1)));
+  const int32_t before = db->Table().ActiveRecords();
+  EXPECT_FALSE(db->Insert(pos, User("aDMIN", 2)));
+  EXPECT_EQ(db->LastError(), store::kErrDuplicate);
+  EXPECT_EQ(db->Table().ActiveRecords(), before);
+  TRecImage found;
+  EXPECT_FALSE(db->LoadByID(pos, found, TRecID{7, 2}));
+  ExpectClean(*db);
+}
+
+TEST_F(TDbFixture, AFailedUpdateKeepsTheOldImageAndItsKeys) {
+  auto db = Open();
+  int32_t a = 0, b = 0;
+  ASSERT_TRUE(db->Insert(a, User("alpha", 1)));
+  ASSERT_TRUE(db->Insert(b, User("beta", 2)));
+  EXPECT_FALSE(db->Update(b, User("ALPHA", 2)));
+  EXPECT_EQ(db->LastError(), store::kErrDuplicate);
+  TRecImage stored;
+  int32_t pos = 0;
+  ASSERT_TRUE(db->LoadByKey(pos, stored, "BETA", store::kKeyLogin));
+  EXPECT_EQ(pos, b);
+  ExpectClean(*db);
+  // A good update moves the keys with it.
+  EXPECT_TRUE(db->Update(b, User("gamma", 2)));
+  EXPECT_FALSE(db->LoadByKey(pos, stored, "BETA", store::kKeyLogin));
+  EXPECT_TRUE(db->LoadByKey(pos, stored, "GAMMA", store::kKeyLogin));
+  ExpectClean(*db);
+}
+
+TEST_F(TDbFixture, MergeIsNewerWins) {
+  auto db = Open();
+  int32_t pos = 0;
+  TRecImage r = Respondent("Old", "Name", 1, 5);
+  ASSERT_TRUE(db->Merge(pos, r)) << "an unknown identity is inserted";
+  const int32_t first = pos;
+  TRecImage same = r;
+  same.SetLastName("Same");
+  CrcU::SealRecord(same);
+  ASSERT_TRUE(db->Merge(pos, same));
+  TRecImage stored;
+  ASSERT_TRUE(db->GetRecord(first, stored));
+  EXPECT_EQ(stored.LastName(), "Old") << "an equal stamp changes nothing";
+  TRecImage newer = same;
+  newer.SetLastName("New");
+  newer.SetLastEdited(TStamp{739001, 0});
+  CrcU::SealRecord(newer);
+  ASSERT_TRUE(db->Merge(pos, newer));
+  EXPECT_EQ(pos, first);
+  ASSERT_TRUE(db->GetRecord(first, stored));
+  EXPECT_EQ(stored.LastName(), "New");
+  EXPECT_EQ(db->Table().ActiveRecords(), 1);
+  ExpectClean(*db);
+}
+
+TEST_F(TDbFixture, QueryByProgramsAndCreator) {
+  auto db = Open();
+  const int16_t progs[] = {5, 7, 9, 5, 7, 1};
+  for (int i = 0; i < 6; ++i) {
+    TRecImage r = Respondent("N" + std::to_string(5 - i), "x", progs[i]);
+    if (i == 3) r.SetCreator(TRecID{4, 4});
+    int32_t pos = 0;
+    ASSERT_TRUE(db->Insert(pos, r));
+  }
+  auto q = db->QueryByPrograms(store::kKeyName, {5, 7}, TRecID{});
+  std::vector<int32_t> refs;
+  for (int32_t i = 0; i < q->Count(); ++i) refs.push_back(q->Ref(i));
+  EXPECT_EQ(refs, (std::vector<int32_t>{5, 4, 2, 1})) << "name order N0..N5, programs 5 and 7";
+  auto byCreator = db->QueryByPrograms(store::kKeyName, {5, 7}, TRecID{4, 4});
+  ASSERT_EQ(byCreator->Count(), 1);
+  EXPECT_EQ(byCreator->Ref(0), 4);
+  EXPECT_EQ(db->QueryByPrograms(store::kKeyName, {}, TRecID{})->Count(), 0);
+}
+
+// ---- rebuild ----
+
+TEST_F(TDbFixture, RekeyAllCountsAndSkipsADuplicateIdentity) {
+  auto db = Open();
+  int32_t pos = 0;
+  for (uint32_t i = 1; i <= 4; ++i) ASSERT_TRUE(db->Insert(pos, Respondent("R", "x", 1, i)));
+  // A second record with identity 2, written past the keys.
+  TRecImage twin = Respondent("Twin", "x", 1, 2);
+  db->Table().AddRecord(twin.Bytes().data());
+  db->Table().SyncFileBlock();
+  db->Reindex();
+  EXPECT_EQ(db->UsedAtRekey(), 5);
+  EXPECT_EQ(db->RekeyCount(), 4);
+  EXPECT_EQ(db->LastError(), store::kErrDuplicate);
+  EXPECT_TRUE(db->IsOpen());
+}
+
+TEST_F(TDbFixture, AnInterruptedRebuildLeavesTheDatabaseNeedingOne) {
+  {
+    auto db = Open();
+    int32_t pos = 0;
+    for (uint32_t i = 1; i <= 600; ++i) ASSERT_TRUE(db->Insert(pos, Respondent("R", "x", 1, i)));
+    int calls = 0;
+    db->Reindex([&](int32_t, int32_t) { return ++calls < 2; });
+    EXPECT_LT(db->RekeyCount(), 600);
+    EXPECT_FALSE(db->IsOpen());
+  }
+  auto db = Open();
+  EXPECT_EQ(db->OpenError(), store::kErrDefect) << "never a clean-looking index without records";
+  db->Reindex();
+  EXPECT_EQ(db->RekeyCount(), 600);
+  ExpectClean(*db);
+}
+
+TEST_F(TDbFixture, AMissingDataFileBesideItsIndexIsAnError) {
+  {
+    auto db = Open();
+    int32_t pos = 0;
+    ASSERT_TRUE(db->Insert(pos, Respondent("A", "b")));
+  }
+  ASSERT_EQ(::rename(dir.File("DATABASE.DAT").c_str(), dir.File("moved.DAT").c_str()), 0);
+  try {
+    Open();
+    FAIL() << "opened";
+  } catch (const store::EVtaDbException& e) {
+    EXPECT_NE(std::string(e.what()).find("DATABASE.DAT"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(dir.Exists("DATABASE.IX"));
+  EXPECT_FALSE(dir.Exists("DATABASE.DAT"));
+}
+
+TEST_F(TDbFixture, IdentitiesAreNeverGivenTwice) {
+  std::set<std::string> seen;
+  for (int round = 0; round < 3; ++round) {
+    auto db = Open();  // each open reserves afresh from the identity file
+    for (int i = 0; i < 70; ++i) EXPECT_TRUE(seen.insert(db->NewRecID().KeyText()).second);
+  }
+  auto db = Open();
+  const TRecID id = db->NewRecID();
+  EXPECT_GE(id.Installation, 2u) << "(0, x) and (1, 2) have meanings of their own";
+}
+
+// ---- iterators, cache, marks ----
+
+TEST_F(TDbFixture, IteratorsAndTheCacheWindow) {
+  auto db = Open();
+  store::TVtaIterator empty(std::make_unique<store::TVtaQuery>(*db));
+  EXPECT_EQ(empty.Count(), 0);
+  EXPECT_FALSE(empty.Next());
+  EXPECT_FALSE(empty.GoTo(1));
+
+  int32_t pos = 0;
+  for (int i = 0; i < 130; ++i) ASSERT_TRUE(db->Insert(pos, Respondent("R", "x", 1)));
+  auto query = db->QueryByKey(store::kKeyRecID);
+  store::TRecCache cache(*query, 25);
+  ASSERT_NE(cache.Get(0), nullptr);
+  ASSERT_NE(cache.Get(24), nullptr);
+  const int32_t reused = cache.SlotOf(0);
+  ASSERT_NE(cache.Get(25), nullptr);
+  EXPECT_EQ(cache.WindowStart(), 1);
+  EXPECT_EQ(cache.SlotOf(25), reused);
+  int valid = 0;
+  for (int s = 0; s < 25; ++s) valid += cache.SlotValid(s) ? 1 : 0;
+  EXPECT_EQ(valid, 2) << "index 24 stays read; the slot of index 0 now holds 25";
+  EXPECT_EQ(cache.GetRef(100), query->Ref(100));
+  EXPECT_EQ(cache.WindowStart(), 100);
+  EXPECT_EQ(cache.Head(), 0);
+  EXPECT_EQ(cache.GetRef(500), -1);
+
+  store::TVtaIterator it(db->QueryByKey(store::kKeyRecID));
+  EXPECT_TRUE(it.GoTo(130));
+  EXPECT_TRUE(it.IsLast());
+  EXPECT_FALSE(it.Next());
+  TRecImage image;
+  EXPECT_TRUE(it.GetRecord(image));
+  store::TSingleIterator single(image);
+  EXPECT_EQ(single.Count(), 1);
+  EXPECT_TRUE(single.GoTo(1));
+  EXPECT_FALSE(single.GoTo(2));
+
+  db->Marked().Set(5, true);
+  db->Marked().Set(7, true);
+  auto marked = db->QueryByKey(store::kKeyRecID)->MarkedOnly();
+  EXPECT_EQ(marked->Count(), 2);
+}
+
+TEST(VtaDBBits, MarkedSetGrowsAndShrinks) {
+  store::TMemBitArray bits;
+  bits.SetSize(40);
+  bits.Set(39, true);
+  EXPECT_FALSE(bits.Get(40));
+  bits.Set(100, true);
+  EXPECT_EQ(bits.Size(), 101);
+  EXPECT_EQ(bits.CountSet(), 2);
+  bits.SetSize(33);
+  EXPECT_EQ(bits.CountSet(), 0);
+  bits.SetSize(64);
+  EXPECT_FALSE(bits.Get(39)) << "bits beyond a shrunk size never come back";
+}
+
+// ---- semaphore and medium ----
+
+TEST(VtaDBSemaphore, SharedHoldersExcludeMaintenance) {
+  testsupport::TTempDir dir;
+  store::TSemaphore station(dir.File("VANTORA.LOK"));
+  store::TSemaphore maintenance(dir.File("VANTORA.LOK"));
+  ASSERT_TRUE(station.AcquireShared());
+  EXPECT_FALSE(maintenance.IsFree());
+  EXPECT_TRUE(maintenance.Held()) << "IsFree leaves the caller holding it shared";
+  EXPECT_FALSE(maintenance.AcquireExclusive());
+  station.Release();
+  EXPECT_TRUE(maintenance.AcquireExclusive());
+  EXPECT_FALSE(station.AcquireShared());
+  maintenance.Release();
+  EXPECT_TRUE(dir.Exists("VANTORA.LOK")) << "the lock file is never deleted";
+}
+
+TEST(VtaDBMedium, AReplacedFolderIsNoticedAndNeverWaitedForForever) {
+  testsupport::TTempDir dir;
+  const std::string folder = dir.File("home");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  DiskSame::StartDiskCheck(folder);
+  EXPECT_TRUE(DiskSame::DiskPresent());
+  DiskSame::WaitForDisk(true);
+  // The same name, another folder (an unmounted share, a copied tree).
+  ASSERT_EQ(::rename(folder.c_str(), dir.File("away").c_str()), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  EXPECT_FALSE(DiskSame::DiskPresent());
+  EXPECT_THROW(DiskSame::WaitForDisk(true), DiskSame::EDiskSameError);
+  int asked = 0;
+  DiskSame::SetAskRetry([&](const std::string&) {
+    ++asked;
+    ::rmdir(folder.c_str());
+    ::rename(dir.File("away").c_str(), folder.c_str());
+    return true;
+  });
+  DiskSame::WaitForDisk(true);
+  EXPECT_EQ(asked, 1);
+  DiskSame::SetAskRetry({});
+  const std::string marker = DiskSame::MarkerFile();
+  DiskSame::EndDiskCheck();
+  EXPECT_NE(::access(marker.c_str(), F_OK), 0);
+}
+
+}  // namespace
