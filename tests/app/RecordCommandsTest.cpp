@@ -11,7 +11,13 @@
 #include <vector>
 
 #include "records/CrcU.h"
+#include "records/DerivedFeatures.h"
+#include "records/DerivedHAB.h"
+#include "records/DerivedStyle.h"
+#include "records/DerivedValues.h"
+#include "records/DerivedWheel.h"
 #include "records/DiscValues.h"
+#include "records/Progs.h"
 #include "records/ScoreBlock.h"
 #include "records/VtaRec.h"
 #include "support/Python.h"
@@ -141,7 +147,7 @@ print(len(d['block']), d['block'] == [i % 256 for i in range(339, 1024)])
   EXPECT_EQ(block,
             "kind,recid,prog_no,first_name,last_name,company,position,sex,company_no,dept_no,"
             "search_codes,seeds,created,last_edited,status,block_type,creator,tag_id,crc_stored,"
-            "crc_computed,valid,block,instrument_set,scores\n"
+            "crc_computed,valid,block,instrument_set,scores,derived\n"
             "685 True\n")
       << "exactly these fields, in this order; block = bytes 339..1023";
 }
@@ -301,10 +307,13 @@ std::vector<int> Ints(const std::array<T, N>& a) {
   return out;
 }
 
-std::vector<int> Positions(const std::array<std::optional<int>, 4>& a) {
-  std::vector<int> out;
-  for (const auto& v : a) out.push_back(v.value_or(-1));
-  return out;
+// Positions off their table are null.
+std::string Positions(const std::array<std::optional<int>, 4>& a) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    out += (i ? "," : "") + (a[i] ? std::to_string(*a[i]) : std::string("null"));
+  }
+  return out + "]";
 }
 
 // The ORB line as the library computes it from these counts.
@@ -312,9 +321,8 @@ std::string ORBLine(const TORBScores& s) {
   const Disc::TDiscValues v = Disc::Compute(s);
   return "ORB {\"graph1\":" + Json(Ints(v.Graph1)) + ",\"graph2\":" + Json(Ints(v.Graph2)) +
          ",\"graph3\":" + Json(Ints(v.Graph3)) + ",\"least\":" + Json(Ints(s.Least)) +
-         ",\"most\":" + Json(Ints(s.Most)) + ",\"position1\":" + Json(Positions(v.Position1)) +
-         ",\"position2\":" + Json(Positions(v.Position2)) +
-         ",\"position3\":" + Json(Positions(v.Position3)) +
+         ",\"most\":" + Json(Ints(s.Most)) + ",\"position1\":" + Positions(v.Position1) +
+         ",\"position2\":" + Positions(v.Position2) + ",\"position3\":" + Positions(v.Position3) +
          ",\"segment1\":" + Json(Ints(v.Segment1)) + ",\"segment2\":" + Json(Ints(v.Segment2)) +
          "}\n";
 }
@@ -351,12 +359,12 @@ TEST(RecordShowScores, EachBlockTypeShowsItsQuestionnairesWithoutAnInstallation)
     EXPECT_NE(shown.find("\"position3\":[100,"), std::string::npos);
   }
   {
-    // Damaged counts: no position (-1) and segment 0, never a read past a table.
+    // Damaged counts: no position (null) and segment 0, never a read past a table.
     TInstrumentBlock block(1);
     block.ORB()->LoadDirect(TORBScores{{200, 1, 1, 1}, {1, 1, 1, 30}});
     const std::string path = dir.Write("bad.rec", Respondent(1, 1, block, false).ToBytes());
     const std::string shown = ShowScores(path, "");
-    EXPECT_NE(shown.find("\"position1\":[-1,"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"position1\":[null,"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\"segment1\":[0,"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\"segment2\":[2,2,1,0]"), std::string::npos) << shown;
   }
@@ -535,4 +543,230 @@ print([sum(m[0] == f for m in most) for f in 'DISC'], [sum(l[3] == f for l in le
   }
   rows += "]";
   EXPECT_EQ(shownTEK, "4\nTEK {\"results\":" + rows + ",\"sales_categories\":[1,2,3,4]}\n");
+}
+
+// ---------------------------------------------------------------- derived
+
+namespace {
+
+// "derived" of `record show FILE` as Python's json module reads it, one line
+// per member "<key> <value as JSON, sorted>", with VANTORA_HOME as in
+// ShowScores.
+std::string ShowDerived(const std::string& path, const std::string& home) {
+  return testsupport::RunPython(R"(
+import json, os, subprocess, sys
+env = dict(os.environ)
+env.pop('VANTORA_HOME', None)
+if sys.argv[3]: env['VANTORA_HOME'] = sys.argv[3]
+p = subprocess.run([sys.argv[1], 'record', 'show', sys.argv[2]], capture_output=True, env=env,
+                   check=True)
+d = json.loads(p.stdout.decode('utf-8'))['derived']
+for key in sorted(d):
+    print(key, json.dumps(d[key], sort_keys=True, separators=(',', ':')))
+)",
+                                {VTA_CLI_PATH, path, home});
+}
+
+// A real as Python prints it (the values here are multiples of 1/8).
+std::string Real(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  std::string out = text;
+  if (out.find('.') == std::string::npos) out += ".0";
+  return out;
+}
+
+template <std::size_t N>
+std::string Reals(const std::array<double, N>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < N; ++i) out += (i ? "," : "") + Real(values[i]);
+  return out + "]";
+}
+
+std::string StyleLine(const char* key, const Derived::TGraphBlock& b) {
+  if (!b.Available) return std::string(key) + " null\n";
+  return std::string(key) + " {\"primary\":" + std::to_string(b.Primary) +
+         ",\"secondary\":" + std::to_string(b.Secondary) +
+         ",\"top_above\":" + std::to_string(b.TopAbove) +
+         ",\"top_overall\":" + std::to_string(b.TopOverall) + "}\n";
+}
+
+std::optional<std::array<int, 4>> Whole(const std::array<std::optional<int>, 4>& p) {
+  std::array<int, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!p[i]) return std::nullopt;
+    out[i] = *p[i];
+  }
+  return out;
+}
+
+std::string FeatureLine(const char* key, const std::array<int, 4>& counts, int graph) {
+  const auto specific = Derived::SpecificFeatures(counts, graph, false);
+  const auto general = Derived::GeneralFeatures(counts, graph, false);
+  if (!specific) return std::string(key) + " null\n";
+  return std::string(key) + " {\"general\":" + Reals(*general) +
+         ",\"specific\":" + Reals(*specific) + "}\n";
+}
+
+// The ORB members of "derived" as the library computes them from these
+// counts with the program's options, in key order.
+std::string DerivedORBLines(const TORBScores& s, bool option1, bool option23) {
+  const Disc::TDiscValues v = Disc::Compute(s);
+  const auto blocks = Derived::ClassifyAll(s, option1, option23);
+  const auto p1 = Whole(v.Position1);
+  const auto p2 = Whole(v.Position2);
+  const auto wheel = [](const char* key, const std::optional<std::array<int, 4>>& p, bool w60) {
+    if (!p) return std::string(key) + " null\n";
+    if (!w60)
+      return std::string(key) + " {\"position\":" + std::to_string(Derived::WheelPosition48(*p)) +
+             "}\n";
+    const int position = Derived::WheelPosition60(*p);
+    return std::string(key) + " {\"position\":" + std::to_string(position) +
+           ",\"sector\":" + std::to_string(Derived::Sector(position)) + "}\n";
+  };
+  return FeatureLine("features1", v.Graph1, 1) + FeatureLine("features2", v.Graph2, 2) +
+         "job_indicators " + (p2 ? Reals(Derived::JobIndicators(*p2)) : std::string("null")) +
+         "\n" + StyleLine("style1", blocks[0]) + StyleLine("style2", blocks[1]) +
+         StyleLine("style3", blocks[2]) + wheel("wheel1", p1, true) + wheel("wheel2", p2, true) +
+         wheel("wheel48_1", p1, false) + wheel("wheel48_2", p2, false);
+}
+
+// A copy of the demo installation in `dir`, so that the catalogue decides
+// the layout (program 1: set 1, 243: set 2, 3: set 3, 11: set 5).
+std::string DemoHome(const testsupport::TTempDir& dir) {
+  const std::string home = dir.Path() + "/home";
+  std::filesystem::copy(
+      VTA_DEMO_HOME, home,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  return home;
+}
+
+TRecImage ORBRespondent(int16_t progNo, const TORBScores& counts) {
+  TInstrumentBlock block(1);
+  block.ORB()->LoadDirect(counts);
+  return Respondent(progNo, 1, block, false);
+}
+
+}  // namespace
+
+TEST(RecordShowDerived, BehaviouralStyleIndicesOfEachGraph) {
+  testsupport::TTempDir dir;
+  const std::string home = DemoHome(dir);
+  struct {
+    const char* Name;
+    TORBScores Counts;
+    const char* Published;  // a member the published cases fix, or ""
+  } const cases[] = {
+      // Graph I with D alone at 50 or above: wheel position 1 (CONDUCTOR).
+      {"OnlyDAbove", {{20, 1, 2, 1}, {1, 5, 5, 5}}, "wheel1 {\"position\":1,\"sector\":1}\n"},
+      {"Midlines", {{7, 4, 5, 4}, {5, 4, 6, 6}}, ""},
+      {"NoPositionWhenAllHigh",
+       {{10, 10, 4, 0}, {0, 0, 0, 0}},
+       "wheel2 {\"position\":0,\"sector\":0}\n"},
+      // Damaged: "Most" D 200 and "Least" C 30 have no plotting position and
+      // no segment: nothing of any graph is available.
+      {"Damaged", {{200, 1, 1, 1}, {1, 1, 1, 30}}, "features1 null\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.Write("r.rec", ORBRespondent(1, c.Counts).ToBytes());
+    const std::string shown = ShowDerived(path, home);
+    EXPECT_EQ(shown, DerivedORBLines(c.Counts, true, false));
+    EXPECT_NE(shown.find(c.Published), std::string::npos) << shown;
+  }
+  const std::string path =
+      dir.Write("r.rec", ORBRespondent(1, {{200, 1, 1, 1}, {1, 1, 1, 30}}).ToBytes());
+  const std::string damaged = ShowDerived(path, home);
+  for (const char* key : {"style1", "style2", "style3", "wheel1", "wheel2", "wheel48_1",
+                          "wheel48_2", "features1", "features2", "job_indicators"}) {
+    EXPECT_NE(damaged.find(std::string(key) + " null\n"), std::string::npos) << key << damaged;
+  }
+}
+
+// The program's "P14" decides graph I's classification, its "P15" graphs II
+// and III: a signed program file with both switched changes the output.
+TEST(RecordShowDerived, TheProgramsOptionsDecideTheClassification) {
+  testsupport::TTempDir dir;
+  const std::string home = DemoHome(dir);
+  // Graph I: C below leads, D, I, S above; graph II: D below leads.
+  const TORBScores counts{{7, 4, 5, 3}, {15, 1, 1, 1}};
+  const std::string path = dir.Write("r.rec", ORBRespondent(1, counts).ToBytes());
+  const std::string installed = ShowDerived(path, home);
+  EXPECT_EQ(installed, DerivedORBLines(counts, true, false));
+
+  const std::string prg = home + "/System/PRG0001.DAT";
+  std::string text = dir.Read("home/System/PRG0001.DAT");
+  const auto swap = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  swap("P14=1\r\n", "P14=0\r\n");
+  swap("P15=0\r\n", "P15=1\r\n");
+  text.erase(text.find("P00="));
+  dir.Write("home/System/PRG0001.DAT", text);
+  const std::optional<int> checksum = ProgramFileChecksum(prg);
+  ASSERT_TRUE(checksum);
+  dir.Write("home/System/PRG0001.DAT", text + "P00=" + std::to_string(*checksum) + "\r\n");
+  const std::string switched = ShowDerived(path, home);
+  EXPECT_EQ(switched, DerivedORBLines(counts, false, true));
+  EXPECT_NE(switched, installed);
+  EXPECT_NE(switched.find("style1 {\"primary\":2,\"secondary\":8,"), std::string::npos) << switched;
+  EXPECT_NE(installed.find("style1 {\"primary\":8,\"secondary\":2,"), std::string::npos)
+      << installed;
+}
+
+TEST(RecordShowDerived, ValuesAndWorkEnvironment) {
+  testsupport::TTempDir dir;
+  const std::string home = DemoHome(dir);
+  {
+    TInstrumentBlock block(2);
+    for (int n = 1; n <= 6; ++n) block.RHO()->SetDirect(n, n == 1 ? 62 : 38);
+    const std::string path = dir.Write("rho.rec", Respondent(243, 2, block, false).ToBytes());
+    // The. 62 is level 1, zone 1 with remainder -38; the five at 38 tie in
+    // the order Uti., Ind., Tra., Aes., Soc.
+    EXPECT_EQ(ShowDerived(path, home),
+              "values_level [1,3,4,4,3,3]\n"
+              "values_rank [1,2,5,6,3,4]\n"
+              "values_zone [[1,-38],[5,-1],[2,-6],[4,-4],[4,-3],[3,-4]]\n");
+  }
+  {
+    TInstrumentBlock block(3);
+    const int totals[] = {14, 35, 56, 35};
+    for (int n = 1; n <= 4; ++n) block.HAB()->SetDirect(n, totals[n - 1]);
+    block.HABSubject = kHABSubjectJob;
+    const std::string path = dir.Write("hab.rec", Respondent(3, 3, block, false).ToBytes());
+    EXPECT_EQ(ShowDerived(path, ""), "hab {\"dominant\":1,\"position\":[100,50,0,50]}\n");
+  }
+  {
+    // Set 5: the present environment not answered (totals 0) has no positions.
+    TInstrumentBlock block(5);
+    for (int n = 1; n <= 8; ++n) block.ORB()->SetDirect(n, 3);
+    const int ideal[] = {30, 40, 30, 40};
+    for (int n = 1; n <= 4; ++n) block.HABIdeal()->SetDirect(n, ideal[n - 1]);
+    block.HABIdealSelected = true;
+    const std::string path = dir.Write("b6.rec", Respondent(11, 5, block, false).ToBytes());
+    const std::string shown = ShowDerived(path, "");
+    EXPECT_NE(shown.find("hab_ideal {\"dominant\":1,\"position\":[62,38,62,38]}\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("hab_present null\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("wheel1 "), std::string::npos) << shown;
+  }
+  {
+    // A record without questionnaires derives nothing.
+    TRecImage image = SampleRespondent();
+    image.SetBlockType(0);
+    const std::string path = dir.Write("none.rec", image.ToBytes());
+    EXPECT_EQ(ShowDerived(path, ""), "");
+  }
+}
+
+TEST(RecordShowDerived, HelpDocumentsTheCodes) {
+  const TCliRun run = RunCli({"--help"});
+  for (const char* text :
+       {"\"derived\"", "style1", "top_overall", "wheel48_1", "CONDUCTOR", "IMPLEMENTOR",
+        "job_indicators", "values_zone", "hab_ideal", "dominant"}) {
+    EXPECT_NE(run.Out.find(text), std::string::npos) << text;
+  }
 }

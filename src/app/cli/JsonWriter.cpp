@@ -1,5 +1,7 @@
 #include "app/cli/JsonWriter.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -105,6 +107,21 @@ void TJsonWriter::Number(uint64_t value) {
 void TJsonWriter::Bool(bool value) {
   BeforeValue();
   out_ << (value ? "true" : "false");
+}
+
+void TJsonWriter::Null() {
+  BeforeValue();
+  out_ << "null";
+}
+
+void TJsonWriter::Real(double value) {
+  if (!std::isfinite(value)) throw std::logic_error("TJsonWriter: a real must be finite");
+  char text[64];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+  std::string_view digits(text, static_cast<std::size_t>(r.ptr - text));
+  BeforeValue();
+  out_ << digits;
+  if (digits.find_first_of(".e") == std::string_view::npos) out_ << ".0";
 }
 
 void TJsonWriter::Finish() {

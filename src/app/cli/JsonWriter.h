@@ -28,6 +28,12 @@ class TJsonWriter {
   void Number(int32_t value) { Number(static_cast<int64_t>(value)); }
   void Number(uint32_t value) { Number(static_cast<uint64_t>(value)); }
   void Bool(bool value);
+  // `null`, for a value that is not available.
+  void Null();
+  // A finite real number in its shortest form that reads back as the same
+  // double, always with a fraction or an exponent ("10.0", "5.75"). Throws
+  // std::logic_error for infinities and NaN, which JSON cannot hold.
+  void Real(double value);
   // Ends the document with a newline.
   void Finish();
 

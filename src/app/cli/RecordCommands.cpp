@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/cli/JsonWriter.h"
@@ -15,6 +16,11 @@
 #include "platform/DateTime.h"
 #include "platform/OsError.h"
 #include "records/CrcU.h"
+#include "records/DerivedFeatures.h"
+#include "records/DerivedHAB.h"
+#include "records/DerivedStyle.h"
+#include "records/DerivedValues.h"
+#include "records/DerivedWheel.h"
 #include "records/DiscValues.h"
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
@@ -94,12 +100,18 @@ void WriteNumbers(TJsonWriter& json, std::string_view key, const std::array<T, N
   json.EndArray();
 }
 
-// Positions outside their table (damaged counts) print as -1.
+// Positions outside their table (damaged counts) print as null.
 void WritePositions(TJsonWriter& json, std::string_view key,
                     const std::array<std::optional<int>, 4>& values) {
   json.Key(key);
   json.BeginArray();
-  for (const std::optional<int>& v : values) json.Number(static_cast<int64_t>(v.value_or(-1)));
+  for (const std::optional<int>& v : values) {
+    if (v) {
+      json.Number(static_cast<int64_t>(*v));
+    } else {
+      json.Null();
+    }
+  }
   json.EndArray();
 }
 
@@ -190,19 +202,33 @@ void WriteAXIO(TJsonWriter& json, const TRecImage& image) {
   json.EndObject();
 }
 
-// The instrument set of the record's program from the installed catalogue,
-// or 0 when there is no installation or no such program.
-int CatalogueSetOf(int16_t progNo) {
+// What the installed catalogue says about the record's program: its
+// instrument set (0 when there is no installation or no such program) and
+// its classification options "P14" and "P15" (the defaults of a program file
+// without them when the program is unknown).
+struct TCatalogueEntry {
+  int Set = 0;
+  bool ClassifyOption1 = TProgInfo().ClassifyOption1;
+  bool ClassifyOption2 = TProgInfo().ClassifyOption2;
+};
+
+TCatalogueEntry CatalogueEntryOf(int16_t progNo) {
+  TCatalogueEntry entry;
   try {
     TConfigSource source = TConfigSource::FromProcess(0, nullptr);
     source.Argv = {source.ExePath};
     TSettings settings(source, CatalogueHooks());
-    if (const TProgList* list = RegisteredProgramList(settings))
-      return list->InstrumentSetOf(progNo);
+    if (const TProgList* list = RegisteredProgramList(settings)) {
+      if (const TProgInfo* program = list->Find(progNo)) {
+        entry.Set = program->InstrumentSet;
+        entry.ClassifyOption1 = program->ClassifyOption1;
+        entry.ClassifyOption2 = program->ClassifyOption2;
+      }
+    }
   } catch (const std::exception&) {
     // No usable installation: the block type decides alone.
   }
-  return 0;
+  return entry;
 }
 
 // The set whose layout the record is read by: the catalogue's set when its
@@ -256,6 +282,156 @@ void WriteScores(TJsonWriter& json, const TRecImage& image, int set) {
   json.EndObject();
 }
 
+// ------------------------------------------------------------------ derived
+
+void WriteReals(TJsonWriter& json, std::string_view key, std::span<const double> values) {
+  json.Key(key);
+  json.BeginArray();
+  for (const double v : values) json.Real(v);
+  json.EndArray();
+}
+
+void WriteStyle(TJsonWriter& json, std::string_view key, const Derived::TGraphBlock& block) {
+  json.Key(key);
+  if (!block.Available) {
+    json.Null();
+    return;
+  }
+  json.BeginObject(/*inlineLayout=*/true);
+  json.Key("primary");
+  json.Number(block.Primary);
+  json.Key("secondary");
+  json.Number(block.Secondary);
+  json.Key("top_above");
+  json.Number(block.TopAbove);
+  json.Key("top_overall");
+  json.Number(block.TopOverall);
+  json.EndObject();
+}
+
+// A graph's plotting positions, or nullopt when one is off its table.
+std::optional<std::array<int, 4>> GraphPositions(const std::array<std::optional<int>, 4>& p) {
+  std::array<int, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!p[i]) return std::nullopt;
+    out[i] = *p[i];
+  }
+  return out;
+}
+
+void WriteWheel(TJsonWriter& json, std::string_view key, std::optional<int> position,
+                bool withSector) {
+  json.Key(key);
+  if (!position) {
+    json.Null();
+    return;
+  }
+  json.BeginObject(/*inlineLayout=*/true);
+  json.Key("position");
+  json.Number(*position);
+  if (withSector) {
+    json.Key("sector");
+    json.Number(Derived::Sector(*position));
+  }
+  json.EndObject();
+}
+
+void WriteFeatures(TJsonWriter& json, std::string_view key, const std::array<int, 4>& counts,
+                   int graph) {
+  json.Key(key);
+  const auto specific = Derived::SpecificFeatures(counts, graph, /*halve=*/false);
+  const auto general = Derived::GeneralFeatures(counts, graph, /*halve=*/false);
+  if (!specific || !general) {
+    json.Null();
+    return;
+  }
+  json.BeginObject(/*inlineLayout=*/true);
+  WriteReals(json, "specific", *specific);
+  WriteReals(json, "general", *general);
+  json.EndObject();
+}
+
+void WriteDerivedORB(TJsonWriter& json, const TRecImage& image, const TCatalogueEntry& catalogue) {
+  const TORBScores counts = TInstrumentBlock::StoredORBScores(image);
+  const Disc::TDiscValues v = Disc::Compute(counts);
+  const auto blocks =
+      Derived::ClassifyAll(counts, catalogue.ClassifyOption1, catalogue.ClassifyOption2);
+  WriteStyle(json, "style1", blocks[0]);
+  WriteStyle(json, "style2", blocks[1]);
+  WriteStyle(json, "style3", blocks[2]);
+  const auto positions1 = GraphPositions(v.Position1);
+  const auto positions2 = GraphPositions(v.Position2);
+  const auto wheel = [](const auto& positions, int (*lookup)(const std::array<int, 4>&)) {
+    return positions ? std::optional<int>(lookup(*positions)) : std::nullopt;
+  };
+  WriteWheel(json, "wheel1", wheel(positions1, &Derived::WheelPosition60), true);
+  WriteWheel(json, "wheel2", wheel(positions2, &Derived::WheelPosition60), true);
+  WriteWheel(json, "wheel48_1", wheel(positions1, &Derived::WheelPosition48), false);
+  WriteWheel(json, "wheel48_2", wheel(positions2, &Derived::WheelPosition48), false);
+  WriteFeatures(json, "features1", v.Graph1, 1);
+  WriteFeatures(json, "features2", v.Graph2, 2);
+  // The job indicators describe the natural style: graph II.
+  json.Key("job_indicators");
+  if (positions2) {
+    const Derived::TJobIndicators jobs = Derived::JobIndicators(*positions2);
+    json.BeginArray();
+    for (const double j : jobs) json.Real(j);
+    json.EndArray();
+  } else {
+    json.Null();
+  }
+}
+
+void WriteDerivedRHO(TJsonWriter& json, const TRecImage& image, int set) {
+  const TRHOTotals stored = TInstrumentBlock::StoredRHOTotals(image, set);
+  std::array<int, 6> totals{};
+  for (std::size_t i = 0; i < 6; ++i) totals[i] = stored[i];
+  const Derived::TValuesResults r = Derived::ValuesResults(totals);
+  WriteNumbers(json, "values_rank", r.Rank);
+  WriteNumbers(json, "values_level", r.Level);
+  json.Key("values_zone");
+  json.BeginArray();
+  for (int d = 1; d <= 6; ++d) {
+    const auto zone = Derived::ValuesZone(d, totals[static_cast<std::size_t>(d - 1)]);
+    json.BeginArray();
+    json.Number(zone->Zone);
+    json.Number(zone->Remainder);
+    json.EndArray();
+  }
+  json.EndArray();
+}
+
+void WriteDerivedHAB(TJsonWriter& json, std::string_view key, const TRecImage& image,
+                     std::size_t offset) {
+  json.Key(key);
+  const auto r = Derived::HABPositions(TInstrumentBlock::StoredHABTotals(image, offset));
+  if (!r) {
+    json.Null();
+    return;
+  }
+  json.BeginObject(/*inlineLayout=*/true);
+  WriteNumbers(json, "position", r->Position);
+  json.Key("dominant");
+  json.Number(r->Dominant);
+  json.EndObject();
+}
+
+void WriteDerived(TJsonWriter& json, const TRecImage& image, int set,
+                  const TCatalogueEntry& catalogue) {
+  json.Key("derived");
+  json.BeginObject();
+  if (set == 1 || set == 5 || set == 6 || set == 7 || set == 8 || set == 9) {
+    WriteDerivedORB(json, image, catalogue);
+  }
+  if (set == 2 || set == 6 || set == 9 || set == 12 || set == 13) WriteDerivedRHO(json, image, set);
+  if (set == 3) WriteDerivedHAB(json, "hab", image, BlockOffset::kHABScores);
+  if (set == 5) {
+    WriteDerivedHAB(json, "hab_present", image, BlockOffset::kHABPresentScores);
+    WriteDerivedHAB(json, "hab_ideal", image, BlockOffset::kHABIdealScores);
+  }
+  json.EndObject();
+}
+
 int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::optional<TRecImage> read = ReadImage(args[0], err);
   if (!read) return kExitUsage;
@@ -304,11 +480,14 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   json.BeginArray();
   for (std::size_t i = RecOffset::kBlock; i < kRecImageSize; ++i) json.Number(image.U8(i));
   json.EndArray();
-  const int catalogueSet = image.Kind() == kKindRespondent ? CatalogueSetOf(image.ProgNo()) : 0;
+  const TCatalogueEntry catalogue =
+      image.Kind() == kKindRespondent ? CatalogueEntryOf(image.ProgNo()) : TCatalogueEntry{};
+  const int catalogueSet = catalogue.Set;
   const int set = image.Kind() == kKindRespondent ? LayoutSetOf(image, catalogueSet) : 0;
   json.Key("instrument_set");
   json.Number(catalogueSet);
   WriteScores(json, image, set);
+  WriteDerived(json, image, set, catalogue);
   json.EndObject();
   json.Finish();
   return kExitOk;
@@ -331,14 +510,32 @@ int Seal(const std::vector<std::string>& args, std::ostream& /*out*/, std::ostre
 constexpr std::string_view kShowSummary =
     "print a 1024-byte record image as JSON, with \"scores\" by questionnaire:\n"
     "      ORB   most, least, graph1, graph2, graph3, segment1, segment2, position1,\n"
-    "            position2, position3: four numbers each, D I S C (-1: off the graph)\n"
+    "            position2, position3: four numbers each, D I S C (null: off the graph)\n"
     "      RHO   totals: The. Uti. Aes. Soc. Ind. Tra.\n"
     "      HAB   totals: D I S C (set 5: HAB_present, HAB_ideal, each with selected)\n"
     "      TEK   sales_categories: years, income, product, compensation; results:\n"
     "            7 rows of 8 (rows 1-3 percentages, 4-7 counts; column MAXCATS+1 sums)\n"
     "      GAM1  response, basic, combined: D I S C\n"
     "      AXIO  ranks (4 profiles of 18), profile_scores, consistent\n"
-    "    \"instrument_set\" is the program's set from the installed catalogue (0: unknown)";
+    "    \"instrument_set\" is the program's set from the installed catalogue (0: unknown)\n"
+    "    \"derived\" holds the indices derived from those scores (null: not available,\n"
+    "    as for counts off the graph or an environment not answered):\n"
+    "      ORB   style1, style2, style3: the classification of graphs I, II, III as\n"
+    "            primary, secondary, top_above, top_overall, each a slot 1-8: 1-4 D I S C\n"
+    "            above the midline, 5-8 D I S C below it (the program's P14 decides\n"
+    "            for graph I, P15 for graphs II and III)\n"
+    "            wheel1, wheel2: graph I and II on the 60-position wheel, position\n"
+    "            1-60 (0: none, every factor or none at 50 or above) and sector 1-8\n"
+    "            (0 with position 0): 1 CONDUCTOR 2 PERSUADER 3 PROMOTER 4 RELATER\n"
+    "            5 SUPPORTER 6 COORDINATOR 7 ANALYZER 8 IMPLEMENTOR\n"
+    "            wheel48_1, wheel48_2: position 0-48 on the 48-position wheel\n"
+    "            features1, features2: graph I and II feature indices, specific (12)\n"
+    "            and general (17), each 1-10, not halved\n"
+    "            job_indicators: 8 values 1-10 from graph II's positions\n"
+    "      RHO   values_rank (1 highest), values_level (1-4), values_zone ([zone 1-5,\n"
+    "            remainder], zone 1 extreme high): per total, The. Uti. Aes. Soc. Ind. Tra.\n"
+    "      HAB   hab (set 5: hab_present, hab_ideal): position (0-100 per D I S C;\n"
+    "            100 for a total of 14) and dominant (0 none, 1-4 D I S C)";
 
 constexpr TCommand kCommands[] = {
     {"record show", "FILE", kShowSummary, 1, &Show},
