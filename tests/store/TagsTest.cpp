@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "TagsTestDb.h"
 #include "platform/Clock.h"
 #include "store/TagsU.h"
 #include "support/Python.h"
@@ -13,77 +14,8 @@
 
 namespace {
 
-class TFakeDb : public ITagDatabase {
- public:
-  bool Merge(int32_t& position, const TRecImage& image) override {
-    if (refuseAll) return Fail();
-    TRecImage stored;
-    if (LoadByID(position, stored, image.RecID())) {
-      return IncomingReplacesStored(image, stored) ? Update(position, image) : true;
-    }
-    return Insert(position, image);
-  }
-  bool LoadByID(int32_t& position, TRecImage& image, const TRecID& id) override {
-    for (const auto& [pos, img] : slots) {
-      if (img.RecID() == id) {
-        position = pos;
-        image = img;
-        return true;
-      }
-    }
-    return false;
-  }
-  bool Insert(int32_t& position, const TRecImage& image) override {
-    if (refuseAll) return Fail();
-    position = next++;
-    slots[position] = image;
-    slots[position].SetU32(RecOffset::kHeader, 0);
-    return true;
-  }
-  bool Update(int32_t position, const TRecImage& image) override {
-    if (refuseAll || !slots.contains(position)) return Fail();
-    slots[position] = image;
-    return true;
-  }
-  bool Delete(int32_t position) override { return slots.erase(position) == 1 || Fail(); }
-  bool GetRecord(int32_t position, TRecImage& image) override {
-    if (!slots.contains(position)) return false;
-    image = slots[position];
-    return true;
-  }
-  std::vector<int32_t> TagPositions() override {
-    std::vector<int32_t> result;
-    for (const auto& [pos, img] : slots) {
-      if (img.U8(RecOffset::kKind) == kKindTag) result.push_back(pos);
-    }
-    std::stable_sort(result.begin(), result.end(), [&](int32_t a, int32_t b) {
-      return Upper(TagText(slots[a], TTagLine::Name)) < Upper(TagText(slots[b], TTagLine::Name));
-    });
-    return result;
-  }
-  TRecID NewRecID() override { return TRecID{0x77, serial++}; }
-  std::string LastErrorText() const override { return "refused"; }
-
-  static std::string Upper(std::string s) {
-    for (char& c : s) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-  }
-  bool Fail() { return false; }
-
-  std::map<int32_t, TRecImage> slots;
-  int32_t next = 1;
-  uint32_t serial = 100;
-  bool refuseAll = false;
-};
-
-class TFakeSettings : public ITagSettings {
- public:
-  TRecID CurrentTag() const override { return current; }
-  void SetCurrentTag(const TRecID& id) override { current = id; }
-  TRecID current;
-};
+using tagstest::TFakeDb;
+using tagstest::TFakeSettings;
 
 TRecImage MakeTag(const TRecID& id, std::string_view name, int32_t day = 740000) {
   TRecImage image = NewTagImage();
@@ -134,7 +66,7 @@ print(hdr, hex(sn), hex(rn), kind, name, company, email, flags, day, sec, csn, c
 TEST_F(TTagsFixture, ZeroSecondRecordIsNoDistributor) {
   const std::string path = dir.Write("TAGDATA.DAT", Disk(MakeTag({9, 1}, "Solo"), TRecImage{}));
   ImportTagDisk(db, settings, path, true);
-  EXPECT_EQ(db.slots.size(), 1u);
+  EXPECT_EQ(db.records.size(), 1u);
   EXPECT_EQ(settings.current, (TRecID{9, 1}));
   EXPECT_FALSE(dir.Exists("TAGDATA.DAT"));
   int32_t pos = 0;
@@ -186,7 +118,7 @@ TEST_F(TTagsFixture, BadTagDisksAreRefusedUntouched) {
     } catch (const ETagError& e) {
       EXPECT_EQ(e.TextNo(), c.TextNo);
     }
-    EXPECT_TRUE(db.slots.empty());
+    EXPECT_TRUE(db.records.empty());
     EXPECT_EQ(settings.current, kNoTagID);
     EXPECT_TRUE(dir.Exists("TAGDATA.DAT"));
   }
@@ -245,7 +177,7 @@ TEST_F(TTagsFixture, ChoiceListOrderMarksAndSkipsDistributor) {
     CreateTag(db, image, {1, 1});
   }
   db.Insert(pos, MakeTag(kDistributorTagID, "Aaa distributor"));
-  const TRecID mid = db.slots[3].RecID();
+  const TRecID mid = db.records[3].RecID();
   const TTagChoiceList list = TagChoiceList(db, mid, true);
   std::vector<std::string> texts;
   for (const TTagChoice& c : list.Lines) texts.push_back(c.Text);
@@ -280,7 +212,7 @@ TEST_F(TTagsFixture, ExportTwoOfFiveAndImportBack) {
   EXPECT_EQ(result.Merged, 2);
   EXPECT_EQ(result.Refused, 0);
   std::vector<std::string> names;
-  for (int32_t p : other.TagPositions()) names.push_back(TagText(other.slots[p], TTagLine::Name));
+  for (int32_t p : other.TagPositions()) names.push_back(TagText(other.records[p], TTagLine::Name));
   EXPECT_EQ(names, (std::vector<std::string>{"b", "d"}));
 }
 
@@ -300,17 +232,17 @@ TEST_F(TTagsFixture, TagFileImportRefusesOtherKinds) {
   EXPECT_EQ(result.Merged, 2);
   EXPECT_EQ(result.Refused, 4);
   EXPECT_EQ(result.Faults.size(), 4u);
-  EXPECT_EQ(db.slots.size(), 2u);
+  EXPECT_EQ(db.records.size(), 2u);
   // A file that is not whole records is refused before anything is stored.
   EXPECT_THROW(ImportTagFile(db, dir.Write("Y.TAG", bytes + "x")), ETagError);
-  EXPECT_EQ(db.slots.size(), 2u);
+  EXPECT_EQ(db.records.size(), 2u);
 }
 
 TEST_F(TTagsFixture, DeletingCurrentTagClearsIt) {
   TRecImage image = NewTagImage();
   SetTagText(image, TTagLine::Name, "cur");
   const int32_t pos = CreateTag(db, image, {1, 1});
-  MakeCurrentTag(db, settings, info, db.slots[pos].RecID());
+  MakeCurrentTag(db, settings, info, db.records[pos].RecID());
   EXPECT_EQ(info.Current.Text(TTagLine::Name), "cur");
   DeleteTag(db, settings, info, pos);
   EXPECT_EQ(settings.current, kNoTagID);
@@ -322,8 +254,8 @@ TEST_F(TTagsFixture, EditingCurrentTagReloadsAndDistributorSaves) {
   TRecImage image = NewTagImage();
   SetTagText(image, TTagLine::Name, "before");
   const int32_t pos = CreateTag(db, image, {1, 1});
-  MakeCurrentTag(db, settings, info, db.slots[pos].RecID());
-  TRecImage edited = db.slots[pos];
+  MakeCurrentTag(db, settings, info, db.records[pos].RecID());
+  TRecImage edited = db.records[pos];
   SetTagText(edited, TTagLine::Name, "after");
   UpdateTag(db, settings, info, pos, edited);
   EXPECT_EQ(info.Current.Text(TTagLine::Name), "after");
@@ -336,7 +268,7 @@ TEST_F(TTagsFixture, EditingCurrentTagReloadsAndDistributorSaves) {
   SaveDistributorTag(db, settings, info, dist);
   EXPECT_EQ(info.Distributor.Text(TTagLine::Company), "Supplier Two");
   EXPECT_EQ(info.Distributor.ID, kDistributorTagID);
-  EXPECT_EQ(db.slots.size(), 2u);
+  EXPECT_EQ(db.records.size(), 2u);
   db.refuseAll = true;
   EXPECT_THROW(SaveDistributorTag(db, settings, info, dist), ETagError);
 }
