@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/cli/DbCommands.h"
 #include "app/cli/JsonWriter.h"
 #include "app/cli/ProgramCommands.h"
 #include "config/ConfigU.h"
@@ -18,12 +19,6 @@ namespace cli {
 
 namespace {
 
-TConfigSource CliSource() {
-  TConfigSource source = TConfigSource::FromProcess(0, nullptr);
-  source.Argv = {source.ExePath};
-  return source;
-}
-
 std::string Utf8(std::string_view ansi) {
   return platform::TCodePage::Ansi().ToUtf8(ansi);
 }
@@ -31,26 +26,18 @@ std::string Utf8(std::string_view ansi) {
 // The installation, its database and the tag informations, as the program has
 // them after start-up.
 struct TTagSession {
-  TSettings Settings{CliSource(), CatalogueHooks()};
-  std::unique_ptr<store::TVtaDB> DB;
+  TCliDatabase Cli = OpenCliDatabase();
   std::unique_ptr<TVtaTagDatabase> Tags;
   std::unique_ptr<TOptionsTagSettings> TagSettings;
   TTagInformation Info;
 
   TTagSession() {
-    const TConfig& config = Settings.Config();
-    std::string name = config.Resolve(config.FilePath(1));
-    store::TVtaDB::TOptions options;
-    options.SemaphorePath = config.ProgramDir() + "vantora.lok";
-    DB = std::make_unique<store::TVtaDB>(name, Settings.Options().DbCodePage(), options);
-    if (!DB->IsOpen()) {
-      throw std::runtime_error("The database " + name + " could not be opened (error " +
-                               std::to_string(DB->OpenError()) + ": " +
-                               DB->ErrorText(DB->OpenError()) + "); run vantora-cli reindex");
-    }
-    Tags = std::make_unique<TVtaTagDatabase>(*DB);
+    if (!Cli.DB->IsOpen()) throw std::runtime_error(ReindexMessage(*Cli.DB));
+    TSettings& settings = *Cli.Settings;
+    const TConfig& config = settings.Config();
+    Tags = std::make_unique<TVtaTagDatabase>(*Cli.DB);
     TagSettings =
-        std::make_unique<TOptionsTagSettings>(Settings.Options(), &Settings.WorkingOptions());
+        std::make_unique<TOptionsTagSettings>(settings.Options(), &settings.WorkingOptions());
     InitTags(*Tags, *TagSettings, config.Resolve(config.FilePath(12)), Info);
   }
 };
