@@ -445,4 +445,15 @@ void TTagsForm::done(int result) {
   QDialog::done(result);
 }
 
+std::optional<TRecID> ShowTags(QWidget* parent, const TTagsFormContext& context, int markedCount) {
+  TTagsForm form(parent, context, markedCount);
+  form.exec();
+  return form.Assigned();
+}
+
+void ShowUpdateDistributor(QWidget* parent, const TTagsFormContext& context, bool showLaterHint) {
+  TTagsForm form(parent, context, 0, TTagsForm::TPage::UpdateDist, showLaterHint);
+  form.exec();
+}
+
 }  // namespace storeui

@@ -100,4 +100,10 @@ class TTagsForm : public QDialog {
   QLineEdit* distFolder_ = nullptr;
 };
 
+// The tag window on its menu page. With markedCount above 0 it can return a
+// tag to assign to the marked records (nullopt otherwise).
+std::optional<TRecID> ShowTags(QWidget* parent, const TTagsFormContext& context, int markedCount);
+// The tag window on its distributor-update page.
+void ShowUpdateDistributor(QWidget* parent, const TTagsFormContext& context, bool showLaterHint);
+
 }  // namespace storeui
