@@ -128,12 +128,13 @@ std::array<TGraphBlock, 3> ClassifyAll(const TORBScores& scores, bool option1, b
     blocks[1].Value[i] = scores.Least[i];
     blocks[2].Value[i] = scores.Most[i] - scores.Least[i];
   }
-  for (int g = 1; g <= 3; ++g) {
-    TGraphBlock& block = blocks[static_cast<std::size_t>(g - 1)];
-    block.Graph = g;
-    Classify(block, g == 1 ? option1 : option23);
-  }
+  for (int g = 1; g <= 3; ++g) blocks[static_cast<std::size_t>(g - 1)].Graph = g;
+  Classify(blocks, option1, option23);
   return blocks;
+}
+
+void Classify(std::array<TGraphBlock, 3>& blocks, bool option1, bool option23) {
+  for (TGraphBlock& block : blocks) Classify(block, block.Graph == 1 ? option1 : option23);
 }
 
 }  // namespace Derived

@@ -49,6 +49,10 @@ int SlotPriority(int slot);
 // Returns Available.
 bool Classify(TGraphBlock& block, bool option);
 
+// Classifies three blocks: graph 1 with `option1` ("P14"), graphs 2 and 3
+// with `option23` ("P15").
+void Classify(std::array<TGraphBlock, 3>& blocks, bool option1, bool option23);
+
 // Blocks for graphs 1, 2, 3 of a set of counts, classified with the
 // program's two options.
 std::array<TGraphBlock, 3> ClassifyAll(const TORBScores& scores, bool option1, bool option23);

@@ -73,6 +73,27 @@ TEST(DerivedStyle, SlotsBonusesAndTiesDecideTheClassification) {
   }
 }
 
+// Graph I takes the first option, graphs II and III the second.
+TEST(DerivedStyle, EachGraphTakesItsOption) {
+  const TORBScores counts{{7, 4, 5, 3}, {15, 1, 1, 1}};
+  for (const bool option1 : {true, false}) {
+    for (const bool option23 : {true, false}) {
+      const auto blocks = Derived::ClassifyAll(counts, option1, option23);
+      const std::array<int, 4> most{7, 4, 5, 3}, least{15, 1, 1, 1}, diff{-8, 3, 4, 2};
+      const TGraphBlock expected[3] = {Classified(1, most, option1), Classified(2, least, option23),
+                                       Classified(3, diff, option23)};
+      for (std::size_t g = 0; g < 3; ++g) {
+        EXPECT_EQ(blocks[g].Primary, expected[g].Primary) << g;
+        EXPECT_EQ(blocks[g].Secondary, expected[g].Secondary) << g;
+      }
+    }
+  }
+  // The options make a difference on both graphs.
+  EXPECT_NE(Classified(1, {7, 4, 5, 3}, true).Primary, Classified(1, {7, 4, 5, 3}, false).Primary);
+  EXPECT_NE(Classified(2, {15, 1, 1, 1}, true).Primary,
+            Classified(2, {15, 1, 1, 1}, false).Primary);
+}
+
 TEST(DerivedStyle, MidlinesAndPriorities) {
   // Graph I and III rise with the value, graph II falls.
   EXPECT_TRUE(Derived::AboveMidline(1, 1, 7));
