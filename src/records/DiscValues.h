@@ -18,8 +18,9 @@ namespace Disc {
 int SegmentNumber(int graph, int factor, int count);
 
 // The signed plot code of a value (a count 0..21 on graphs 1 and 2, a
-// difference -21..20 on graph 3); nullopt outside the table. The classification
-// of behavioural styles reads its sign.
+// difference -21..20 on graph 3); nullopt outside the table. The style
+// classification uses its size (|code|); the sign tells above from below the
+// midline.
 std::optional<int> PlotCode(int graph, int factor, int value);
 // The table's midline value for a graph and factor (7, 4, 5, 4 / 5, 4, 6, 6 /
 // 1, 0, 0, -2); 0 for bad arguments.
