@@ -15,7 +15,7 @@ const std::array<uint16_t, 256>& Crc16CcittTable();
 
 // Folds byte `b` into the running value `c`.
 inline uint16_t Crc16Step(uint16_t c, uint8_t b) {
-  const uint16_t lo = c & 0xFFu;
+  const unsigned lo = c & 0xFFu;
   const auto low = static_cast<int8_t>(Crc16CcittTable()[(lo ^ b) & 0xFFu] & 0xFFu);
   const auto widened = static_cast<uint16_t>(static_cast<int16_t>(low));
   return static_cast<uint16_t>(((lo << 8) ^ widened) & 0xFFFFu);
