@@ -7,6 +7,7 @@
 #include "app/cli/InfoCommands.h"
 #include "app/cli/ProgramCommands.h"
 #include "app/cli/RecordCommands.h"
+#include "app/cli/SecurityCommands.h"
 #include "app/cli/TagCommands.h"
 
 namespace cli {
@@ -17,7 +18,8 @@ using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
 constexpr TCommandGroup kGroups[] = {&RecordCommands,   &ProgramCommands, &InfoCommands,
-                                     &CompressCommands, &DbCommands,      &TagCommands};
+                                     &CompressCommands, &DbCommands,      &TagCommands,
+                                     &SecurityCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;

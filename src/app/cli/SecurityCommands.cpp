@@ -1,0 +1,166 @@
+#include "app/cli/SecurityCommands.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/cli/DbCommands.h"
+#include "app/cli/JsonWriter.h"
+#include "config/Startup.h"
+#include "platform/CodePage.h"
+#include "security/UserU.h"
+#include "store/VtaDB.h"
+
+namespace cli {
+
+namespace {
+
+class EUsage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string Utf8(std::string_view ansi) {
+  return platform::TCodePage::Ansi().ToUtf8(ansi);
+}
+
+template <typename F>
+int Guarded(std::ostream& err, F body) {
+  try {
+    return body();
+  } catch (const EUsage& e) {
+    PrintError(err, e.what());
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    PrintError(err, e.what());
+    return kExitFailure;
+  }
+}
+
+int Show(const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
+  return Guarded(err, [&] {
+    TCliDatabase cli = OpenCliDatabase();
+    store::TVtaDB& db = *cli.DB;
+    if (!db.IsOpen()) throw std::runtime_error(ReindexMessage(db));
+    const TConfig& config = cli.Settings->Config();
+    UserU::TSecData secData(config.Resolve(config.FilePath(10)));
+    TJsonWriter writer(out);
+    writer.BeginObject();
+    writer.Key("level");
+    writer.Number(static_cast<int32_t>(secData.Level()));
+    std::map<std::string, std::string> groupNames;  // identity key -> name
+    std::vector<TRecImage> groups, users;
+    for (int keyNr : {store::kKeyGroup, store::kKeyLogin}) {
+      auto query = db.QueryByKey(keyNr);
+      TRecImage image;
+      for (int32_t i = 0; i < query->Count(); ++i) {
+        if (!query->GetRecord(i, image)) continue;
+        if (image.Kind() == kKindUserGroup && keyNr == store::kKeyGroup) {
+          groups.push_back(image);
+          groupNames[image.RecID().KeyText()] = UserU::LoginName(image);
+        } else if (image.Kind() == kKindUser && keyNr == store::kKeyLogin) {
+          users.push_back(image);
+        }
+      }
+    }
+    writer.Key("users");
+    writer.BeginArray();
+    for (const TRecImage& user : users) {
+      writer.BeginObject(true);
+      writer.Key("recid");
+      writer.String(user.RecID().KeyText());
+      writer.Key("login");
+      writer.String(Utf8(UserU::LoginName(user)));
+      writer.Key("name");
+      std::string name = user.Text(UserU::UserOffset::kFirstName, UserU::UserOffset::kNameUnits) +
+                         " " +
+                         user.Text(UserU::UserOffset::kLastName, UserU::UserOffset::kNameUnits);
+      if (name == " ") name.clear();
+      writer.String(Utf8(name));
+      writer.Key("rights");
+      writer.Number(UserU::Rights(user));
+      writer.Key("group");
+      const TRecID group = user.ID(UserU::UserOffset::kGroup);
+      if (group == TRecID{}) {
+        writer.Null();
+      } else {
+        auto it = groupNames.find(group.KeyText());
+        writer.String(it == groupNames.end() ? group.KeyText() : Utf8(it->second));
+      }
+      writer.EndObject();
+    }
+    writer.EndArray();
+    writer.Key("groups");
+    writer.BeginArray();
+    for (const TRecImage& group : groups) {
+      writer.BeginObject(true);
+      writer.Key("recid");
+      writer.String(group.RecID().KeyText());
+      writer.Key("name");
+      writer.String(Utf8(UserU::LoginName(group)));
+      writer.Key("default_rights");
+      writer.Number(group.U32(UserU::UserOffset::kGroupDefaultRights));
+      writer.Key("remove_rights");
+      writer.Number(group.U32(UserU::UserOffset::kGroupRemoveRights));
+      writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+    writer.Finish();
+    return kExitOk;
+  });
+}
+
+int SecData(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  return Guarded(err, [&] {
+    std::ifstream in(args[0]);
+    if (!in) throw EUsage("security secdata: cannot read " + args[0]);
+    int level = 1;
+    std::optional<std::string> passwords[3];
+    bool tagsLocked = true;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      const std::size_t eq = line.find('=');
+      const std::string where = args[0] + " line " + std::to_string(number);
+      if (eq == std::string::npos) throw EUsage(where + ": expected key=value");
+      const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+      if (key == "level") {
+        if (value != "0" && value != "1" && value != "2")
+          throw EUsage(where + ": the level is 0, 1 or 2");
+        level = value[0] - '0';
+      } else if (key == "password1" || key == "password2" || key == "password3") {
+        if (value.find('"') != std::string::npos || value.size() > 20)
+          throw EUsage(where + ": a password has at most 20 characters and no '\"'");
+        if (!value.empty()) passwords[key[8] - '1'] = platform::TCodePage::Ansi().FromUtf8(value);
+      } else if (key == "tagslocked") {
+        if (value != "true" && value != "false") throw EUsage(where + ": true or false");
+        tagsLocked = value == "true";
+      } else {
+        throw EUsage(where + ": unknown key '" + key + "'");
+      }
+    }
+    std::remove(args[1].c_str());
+    UserU::WriteSecDataFile(args[1], level, passwords, tagsLocked);
+    return kExitOk;
+  });
+}
+
+constexpr TCommand kCommands[] = {
+    {"security show", "", "levels, users and groups as JSON (no passwords)", 0, &Show},
+    {"security secdata", "SOURCE OUT", "writes SECDATA.DAT from its readable source", 2, &SecData},
+};
+
+}  // namespace
+
+std::span<const TCommand> SecurityCommands() {
+  return kCommands;
+}
+
+}  // namespace cli
