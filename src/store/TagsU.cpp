@@ -52,6 +52,17 @@ TRecImage ImageAt(const std::string& bytes, std::size_t index) {
   return image;
 }
 
+// The kind of the stored record with `id` when it is not a tag (a tag may
+// never take the identity of another record); nullopt otherwise.
+std::optional<int> ForeignKind(ITagDatabase& db, const TRecID& id) {
+  int32_t position = 0;
+  TRecImage stored;
+  if (db.LoadByID(position, stored, id) && stored.U8(RecOffset::kKind) != kKindTag) {
+    return stored.U8(RecOffset::kKind);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string TagText(const TRecImage& image, TTagLine line) {
@@ -163,6 +174,14 @@ void ImportTagDisk(ITagDatabase& db, ITagSettings& settings, const std::string& 
     dist.SetU8(RecOffset::kKind, kKindTag);
     dist.SetStamp(TagOffset::kStamp, Now());
   }
+  for (const TRecImage* image : {&disk.Tag, disk.Distributor ? &*disk.Distributor : nullptr}) {
+    if (image == nullptr) continue;
+    if (const std::optional<int> kind = ForeignKind(db, image->RecID())) {
+      throw ETagError(TagsText::kMergeFailed, "The identity " + IdText(image->RecID()) +
+                                                  " belongs to a stored record of kind " +
+                                                  std::to_string(*kind));
+    }
+  }
   int32_t position = 0;
   if (!db.Merge(position, disk.Tag)) {
     throw ETagError(TagsText::kMergeFailed, "The tag " + TagText(disk.Tag, TTagLine::Name) +
@@ -227,6 +246,12 @@ TTagImportResult ImportTagFile(ITagDatabase& db, const std::string& path) {
     if (image.RecID() == kNoTagID || image.RecID() == kDistributorTagID) {
       ++result.Refused;
       result.Faults.push_back(where + ": a tag may not have the identity " + IdText(image.RecID()));
+      continue;
+    }
+    if (const std::optional<int> kind = ForeignKind(db, image.RecID())) {
+      ++result.Refused;
+      result.Faults.push_back(where + ": the identity " + IdText(image.RecID()) +
+                              " belongs to a stored record of kind " + std::to_string(*kind));
       continue;
     }
     int32_t position = 0;

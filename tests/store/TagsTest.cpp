@@ -228,14 +228,22 @@ TEST_F(TTagsFixture, TagFileImportRefusesOtherKinds) {
   const std::string bytes = MakeTag({9, 1}, "good").ToBytes() + user.ToBytes() +
                             respondent.ToBytes() + MakeTag(kDistributorTagID, "d").ToBytes() +
                             freeSlot.ToBytes() + MakeTag({9, 5}, "good2").ToBytes();
-  const TTagImportResult result = ImportTagFile(db, dir.Write("X.TAG", bytes));
+  // A stored respondent whose identity a tag of the file claims.
+  TRecImage stored = MakeTag({9, 6}, "resp");
+  stored.SetU8(RecOffset::kKind, kKindRespondent);
+  int32_t pos = 0;
+  db.Insert(pos, stored);
+  const TTagImportResult result = ImportTagFile(
+      db, dir.Write("X.TAG", bytes + MakeTag({9, 6}, "claims a respondent").ToBytes()));
   EXPECT_EQ(result.Merged, 2);
-  EXPECT_EQ(result.Refused, 4);
-  EXPECT_EQ(result.Faults.size(), 4u);
-  EXPECT_EQ(db.records.size(), 2u);
+  EXPECT_EQ(result.Refused, 5);
+  EXPECT_EQ(result.Faults.size(), 5u);
+  EXPECT_EQ(result.Faults.back(),
+            "record 7: the identity 0000000900000006 belongs to a stored record of kind 1");
+  EXPECT_EQ(db.records.size(), 3u);
   // A file that is not whole records is refused before anything is stored.
   EXPECT_THROW(ImportTagFile(db, dir.Write("Y.TAG", bytes + "x")), ETagError);
-  EXPECT_EQ(db.records.size(), 2u);
+  EXPECT_EQ(db.records.size(), 3u);
 }
 
 TEST_F(TTagsFixture, DeletingCurrentTagClearsIt) {
