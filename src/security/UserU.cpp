@@ -191,7 +191,8 @@ bool RightsWordGrants(uint32_t rights, int right) {
 
 // ---- SECDATA.DAT ----
 
-TSecData::TSecData(std::string fileName) : file_(std::move(fileName), true, true) {}
+TSecData::TSecData(std::string fileName, int lockTimeoutMs)
+    : file_(std::move(fileName), true, true), lockTimeoutMs_(lockTimeoutMs) {}
 
 int TSecData::Level() {
   const int level = file_.ReadInteger("K31", 1);
@@ -211,7 +212,7 @@ bool TSecData::TagsLocked() {
 }
 
 void TSecData::Write(const char* key, const std::string& value) {
-  if (!file_.Lock(kLockTimeoutMs)) throw ESecurityError("Could not lock SecData.DAT");
+  if (!file_.Lock(lockTimeoutMs_)) throw ESecurityError("Could not lock SecData.DAT");
   try {
     file_.WriteString(key, value);
     file_.WriteInteger("K00", file_.Checksum({"K00"}));
@@ -330,10 +331,16 @@ bool SecurityObject::HasRight(int right) {
 
 std::string SecurityObject::UserFolder(const TRecID& id) const {
   const TConfig& config = env_.Settings->Config();
-  if (id == kBuiltInAdminID || id == env_.StationID) return config.Resolve(config.DirPath(1));
+  if (id == kBuiltInAdminID || id == env_.StationID) {
+    std::string folder = config.Resolve(config.DirPath(1));
+    if (!folder.ends_with('/')) folder += '/';
+    return folder;
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%08X\\%08X\\", id.Installation, id.Serial);
-  return config.Resolve(config.DirPath(2) + text);
+  std::string folder = config.Resolve(config.DirPath(2) + text);
+  if (!folder.ends_with('/')) folder += '/';
+  return folder;
 }
 
 void SecurityObject::ReleaseUser() noexcept {

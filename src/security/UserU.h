@@ -119,7 +119,7 @@ class ESecurityError : public std::runtime_error {
 // lock, stores the value, recomputes "K00" and saves.
 class TSecData {
  public:
-  explicit TSecData(std::string fileName);
+  explicit TSecData(std::string fileName, int lockTimeoutMs = kLockTimeoutMs);
   int Level();
   // nullopt when password n (1..3) is not set.
   std::optional<std::string> Password(int n);
@@ -129,12 +129,13 @@ class TSecData {
   void SetPassword(int n, std::string_view password);
   // Whether "K00" matches the file.
   bool IntegrityValid();
-  // The lock wait of every write, in milliseconds.
+  // The lock wait of a write, in milliseconds (by default).
   static constexpr int kLockTimeoutMs = 5000;
 
  private:
   void Write(const char* key, const std::string& value);
   CfgUtil::TConfigFile file_;
+  int lockTimeoutMs_;
 };
 
 // Writes a complete "SECDATA.DAT" (level, passwords, tags lock, "K00").

@@ -1,0 +1,490 @@
+// Users and security levels on real small installations: the rights table,
+// the level-1 passwords, the login results, the user lock across two real
+// processes, the move to user accounts under the maintenance semaphore, the
+// user manager's create and delete, the permission table and the stored forms.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "SecurityFixture.h"
+#include "records/CrcU.h"
+#include "records/Progs.h"
+#include "security/Usrmgr.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace UserU;
+using sectest::TStation;
+using testsupport::TTempDir;
+
+constexpr const char* kDemoHome = VTA_DEMO_HOME;
+
+std::string Home(const TTempDir& dir, int level, std::optional<std::string> password3 = "boss",
+                 std::optional<std::string> password1 = std::nullopt,
+                 std::optional<std::string> password2 = std::nullopt) {
+  sectest::MakeInstallation(dir.Path(), kDemoHome, level, password3, password1, password2);
+  return dir.Path();
+}
+
+// A user stored through the user manager.
+int32_t AddUser(TStation& station, const std::string& login, const std::string& password,
+                uint32_t rights, const TRecImage* group = nullptr) {
+  TRecImage image = NewUserRecord(group);
+  SetLoginName(image, login);
+  SetPassword(image, password);
+  if (rights != 0) SetRights(image, rights);
+  return Usrmgr::CreateUser(*station.Security, image);
+}
+
+std::string SecText(TStation& station, int n) {
+  return station.Security->Text("Security", n);
+}
+
+// ---- the rights test ----
+
+TEST(RightsTest, TableOverLevelRightsWordAndLogin) {
+  struct TCase {
+    int Level;
+    uint32_t Rights;  // 0 with LoggedIn false: nobody logged in
+    bool LoggedIn;
+    int Right;
+    bool Granted;
+  };
+  const TCase cases[] = {
+      {0, 0, false, 1, true},
+      {0, 0, false, 7, true},
+      {0, 0, false, 16, true},
+      {1, 0, false, 4, true},
+      {1, 0, false, 16, true},
+      {2, 0, false, 1, false},
+      {2, 0, false, 15, false},
+      {2, 16384 | 4, true, 1, true},
+      {2, 16384 | 4, true, 2, false},
+      {2, 16384 | 1, true, 2, true},
+      {2, 16384 | 2, true, 3, true},
+      {2, 16384 | 64, true, 4, true},
+      {2, 16384 | 32, true, 6, true},
+      {2, 16384 | 16, true, 7, true},
+      {2, 16384 | 128, true, 8, true},
+      {2, 16384 | 256, true, 9, true},
+      {2, 16384 | 8192, true, 14, true},
+      {2, 16384, true, 14, false},
+      {2, 16384 | 4096, true, 13, true},
+      // the administrator bit: rights 1..8 and 14 granted, 13 refused, 9 not given
+      {2, 16384 | 32768, true, 1, true},
+      {2, 16384 | 32768, true, 5, true},
+      {2, 16384 | 32768, true, 8, true},
+      {2, 16384 | 32768, true, 14, true},
+      {2, 16384 | 32768, true, 9, false},
+      {2, 16384 | 32768 | 4096, true, 13, false},
+      {2, 16384 | 32768, true, 16, true},
+      // numbers without a bit are refused at every level under user accounts
+      {2, 0xFFFFFFFF, true, 10, false},
+      {2, 0xFFFFFFFF, true, 0, false},
+      {2, 0xFFFFFFFF, true, 17, false}};
+  for (int level : {0, 1, 2}) {
+    TTempDir dir;
+    TStation station(Home(dir, level));
+    std::map<uint32_t, std::string> logins;
+    for (const TCase& c : cases) {
+      if (c.Level != level) continue;
+      SCOPED_TRACE("level " + std::to_string(c.Level) + " rights " + std::to_string(c.Rights) +
+                   " right " + std::to_string(c.Right));
+      if (c.LoggedIn) {
+        auto it = logins.find(c.Rights);
+        if (it == logins.end()) {
+          const std::string login = "U" + std::to_string(logins.size());
+          AddUser(station, login, "pw", c.Rights);
+          it = logins.emplace(c.Rights, login).first;
+        }
+        ASSERT_EQ(station.Security->TryLogin(it->second, "pw"), LoginResult::Success);
+      } else {
+        station.Security->Logout();
+      }
+      EXPECT_EQ(station.Security->HasRight(c.Right), c.Granted);
+    }
+  }
+}
+
+TEST(RightsTest, LevelOnePasswordsPromptOnlyWhenSet) {
+  TTempDir dir;
+  TStation station(Home(dir, 1, "boss", "enter", std::nullopt));
+  // password 2 not set: viewing is granted without a prompt
+  EXPECT_TRUE(station.Security->HasRight(1));
+  EXPECT_TRUE(station.Script.PasswordPrompts.empty());
+  // password 1 set: a wrong entry asks again, the right one grants
+  station.Script.Passwords = {"wrong", "enter"};
+  EXPECT_TRUE(station.Security->HasRight(2));
+  EXPECT_EQ(station.Script.PasswordPrompts, (std::vector<int>{1, 1}));
+  // cancelled: refused
+  station.Script.Passwords = {"wrong", std::nullopt};
+  EXPECT_FALSE(station.Security->HasRight(2));
+  // other rights need no password at level 1
+  EXPECT_TRUE(station.Security->HasRight(7));
+}
+
+// ---- login ----
+
+TEST(LoginTest, EachResultAndItsText) {
+  TTempDir dir;
+  TStation station(Home(dir, 2));
+  AddUser(station, "alice", "secret", 16384 | 4);
+  AddUser(station, "bob", "pw", 32768);  // administrator bit without "may log in"
+  struct TCase {
+    std::string Name, Password;
+    LoginResult Result;
+  };
+  const TCase cases[] = {
+      {"nobody", "x", LoginResult::NoSuchUser},
+      {"alice", "wrong", LoginResult::WrongPassword},
+      {"ALICE", "secret", LoginResult::Success},
+      {"bob", "pw", LoginResult::Disabled},
+      {"admin", "wrong", LoginResult::WrongPassword},
+      {"Admin", "boss", LoginResult::Success},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(station.Security->TryLogin(c.Name, c.Password), c.Result);
+    EXPECT_EQ(station.Security->IsLoggedIn(), c.Result == LoginResult::Success);
+  }
+  // the built-in administrator: identity (1, 4), options in the System folder
+  EXPECT_EQ(station.Security->CurrentID(), kBuiltInAdminID);
+  EXPECT_EQ(station.Security->RightsWord(), kBuiltInAdminRights);
+  EXPECT_EQ(station.Security->UserPosition(), -1);
+  // the windows' road: three failures end the login with their texts
+  station.Security->Logout();
+  station.Script.Logins = {std::pair{"nobody", "x"}, std::pair{"alice", "bad"},
+                           std::pair{"bob", "pw"}, std::pair{"alice", "secret"}};
+  EXPECT_FALSE(station.Security->Login());
+  EXPECT_FALSE(station.Security->IsLoggedIn());
+  ASSERT_EQ(station.Script.Shown.size(), 4u);
+  EXPECT_EQ(station.Script.Shown[0].second, SecText(station, 12));
+  EXPECT_EQ(station.Script.Shown[1].first, MessageKind::Error);
+  EXPECT_EQ(station.Script.Shown[1].second, SecText(station, 14));
+  EXPECT_EQ(station.Script.Shown[2].second, SecText(station, 15));
+  EXPECT_EQ(station.Script.Shown[3].second, SecText(station, 17));
+  EXPECT_EQ(station.Script.Logins.size(), 1u) << "a fourth attempt was offered";
+  // a cancelled box ends at once; a good second attempt succeeds
+  station.Script.Logins = {std::pair{"alice", "bad"}, std::pair{"alice", "secret"}};
+  EXPECT_TRUE(station.Security->Login());
+  EXPECT_EQ(station.Security->UserName(), "alice");
+  EXPECT_TRUE(fs::exists(station.Security->UserFolder(station.Security->CurrentID()) + "user.lok"));
+  station.Security->Logout();
+  station.Script.Logins = {std::nullopt};
+  EXPECT_FALSE(station.Security->Login());
+}
+
+TEST(LoginTest, BuiltInAdministratorNeedsPasswordThree) {
+  TTempDir dir;
+  TStation station(Home(dir, 2, std::nullopt));
+  EXPECT_EQ(station.Security->TryLogin(kBuiltInAdminName, ""), LoginResult::WrongPassword);
+  EXPECT_EQ(station.Security->TryLogin(kBuiltInAdminName, "<*NOT*SET*!!*>"),
+            LoginResult::WrongPassword);
+}
+
+TEST(LoginTest, FifteenCharacterLoginNameIsStoredWhole) {
+  TTempDir dir;
+  TStation station(Home(dir, 2));
+  const std::string name = "abcdefghijklmno";
+  ASSERT_EQ(name.size(), 15u);
+  AddUser(station, name, "pw", 16384);
+  AddUser(station, "abcdefghijklmn", "pw2", 16384);  // its 14-character prefix is another user
+  EXPECT_EQ(station.Security->TryLogin(name, "pw"), LoginResult::Success);
+  EXPECT_EQ(station.Security->UserName(), name);
+  EXPECT_EQ(station.Security->UserRecord().U16(43 - 2), 'o')
+      << "last unit sits just before the rights word";
+  EXPECT_EQ(station.Security->TryLogin("abcdefghijklmn", "pw2"), LoginResult::Success);
+}
+
+TEST(LoginTest, SecondProcessIsRefusedUntilTheFirstIsKilled) {
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  {
+    TStation setup(home);
+    AddUser(setup, "carol", "pw", 16384);
+  }
+  testsupport::TChildProcess first({testsupport::HelperPath("security_station"), home});
+  ASSERT_EQ(first.ReadLine(), "ready");
+  first.WriteLine("login carol pw");
+  ASSERT_EQ(first.ReadLine(), "0");
+
+  TStation second(home);
+  second.Script.Logins = {std::pair{"carol", "pw"}, std::nullopt};
+  EXPECT_FALSE(second.Security->Login());
+  ASSERT_FALSE(second.Script.Shown.empty());
+  EXPECT_EQ(second.Script.Shown[0].first, MessageKind::Warning);
+  EXPECT_EQ(second.Script.Shown[0].second,
+            "The user carol is already logged in at another station.");
+  first.Kill();
+  EXPECT_EQ(second.Security->TryLogin("carol", "pw"), LoginResult::Success);
+}
+
+// ---- levels and the maintenance semaphore ----
+
+TEST(LevelTest, SecondStationStartsBesideARunningOne) {
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  testsupport::TChildProcess first({testsupport::HelperPath("security_station"), home});
+  ASSERT_EQ(first.ReadLine(), "ready");
+  EXPECT_NO_THROW(TStation second(home));
+}
+
+TEST(LevelTest, StationHoldingTheSemaphoreExclusivelyKeepsOthersOut) {
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  TStation maintenance(home, false);
+  ASSERT_TRUE(maintenance.DB->Semaphore().AcquireExclusive());
+  testsupport::TChildProcess other({testsupport::HelperPath("security_station"), home});
+  const auto line = other.ReadLine();
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(*line, "error " + std::string("The database is being maintained at another station, "
+                                          "so the user accounts cannot be checked now. Please "
+                                          "start Vantora 7 again when the other station has "
+                                          "finished."));
+}
+
+TEST(LevelTest, MoveToUserAccountsRefusedWhileAnotherStationRuns) {
+  TTempDir dir;
+  const std::string home = Home(dir, 1);
+  TStation station(home);
+  testsupport::TChildProcess other({testsupport::HelperPath("security_station"), home});
+  ASSERT_EQ(other.ReadLine(), "ready");
+  EXPECT_FALSE(station.Security->SetLevel(2));
+  ASSERT_EQ(station.Script.Shown.size(), 1u);
+  EXPECT_EQ(station.Script.Shown[0].second, SecText(station, 8));
+  EXPECT_EQ(station.Security->Level(), 1);
+  EXPECT_EQ(station.Security->SecData().Level(), 1);
+  EXPECT_TRUE(station.Security->SecData().IntegrityValid());
+  EXPECT_TRUE(station.DB->Semaphore().Held()) << "the station's own shared hold came back";
+  other.WriteLine("quit");
+  other.Wait();
+  EXPECT_TRUE(station.Security->SetLevel(2));
+  EXPECT_EQ(station.Security->SecData().Level(), 2);
+  EXPECT_TRUE(station.Security->SecData().IntegrityValid());
+  EXPECT_TRUE(station.DB->Semaphore().Held());
+  EXPECT_FALSE(station.DB->Semaphore().HeldExclusive());
+}
+
+TEST(LevelTest, MoveToUserAccountsNeedsPasswordThree) {
+  TTempDir dir;
+  TStation station(Home(dir, 0, std::nullopt));
+  EXPECT_FALSE(station.Security->SetLevel(2));
+  ASSERT_EQ(station.Script.Shown.size(), 1u);
+  EXPECT_EQ(station.Script.Shown[0].second, SecText(station, 18));
+  EXPECT_EQ(station.Security->SecData().Level(), 0);
+}
+
+TEST(LevelTest, LeavingUserAccountsLogsOut) {
+  TTempDir dir;
+  TStation station(Home(dir, 2));
+  ASSERT_EQ(station.Security->TryLogin("admin", "boss"), LoginResult::Success);
+  EXPECT_TRUE(station.Security->SetLevel(0));
+  EXPECT_FALSE(station.Security->IsLoggedIn());
+  EXPECT_TRUE(station.Security->HasRight(16));
+}
+
+// ---- SECDATA.DAT ----
+
+TEST(SecDataTest, IntegrityValueFollowsEveryWriteAndShowsTampering) {
+  TTempDir dir;
+  const std::string file = Home(dir, 1) + "/System/SECDATA.DAT";
+  TSecData data(file);
+  EXPECT_TRUE(data.IntegrityValid());
+  EXPECT_EQ(data.Password(3), "boss");
+  EXPECT_EQ(data.Password(1), std::nullopt);
+  data.SetPassword(1, "enter");
+  EXPECT_TRUE(data.IntegrityValid());
+  EXPECT_EQ(TSecData(file).Password(1), "enter");
+  // a password is never in the file as plain text
+  std::ifstream in(file, std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(raw.find("enter"), std::string::npos);
+  // lowering the level by hand breaks K00
+  {
+    CfgUtil::TConfigFile raw2(file, true, true);
+    raw2.WriteInteger("K31", 0);
+  }
+  EXPECT_FALSE(TSecData(file).IntegrityValid());
+}
+
+TEST(SecDataTest, HeldLockRefusesTheWriteWithItsText) {
+  TTempDir dir;
+  const std::string file = Home(dir, 1) + "/System/SECDATA.DAT";
+  CfgUtil::TConfigFile holder(file, true, true);
+  ASSERT_TRUE(holder.Lock(0));
+  // another object of this process waits for the holder and gives up
+  TSecData data(file, 200);
+  try {
+    data.SetLevel(0);
+    ADD_FAILURE() << "the write went through a held lock";
+  } catch (const ESecurityError& e) {
+    EXPECT_STREQ(e.what(), "Could not lock SecData.DAT");
+  }
+  holder.Unlock();
+  EXPECT_EQ(TSecData(file).Level(), 1);
+}
+
+TEST(SecDataTest, DemoTreeShipsLevelZeroWithValidIntegrity) {
+  TSecData demo(std::string(kDemoHome) + "/System/SECDATA.DAT");
+  EXPECT_EQ(demo.Level(), 0);
+  EXPECT_TRUE(demo.IntegrityValid());
+  EXPECT_EQ(demo.Password(3), std::nullopt);
+}
+
+// ---- user records ----
+
+TEST(UserRecordTest, ChecksumCoversEveryNamedFieldAndThePermissionTable) {
+  RegisterUserChecksum();
+  TRecImage image = NewUserRecord(nullptr);
+  image.SetRecID({7, 9});
+  SetLoginName(image, "dora");
+  SetPassword(image, "pw");
+  SetPermissions(image, {{1, 3}});
+  CrcU::SealRecord(image);
+  ASSERT_TRUE(CrcU::VerifyRecord(image));
+  const std::size_t covered[] = {4,   8,   13,  42,  43,  46,  47,  48,  115, 116, 183, 573,
+                                 580, 581, 588, 589, 596, 597, 604, 605, 642, 648, 650, 947};
+  for (std::size_t offset : covered) {
+    TRecImage changed = image;
+    changed.SetU8(offset, static_cast<uint8_t>(changed.U8(offset) ^ 0x5A));
+    EXPECT_FALSE(CrcU::VerifyRecord(changed)) << "offset " << offset;
+  }
+  for (std::size_t offset : {0u, 3u, 948u, 1023u}) {
+    TRecImage changed = image;
+    changed.SetU8(offset, 0x77);
+    EXPECT_TRUE(CrcU::VerifyRecord(changed)) << "offset " << offset;
+  }
+}
+
+TEST(UserRecordTest, GroupRightsAreAppliedToANewMember) {
+  TRecImage group = NewGroupRecord();
+  group.SetRecID({5, 6});
+  group.SetU32(UserOffset::kGroupDefaultRights, 4 | 1 | 16384);
+  group.SetU32(UserOffset::kGroupRemoveRights, 16384);
+  group.SetU8(UserOffset::kGroupFlag, 7);
+  const TRecImage user = NewUserRecord(&group);
+  EXPECT_EQ(Rights(user), 4u | 1u);
+  EXPECT_EQ(user.U8(UserOffset::kFlag), 7);
+  EXPECT_EQ(user.ID(UserOffset::kGroup), (TRecID{5, 6}));
+  EXPECT_EQ(Rights(NewUserRecord(nullptr)), 16384u);
+  EXPECT_EQ(NewUserRecord(nullptr).U8(UserOffset::kFlag), 255);
+}
+
+TEST(UserRecordTest, PermissionTableSpendsOneCountPerSave) {
+  TTempDir dir;
+  TStation station(Home(dir, 2));
+  TRecImage image = NewUserRecord(nullptr);
+  SetLoginName(image, "erin");
+  SetPassword(image, "pw");
+  SetPermissions(image, {{1, 1}, {3, kPermissionUnlimited}, {69, 0}});
+  const int32_t position = Usrmgr::CreateUser(*station.Security, image);
+  ASSERT_EQ(station.Security->TryLogin("erin", "pw"), LoginResult::Success);
+  TRecImage user = station.Security->UserRecord();
+  EXPECT_TRUE(Usrmgr::SpendProgram(*station.Security, user, position, 1));
+  EXPECT_FALSE(Usrmgr::SpendProgram(*station.Security, user, position, 1)) << "count spent";
+  EXPECT_TRUE(Usrmgr::SpendProgram(*station.Security, user, position, 3));
+  EXPECT_FALSE(Usrmgr::SpendProgram(*station.Security, user, position, 69));
+  EXPECT_FALSE(Usrmgr::SpendProgram(*station.Security, user, position, 120)) << "not listed";
+  TRecImage stored;
+  ASSERT_TRUE(station.DB->GetRecord(position, stored));
+  EXPECT_EQ(Permissions(stored), (TPermissionTable{{1, 0}, {3, kPermissionUnlimited}, {69, 0}}));
+  EXPECT_TRUE(CrcU::VerifyRecord(stored));
+  // the catalogue keeps only programs with a count left
+  const TPermissionTable table = Permissions(stored);
+  std::set<int> kept;
+  for (const auto& [program, count] : table)
+    if (count >= 1) kept.insert(program);
+  EXPECT_EQ(kept, (std::set<int>{3}));
+  // bounds
+  EXPECT_THROW(SetPermissions(image, TPermissionTable(101, {1, 1})), std::invalid_argument);
+  EXPECT_THROW(SetPermissions(image, {{0, 1}}), std::invalid_argument);
+  EXPECT_THROW(SetPermissions(image, {{1, 256}}), std::invalid_argument);
+  // an empty table leaves every program open
+  TRecImage open = NewUserRecord(nullptr);
+  EXPECT_TRUE(SpendPermission(open, 511));
+}
+
+// ---- user manager ----
+
+TEST(UserManagerTest, DuplicateNameInOtherCaseLeavesNoFolder) {
+  TTempDir dir;
+  TStation station(Home(dir, 2));
+  AddUser(station, "frank", "pw", 16384);
+  const auto before = std::distance(fs::directory_iterator(dir.Path() + "/Users"), {});
+  TRecImage image = NewUserRecord(nullptr);
+  SetLoginName(image, "FRANK");
+  try {
+    Usrmgr::CreateUser(*station.Security, image);
+    ADD_FAILURE() << "a duplicate login name was stored";
+  } catch (const Usrmgr::EUserManager& e) {
+    EXPECT_EQ(std::string(e.what()), station.Security->Text("UsrMgr", 9));
+  }
+  EXPECT_FALSE(fs::exists(station.Security->UserFolder(image.RecID())));
+  std::size_t subfolders = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path() + "/Users"))
+    subfolders += entry.is_directory() && fs::exists(entry.path() / "OPTIONS.INI") ? 1u : 0u;
+  EXPECT_EQ(subfolders, 1u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() + "/Users"), {}), before);
+  ASSERT_EQ(Usrmgr::ListUsers(*station.Security).size(), 1u);
+  EXPECT_EQ(Usrmgr::ListUsers(*station.Security)[0].Caption, "frank ( )");
+}
+
+TEST(UserManagerTest, DeleteRefusedWhileLoggedInAndKeepsForeignFiles) {
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  TStation station(home);
+  const int32_t gina = AddUser(station, "gina", "pw", 16384);
+  const int32_t hal = AddUser(station, "hal", "pw", 16384);
+  testsupport::TChildProcess other({testsupport::HelperPath("security_station"), home});
+  ASSERT_EQ(other.ReadLine(), "ready");
+  other.WriteLine("login gina pw");
+  ASSERT_EQ(other.ReadLine(), "0");
+  try {
+    Usrmgr::DeleteUser(*station.Security, gina);
+    ADD_FAILURE() << "a logged-in user was deleted";
+  } catch (const Usrmgr::EUserManager& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The user gina is logged in at a station and cannot be deleted now.");
+  }
+  EXPECT_EQ(Usrmgr::ListUsers(*station.Security).size(), 2u);
+  other.Kill();
+  TRecImage image;
+  ASSERT_TRUE(station.DB->GetRecord(gina, image));
+  const std::string ginaFolder = station.Security->UserFolder(image.RecID());
+  std::ofstream(ginaFolder + "syncdata.xml") << "<state/>";
+  EXPECT_FALSE(Usrmgr::DeleteUser(*station.Security, gina));
+  EXPECT_TRUE(fs::exists(ginaFolder + "syncdata.xml"));
+  EXPECT_FALSE(fs::exists(ginaFolder + "OPTIONS.INI"));
+  EXPECT_FALSE(fs::exists(ginaFolder + "user.lok"));
+  ASSERT_TRUE(station.DB->GetRecord(hal, image));
+  const std::string halFolder = station.Security->UserFolder(image.RecID());
+  EXPECT_TRUE(Usrmgr::DeleteUser(*station.Security, hal));
+  EXPECT_FALSE(fs::exists(halFolder));
+  EXPECT_TRUE(Usrmgr::ListUsers(*station.Security).empty());
+}
+
+TEST(UserManagerTest, OwnPasswordChangeIsStoredAndSealed) {
+  TTempDir dir;
+  TStation station(Home(dir, 2));
+  AddUser(station, "ivy", "old", 16384 | 8192);
+  AddUser(station, "jack", "old", 16384);
+  ASSERT_EQ(station.Security->TryLogin("jack", "old"), LoginResult::Success);
+  station.Script.NewPasswords = {"new"};
+  EXPECT_FALSE(station.Security->ChangeOwnPassword()) << "right 14 missing";
+  ASSERT_EQ(station.Security->TryLogin("ivy", "old"), LoginResult::Success);
+  station.Script.NewPasswords = {"new"};
+  EXPECT_TRUE(station.Security->ChangeOwnPassword());
+  station.Security->Logout();
+  EXPECT_EQ(station.Security->TryLogin("ivy", "old"), LoginResult::WrongPassword);
+  EXPECT_EQ(station.Security->TryLogin("ivy", "new"), LoginResult::Success);
+  EXPECT_TRUE(CrcU::VerifyRecord(station.Security->UserRecord()));
+}
+
+}  // namespace
