@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "config/LocU.h"
 #include "platform/CodePage.h"
 #include "platform/ErrorSink.h"
 #include "platform/FileLock.h"
@@ -710,6 +711,86 @@ TRecID TVtaDB::NewRecID() {
   idNext_ = next;
   idEnd_ = end;
   return TRecID{idInstallation_, idNext_++};
+}
+
+// ---- the process-wide database ----
+
+namespace {
+
+std::unique_ptr<TVtaDB>& TheDatabase() {
+  static std::unique_ptr<TVtaDB> db;
+  return db;
+}
+
+std::string DbBackText(const TLoc* loc, int n, const char* fallback) {
+  if (loc != nullptr) {
+    const std::string text = loc->DbBack().Text(n);
+    if (!text.empty() && text != "<???>") return text;
+  }
+  return fallback;
+}
+
+// Fills the "%d" of a message text in order.
+std::string FormatCounts(std::string text, std::initializer_list<int64_t> values) {
+  for (int64_t v : values) {
+    const std::size_t at = text.find("%d");
+    if (at == std::string::npos) break;
+    text.replace(at, 2, std::to_string(v));
+  }
+  return text;
+}
+
+}  // namespace
+
+TVtaDB& OpenDatabase(const std::string& name, int codePage, TVtaDB::TOptions options,
+                     const TOpenHandlers& handlers) {
+  CloseDatabase();
+  std::unique_ptr<TVtaDB> db;
+  try {
+    db = std::make_unique<TVtaDB>(name, codePage, std::move(options));
+  } catch (const std::exception& e) {
+    throw EVtaDbException(std::string("Error initializing VtaDB:") + e.what());
+  }
+  if (db->OpenError() != 0) {
+    const int error = db->OpenError();
+    if (handlers.ShowError)
+      handlers.ShowError(DbBackText(handlers.Loc, 7, "Database error") + " " +
+                         std::to_string(error) + ": " + EngineErrorMessage(error, 0, 0));
+    if (!db->Semaphore().AcquireExclusive())
+      throw EVtaDbAbort(DbBackText(handlers.Loc, 2,
+                                   "The database could not be opened and cannot be repaired now, "
+                                   "because another station is using it."));
+    try {
+      db->Reindex(handlers.Progress);
+    } catch (const std::exception& e) {
+      throw EVtaDbException(std::string("Error initializing VtaDB:") + e.what());
+    }
+    if (db->RekeyCount() == db->UsedAtRekey() && db->IsOpen()) {
+      if (handlers.ShowInfo)
+        handlers.ShowInfo(
+            DbBackText(handlers.Loc, 5, "The database indexes were rebuilt successfully."));
+    } else if (handlers.ShowError) {
+      handlers.ShowError(
+          FormatCounts(DbBackText(handlers.Loc, 18, "Only %d of %d records could be indexed."),
+                       {db->RekeyCount(), db->UsedAtRekey()}));
+    }
+    if (!db->IsOpen()) throw EVtaDbException("Error initializing VtaDB:" + db->LastErrorText());
+  }
+  TheDatabase() = std::move(db);
+  return *TheDatabase();
+}
+
+void CloseDatabase() noexcept {
+  TheDatabase().reset();
+}
+
+TVtaDB* Database() {
+  return TheDatabase().get();
+}
+
+TRecID NewRecID() {
+  if (!TheDatabase()) throw EVtaDbException("NewRecID: the database is not open");
+  return TheDatabase()->NewRecID();
 }
 
 // ---- check ----

@@ -29,6 +29,8 @@
 #include "store/IsamTool.h"
 #include "store/Semaphor.h"
 
+class TLoc;
+
 namespace store {
 
 class TVtaQuery;
@@ -196,6 +198,36 @@ class TVtaDB : public IVtaRecordStore {
   int32_t rekeyCount_ = 0;
   int32_t usedAtRekey_ = 0;
 };
+
+// ---- the process-wide database ----
+
+class EVtaDbAbort : public EVtaDbException {
+ public:
+  using EVtaDbException::EVtaDbException;
+};
+
+struct TOpenHandlers {
+  // The texts of message section "DbBack"; English texts without it.
+  const ::TLoc* Loc = nullptr;
+  std::function<void(const std::string& message)> ShowError;
+  std::function<void(const std::string& message)> ShowInfo;
+  TDbProgress Progress;
+};
+
+// Opens the database and sizes its marked-record set. When it does not open
+// cleanly: ShowError with "DbBack" 7 and the engine's error; then, when this
+// station can take the maintenance semaphore exclusively, the indexes are
+// rebuilt (ShowInfo "DbBack" 5, or ShowError "DbBack" 18 with the counts) and
+// the exclusive hold stays; otherwise EVtaDbAbort with "DbBack" 2 (the silent
+// end of start-up). Other errors throw EVtaDbException prefixed "Error
+// initializing VtaDB:".
+TVtaDB& OpenDatabase(const std::string& name, int codePage, TVtaDB::TOptions options,
+                     const TOpenHandlers& handlers = {});
+void CloseDatabase() noexcept;
+// The open database, or nullptr.
+TVtaDB* Database();
+// A new identity from the open database (EVtaDbException when none is open).
+TRecID NewRecID();
 
 // Checks that every record has exactly the keys of its kind with the right
 // texts, that every key entry points at a live record whose key text it

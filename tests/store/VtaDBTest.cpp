@@ -16,6 +16,7 @@
 
 #include "platform/CodePage.h"
 #include "records/CrcU.h"
+#include "records/VtaProxy.h"
 #include "records/VtaRec.h"
 #include "store/BitArray.h"
 #include "store/DiskSame.h"
@@ -319,6 +320,69 @@ TEST_F(TDbFixture, IdentitiesAreNeverGivenTwice) {
   auto db = Open();
   const TRecID id = db->NewRecID();
   EXPECT_GE(id.Installation, 2u) << "(0, x) and (1, 2) have meanings of their own";
+}
+
+// ---- the record proxy and the process-wide database ----
+
+TEST_F(TDbFixture, TheRecordProxyStoresThroughTheDatabase) {
+  auto db = Open();
+  TVtaRecProxy proxy(*db, Respondent("Proxy", "Pat", 1, 40));
+  ASSERT_TRUE(proxy.Insert());
+  ASSERT_TRUE(proxy.Position().has_value());
+  EXPECT_TRUE(db->Marked().Get(*proxy.Position())) << "an inserted respondent is marked";
+  proxy.Image().SetLastName("Proxied");
+  proxy.Seal();
+  EXPECT_TRUE(proxy.Save());
+  TVtaRecProxy loaded = TVtaRecProxy::CreateID(*db, TRecID{7, 40});
+  EXPECT_EQ(loaded.Image().LastName(), "Proxied");
+  EXPECT_THROW(TVtaRecProxy::CreateID(*db, TRecID{7, 41}), EVtaProxyError);
+  // A second user with the same login: the proxy keeps the number and its text.
+  TVtaRecProxy user(*db, User("pat", 50));
+  ASSERT_TRUE(user.Insert());
+  TVtaRecProxy twin(*db, User("PAT", 51));
+  EXPECT_FALSE(twin.Insert());
+  EXPECT_EQ(twin.LastError(), store::kErrDuplicate);
+  EXPECT_EQ(twin.LastErrorText(), "Cannot add duplicate key");
+  // The medium check runs before every proxy write and can refuse it.
+  db->SetBeforeWrite([] { throw DiskSame::EDiskSameError("gone"); });
+  EXPECT_THROW(proxy.Save(), DiskSame::EDiskSameError);
+}
+
+TEST_F(TDbFixture, OpeningADamagedDatabaseRebuildsItWhenThisStationIsAlone) {
+  {
+    auto db = Open();
+    int32_t pos = 0;
+    for (uint32_t i = 1; i <= 5; ++i) ASSERT_TRUE(db->Insert(pos, Respondent("R", "x", 1, i)));
+  }
+  // Mark it dirty, as a station that died mid-write leaves it.
+  {
+    std::fstream f(dir.File("DATABASE.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(20);
+    f.put('\x01');
+  }
+  TVtaDB::TOptions options;
+  options.SemaphorePath = dir.File("VANTORA.LOK");
+  std::vector<std::string> errors, infos;
+  store::TOpenHandlers handlers;
+  handlers.ShowError = [&](const std::string& m) { errors.push_back(m); };
+  handlers.ShowInfo = [&](const std::string& m) { infos.push_back(m); };
+  {
+    store::TSemaphore other(dir.File("VANTORA.LOK"));
+    ASSERT_TRUE(other.AcquireShared());
+    EXPECT_THROW(store::OpenDatabase(Name(), 1252, options, handlers), store::EVtaDbAbort);
+    EXPECT_EQ(store::Database(), nullptr);
+  }
+  errors.clear();
+  store::TVtaDB& db = store::OpenDatabase(Name(), 1252, options, handlers);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("10010"), std::string::npos) << errors[0];
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(db.RekeyCount(), 5);
+  EXPECT_TRUE(db.Semaphore().HeldExclusive());
+  EXPECT_EQ(store::NewRecID().Installation, db.NewRecID().Installation);
+  ExpectClean(db);
+  store::CloseDatabase();
+  EXPECT_THROW(store::NewRecID(), store::EVtaDbException);
 }
 
 // ---- iterators, cache, marks ----
