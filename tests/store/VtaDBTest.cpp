@@ -184,6 +184,23 @@ TEST_F(TDbFixture, InsertStoresAnIncomingFreeSlotMarkAsARecord) {
   ExpectClean(*db);
 }
 
+TEST_F(TDbFixture, RecordsAreTouchedBeforeTheyAreStored) {
+  auto db = Open();
+  TRecImage older = Respondent("Older", "Form", 1, 60);
+  older.SetDateTime(TStamp{10, 7});  // the older day count
+  CrcU::SealRecord(older);
+  int32_t pos = 0;
+  ASSERT_TRUE(db->Insert(pos, older));
+  TRecImage stored;
+  ASSERT_TRUE(db->GetRecord(pos, stored));
+  EXPECT_EQ(stored.DateTime(), (TStamp{693604, 7}));
+  EXPECT_NE(stored.LastEdited(), older.LastEdited()) << "a changed record gets LastEdited now";
+  EXPECT_TRUE(CrcU::VerifyRecord(stored));
+  EXPECT_TRUE(db->LoadByKey(pos, stored, "000A956400000007", store::kKeyCreated))
+      << "key 3 is built from the normalised stamp";
+  ExpectClean(*db);
+}
+
 TEST_F(TDbFixture, ADuplicateLoginLeavesNeitherRecordNorKeys) {
   auto db = Open();
   int32_t pos = 0;
