@@ -397,6 +397,9 @@ bool TVtaDB::UpdateImage(int32_t position, const TRecImage& image) {
       Remember(kErrNoReference);
       return false;
     }
+    // An image without identity (one whose identity was given at insert)
+    // keeps the stored record's identity.
+    if (next.RecID() == TRecID{}) next.SetRecID(stored.RecID());
     scope.Changed = true;
     // Only the keys whose text changes are touched.
     struct TChange {

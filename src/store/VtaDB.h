@@ -101,8 +101,9 @@ class TVtaDB : public IVtaRecordStore {
   // Removes the record's keys and then the slot. False only when the record is
   // still there (or the slot held none).
   bool Delete(int32_t position);
-  // Replaces the record at `position` with `image` (touched) and its keys. On
-  // failure the stored record keeps its old image and its old keys.
+  // Replaces the record at `position` with `image` (touched) and its keys; an
+  // image without identity keeps the stored one. On failure the stored record
+  // keeps its old image and its old keys.
   bool Update(int32_t position, const TRecImage& image) override;
   // Inserts an image of a new identity, or replaces an older stored record of
   // the same identity (newer wins); an equal or older image changes nothing.

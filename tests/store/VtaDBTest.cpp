@@ -360,6 +360,20 @@ TEST_F(TDbFixture, TheRecordProxyStoresThroughTheDatabase) {
   EXPECT_FALSE(twin.Insert());
   EXPECT_EQ(twin.LastError(), store::kErrDuplicate);
   EXPECT_EQ(twin.LastErrorText(), "Cannot add duplicate key");
+  // A record inserted without identity gets one and keeps it through the
+  // proxy's later saves.
+  TVtaRecProxy fresh(*db, Respondent("Fresh", "Fay"));
+  ASSERT_TRUE(fresh.Insert());
+  TRecImage stored;
+  ASSERT_TRUE(db->GetRecord(*fresh.Position(), stored));
+  const TRecID given = stored.RecID();
+  EXPECT_NE(given, TRecID{});
+  fresh.Image().SetFirstName("Faye");
+  ASSERT_TRUE(fresh.Save());
+  ASSERT_TRUE(db->GetRecord(*fresh.Position(), stored));
+  EXPECT_EQ(stored.RecID(), given);
+  EXPECT_EQ(stored.FirstName(), "Faye");
+  ExpectClean(*db);
   // The medium check runs before every proxy write and can refuse it.
   db->SetBeforeWrite([] { throw DiskSame::EDiskSameError("gone"); });
   EXPECT_THROW(proxy.Save(), DiskSame::EDiskSameError);

@@ -1,5 +1,7 @@
 #include "app/cli/DbCommands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <set>
@@ -219,7 +221,12 @@ int Check(const std::vector<std::string>&, std::ostream& out, std::ostream& err)
 int Reindex(const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     TCliDatabase cli = OpenCliDatabase(true);
-    cli.DB->Reindex();
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    cli.DB->Reindex([&](int32_t done, int32_t total) {
+      if (terminal) err << "\rindexing " << done << " of " << total << " slots" << std::flush;
+      return true;
+    });
+    if (terminal) err << '\n';
     out << "records found: " << cli.DB->UsedAtRekey() << '\n'
         << "records indexed: " << cli.DB->RekeyCount() << '\n';
     if (cli.DB->RekeyCount() != cli.DB->UsedAtRekey()) {
