@@ -14,6 +14,7 @@
 #include "platform/FileLock.h"
 #include "platform/OsError.h"
 #include "platform/Random.h"
+#include "store/DiskSame.h"
 #include "store/EngineError.h"
 #include "store/FileBlock.h"
 
@@ -779,6 +780,8 @@ TVtaDB& OpenDatabase(const std::string& name, int codePage, TVtaDB::TOptions opt
     }
     if (!db->IsOpen()) throw EVtaDbException("Error initializing VtaDB:" + db->LastErrorText());
   }
+  // Records written through the proxy wait for the data folder first.
+  db->SetBeforeWrite([] { DiskSame::WaitForDisk(true); });
   TheDatabase() = std::move(db);
   return *TheDatabase();
 }

@@ -221,7 +221,8 @@ struct TOpenHandlers {
 // rebuilt (ShowInfo "DbBack" 5, or ShowError "DbBack" 18 with the counts) and
 // the exclusive hold stays; otherwise EVtaDbAbort with "DbBack" 2 (the silent
 // end of start-up). Other errors throw EVtaDbException prefixed "Error
-// initializing VtaDB:".
+// initializing VtaDB:". Inserts and updates through the record proxy
+// interface then wait for the data folder (DiskSame::WaitForDisk(true)).
 TVtaDB& OpenDatabase(const std::string& name, int codePage, TVtaDB::TOptions options,
                      const TOpenHandlers& handlers = {});
 void CloseDatabase() noexcept;
