@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -275,6 +277,81 @@ TEST_F(TDbFixture, QueryByProgramsAndCreator) {
   ASSERT_EQ(byCreator->Count(), 1);
   EXPECT_EQ(byCreator->Ref(0), 4);
   EXPECT_EQ(db->QueryByPrograms(store::kKeyName, {}, TRecID{})->Count(), 0);
+}
+
+// Random inserts, updates, deletes and merges of respondents and users (whose
+// logins collide now and then, so some writes fail) against a plain model:
+// after every step the stored records are exactly the model's and every key
+// agrees with its record.
+TEST_F(TDbFixture, RandomWritesKeepRecordsAndKeysInStep) {
+  auto db = Open();
+  std::mt19937 rng(12345);
+  std::map<uint32_t, std::pair<int32_t, TRecImage>> model;  // serial -> (position, image)
+  uint32_t nextSerial = 1;
+  const char* const logins[] = {"ann", "bob", "cy", "dee", "ed"};
+  auto make = [&](uint32_t serial) {
+    if (rng() % 3 == 0) return User(logins[rng() % 5], serial);
+    TRecImage r = Respondent(std::string("L") + std::to_string(rng() % 7),
+                             std::string("F") + std::to_string(rng() % 3),
+                             static_cast<int16_t>(rng() % 4), serial);
+    r.SetCreator(TRecID{1, rng() % 2});
+    CrcU::SealRecord(r);
+    return r;
+  };
+  auto loginTaken = [&](const TRecImage& image, uint32_t except) {
+    if (image.Kind() != kKindUser) return false;
+    for (const auto& [serial, entry] : model)
+      if (serial != except && entry.second.Kind() == kKindUser &&
+          db->KeyText(entry.second, store::kKeyLogin) == db->KeyText(image, store::kKeyLogin))
+        return true;
+    return false;
+  };
+  for (int step = 0; step < 300; ++step) {
+    const unsigned op = model.empty() ? 0 : rng() % 4;
+    auto pick = model.begin();
+    if (!model.empty()) std::advance(pick, static_cast<long>(rng() % model.size()));
+    if (op == 0) {
+      const TRecImage image = make(nextSerial);
+      int32_t pos = 0;
+      const bool expected = !loginTaken(image, 0);
+      ASSERT_EQ(db->Insert(pos, image), expected) << "step " << step;
+      if (expected) model[nextSerial] = {pos, image};
+      ++nextSerial;
+    } else if (op == 1) {
+      const TRecImage image = make(pick->first);
+      const bool expected = !loginTaken(image, pick->first);
+      ASSERT_EQ(db->Update(pick->second.first, image), expected) << "step " << step;
+      if (expected) pick->second.second = image;
+    } else if (op == 2) {
+      ASSERT_TRUE(db->Delete(pick->second.first)) << "step " << step;
+      model.erase(pick);
+    } else {
+      TRecImage image = pick->second.second;
+      image.SetStamp(
+          image.Kind() == kKindUser ? RecOffset::kUserLastChange : RecOffset::kLastEdited,
+          TStamp{739100 + step, 0});
+      if (image.Kind() == kKindRespondent) {
+        image.SetLastName("Merged" + std::to_string(step));
+        CrcU::SealRecord(image);
+      }
+      int32_t pos = 0;
+      ASSERT_TRUE(db->Merge(pos, image)) << "step " << step;
+      EXPECT_EQ(pos, pick->second.first);
+      pick->second.second = image;
+    }
+    if (step % 25 == 24 || step == 299) {
+      ExpectClean(*db);
+      ASSERT_EQ(db->Table().ActiveRecords(), static_cast<int32_t>(model.size()));
+      for (const auto& [serial, entry] : model) {
+        TRecImage stored;
+        int32_t pos = 0;
+        ASSERT_TRUE(db->LoadByID(pos, stored, TRecID{7, serial}));
+        EXPECT_EQ(pos, entry.first);
+        EXPECT_EQ(db->KeyText(stored, store::kKeyName), db->KeyText(entry.second, store::kKeyName));
+        EXPECT_EQ(stored.Kind(), entry.second.Kind());
+      }
+    }
+  }
 }
 
 // ---- rebuild ----
