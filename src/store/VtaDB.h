@@ -50,6 +50,9 @@ enum DbKey : int {
 inline constexpr int kDbKeyCount = 10;
 inline constexpr int32_t kDbRecordSize = 1024;
 inline constexpr int kMaxQueryPrograms = 150;
+// The maintenance semaphore's file in the installation folder, shared by
+// every program that opens the database there.
+inline constexpr const char* kSemaphoreFileName = "VANTORA.LOK";
 
 // (KeyLen, DupAllowed) of the ten keys, in key order.
 const TKeyLayout& DatabaseKeyLayout();

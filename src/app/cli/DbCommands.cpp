@@ -263,7 +263,7 @@ TCliDatabase OpenCliDatabase(bool exclusive) {
   cli.Settings = std::make_unique<TSettings>(CliSource(), CatalogueHooks());
   const TConfig& config = cli.Settings->Config();
   TVtaDB::TOptions options;
-  options.SemaphorePath = platform::ResolvePath(config.ProgramDir(), "VANTORA.LOK");
+  options.SemaphorePath = platform::ResolvePath(config.ProgramDir(), store::kSemaphoreFileName);
   TSettings* settings = cli.Settings.get();
   options.Touch.InstrumentSetOf = [settings](int16_t progNo) -> std::optional<int> {
     const TProgList* list = RegisteredProgramList(*settings);
