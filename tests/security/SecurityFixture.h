@@ -34,7 +34,8 @@ inline void MakeInstallation(const std::string& home, const std::string& demoHom
   namespace fs = std::filesystem;
   fs::create_directories(home + "/System");
   fs::create_directories(home + "/Users");
-  for (const char* name : {"LOCDATA.US", "LANGDICT.US"})
+  for (const char* name :
+       {"LOCDATA.US", "LANGDICT.US", "LOCDATA.GR", "LANGDICT.GR", "LANG.US", "LANG.GR"})
     fs::copy_file(demoHome + "/System/" + name, home + "/System/" + name,
                   fs::copy_options::overwrite_existing);
   const std::optional<std::string> passwords[3] = {password1, password2, password3};

@@ -1,0 +1,101 @@
+#pragma once
+// The security windows: the login box, the level-1 password prompt, the new
+// password (entered twice), the level dialog and the choice of the password to
+// maintain; and MakePrompts, which hands them to the security object.
+//
+// Window sections of the form language files (objectName in parentheses):
+//   LOGINMOD  the login box (LoginForm)
+//   PASSFORM  the password prompt (PasswordForm)
+//   NEWPASS   the new password (NewPasswordForm)
+//   SECLEVEL  the level dialog (LevelForm)
+//   PASSMAINT the choice of the password to maintain (PasswordsForm)
+// Titles and prompts that carry values come from the message sections
+// "Security" and "Password".
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+#include "security/UserU.h"
+
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QDialogButtonBox;
+class TLoc;
+class TSettings;
+
+namespace securityui {
+
+// Message text `n` of `section` as a QString (ANSI converted), "<???>" when missing.
+QString LocText(const TLoc* loc, const char* section, int n);
+
+class TLoginForm : public QDialog {
+  Q_OBJECT
+ public:
+  TLoginForm(TSettings& settings, QWidget* parent = nullptr);
+  std::string Name() const;      // ANSI
+  std::string Password() const;  // ANSI
+  QLineEdit* NameEdit() const { return nameEdit_; }
+  QLineEdit* PasswordEdit() const { return passwordEdit_; }
+
+ private:
+  QLineEdit* nameEdit_;
+  QLineEdit* passwordEdit_;
+};
+
+// The level-1 prompt for password `which` (1..3): masked, at most 20 characters.
+class TPasswordForm : public QDialog {
+  Q_OBJECT
+ public:
+  TPasswordForm(TSettings& settings, int which, QWidget* parent = nullptr);
+  std::string Password() const;
+  QLineEdit* PasswordEdit() const { return edit_; }
+
+ private:
+  QLineEdit* edit_;
+};
+
+// A new password entered twice (at most `maxLength` characters). Accepting
+// with two different entries shows "Password" text 9 and keeps the window open.
+class TNewPasswordForm : public QDialog {
+  Q_OBJECT
+ public:
+  TNewPasswordForm(TSettings& settings, int maxLength, QWidget* parent = nullptr);
+  std::string Password() const;
+  QLineEdit* NewEdit() const { return newEdit_; }
+  QLineEdit* AgainEdit() const { return againEdit_; }
+  void accept() override;
+
+ private:
+  QLineEdit* newEdit_;
+  QLineEdit* againEdit_;
+  QLabel* mismatchLbl_;
+};
+
+class TLevelForm : public QDialog {
+  Q_OBJECT
+ public:
+  TLevelForm(TSettings& settings, int current, const QString& title, QWidget* parent = nullptr);
+  int Level() const;
+  QRadioButton* Button(int level) const { return buttons_[level]; }
+
+ private:
+  QRadioButton* buttons_[3];
+};
+
+class TPasswordsForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TPasswordsForm(TSettings& settings, QWidget* parent = nullptr);
+  int Which() const;  // 1..3
+  QRadioButton* Button(int which) const { return buttons_[which - 1]; }
+
+ private:
+  QRadioButton* buttons_[3];
+};
+
+// The windows above as the security object's prompts; messages in message boxes.
+UserU::TSecurityPrompts MakePrompts(TSettings& settings, QWidget* parent);
+
+}  // namespace securityui
