@@ -294,7 +294,7 @@ TEST_F(TDbFixture, RandomWritesKeepRecordsAndKeysInStep) {
     TRecImage r = Respondent(std::string("L") + std::to_string(rng() % 7),
                              std::string("F") + std::to_string(rng() % 3),
                              static_cast<int16_t>(rng() % 4), serial);
-    r.SetCreator(TRecID{1, rng() % 2});
+    r.SetCreator(TRecID{1, static_cast<uint32_t>(rng() % 2)});
     CrcU::SealRecord(r);
     return r;
   };
