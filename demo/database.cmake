@@ -25,6 +25,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # ---- script mode: CLI, HOME, SOURCE, WORK ----
+cmake_policy(SET CMP0007 NEW)  # keep empty columns in place
 set(work_home ${WORK}/home)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${work_home}/Users ${work_home}/Text)

@@ -729,7 +729,7 @@ std::unique_ptr<TVtaDB>& TheDatabase() {
 std::string DbBackText(const TLoc* loc, int n, const char* fallback) {
   if (loc != nullptr) {
     const std::string text = loc->DbBack().Text(n);
-    if (!text.empty() && text != "<???>") return text;
+    if (!text.empty() && text != "<\?\?\?>") return text;
   }
   return fallback;
 }
