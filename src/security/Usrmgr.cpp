@@ -30,9 +30,12 @@ std::vector<TEntry> List(SecurityObject& security, int keyNr, uint8_t kind) {
     entry.Position = query->Ref(i);
     entry.Caption = UserU::LoginName(entry.Image);
     if (kind == kKindUser) {
-      entry.Caption +=
-          " (" + entry.Image.Text(UserU::UserOffset::kFirstName, UserU::UserOffset::kNameUnits) +
-          " " + entry.Image.Text(UserU::UserOffset::kLastName, UserU::UserOffset::kNameUnits) + ")";
+      std::string first =
+          entry.Image.Text(UserU::UserOffset::kFirstName, UserU::UserOffset::kNameUnits);
+      const std::string last =
+          entry.Image.Text(UserU::UserOffset::kLastName, UserU::UserOffset::kNameUnits);
+      const std::string name = first.empty() || last.empty() ? first + last : first + " " + last;
+      if (!name.empty()) entry.Caption += " (" + name + ")";
     }
     entries.push_back(std::move(entry));
   }

@@ -21,7 +21,8 @@ class EUserManager : public std::runtime_error {
 struct TEntry {
   int32_t Position = -1;
   TRecImage Image;
-  // Users: "login (First Last)"; groups: the name.
+  // Users: "login (First Last)" (without the parentheses when both names
+  // are empty); groups: the name.
   std::string Caption;
 };
 

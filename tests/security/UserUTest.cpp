@@ -433,7 +433,7 @@ TEST(UserManagerTest, DuplicateNameInOtherCaseLeavesNoFolder) {
   EXPECT_EQ(subfolders, 1u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() + "/Users"), {}), before);
   ASSERT_EQ(Usrmgr::ListUsers(*station.Security).size(), 1u);
-  EXPECT_EQ(Usrmgr::ListUsers(*station.Security)[0].Caption, "frank ( )");
+  EXPECT_EQ(Usrmgr::ListUsers(*station.Security)[0].Caption, "frank");
 }
 
 TEST(UserManagerTest, DeleteRefusedWhileLoggedInAndKeepsForeignFiles) {

@@ -217,7 +217,7 @@ class SecurityDialogsTest : public QObject {
     form.NewClick();
     QVERIFY(errors.empty());
     QCOMPARE(form.UsersList()->count(), 1);
-    QCOMPARE(form.UsersList()->item(0)->text(), QString("lena ( )"));
+    QCOMPARE(form.UsersList()->item(0)->text(), QString("lena"));
     QCOMPARE(qt.Security().TryLogin("lena", "pw"), LoginResult::Success);
     QVERIFY(qt.Security().HasRight(1));   // from the group
     QVERIFY(qt.Security().HasRight(4));   // checked
