@@ -114,9 +114,16 @@ TEST_F(TCliFixture, AStationKilledMidRunLosesNoRecordItReported) {
     station.Kill();
   }
   ::unsetenv("VANTORA_HOME");
+  // Killed in the middle of a write, the database asks for a rebuild; killed
+  // between two writes (each one flushed), it is whole as it stands.
   const TProgramRun after = Cli({"db", "list"});
-  EXPECT_EQ(after.Code, 1);
-  EXPECT_NE(after.Err.find("reindex"), std::string::npos) << after.Err;
+  if (after.Code == 0) {
+    const TProgramRun check = Cli({"db", "check"});
+    EXPECT_EQ(check.Code, 0) << check.Out << check.Err;
+  } else {
+    EXPECT_EQ(after.Code, 1);
+    EXPECT_NE(after.Err.find("reindex"), std::string::npos) << after.Err;
+  }
   const TProgramRun reindex = Cli({"reindex"});
   ASSERT_EQ(reindex.Code, 0) << reindex.Out << reindex.Err;
   EXPECT_NE(reindex.Out.find("records found:"), std::string::npos);
