@@ -10,6 +10,7 @@
 #include "platform/OsError.h"
 #include "platform/PathResolver.h"
 #include "records/CrcU.h"
+#include "records/Progs.h"
 #include "store/VtaDB.h"
 
 namespace UserU {
@@ -400,8 +401,28 @@ LoginResult SecurityObject::TryLogin(const std::string& name, const std::string&
     ReleaseUser();
     throw;
   }
+  ApplyPermissions();
   if (env_.OnIdentityChanged) env_.OnIdentityChanged(image.RecID());
   return LoginResult::Success;
+}
+
+void SecurityObject::ApplyPermissions() {
+  if (!IsLoggedIn()) return;
+  const TPermissionTable table = Permissions(user_);
+  if (table.empty()) return;
+  if (TProgList* list = RegisteredProgramList(*env_.Settings)) list->ApplyPermissions(table);
+}
+
+void SecurityObject::SetUserRecord(const TRecImage& image) {
+  if (!IsLoggedIn() || image.RecID() != user_.RecID()) return;
+  user_ = image;
+  ApplyPermissions();
+}
+
+void SealUserRecord(TRecImage& image) {
+  if (image.Kind() != kKindUser) return;
+  RegisterUserChecksum();
+  CrcU::SealRecord(image);
 }
 
 bool SecurityObject::Login() {

@@ -82,6 +82,10 @@ inline constexpr const char* kPasswordNotSet = "<*NOT*SET*!!*>";
 // Registers the kind-2 checksum coverage with CrcU (idempotent).
 void RegisterUserChecksum();
 
+// Seals a user record (kind 2; other kinds are left alone): the database's
+// TTouchContext::SealUserRecord.
+void SealUserRecord(TRecImage& image);
+
 // Field access on user and group images (ANSI text).
 std::string LoginName(const TRecImage& image);
 void SetLoginName(TRecImage& image, std::string_view name);
@@ -223,6 +227,13 @@ class SecurityObject : public SecurityBase {
   // reason shown when refused.
   bool SetLevel(int level);
   void MaintainPasswords();
+  // Restricts the registered catalogue ("PROGLIST") to the programs the
+  // logged-in user's permission table has a count left for; a table without
+  // entries restricts nothing. Runs after every login.
+  void ApplyPermissions();
+  // After the logged-in user's record was stored again (a count spent): keeps
+  // it and applies its permissions.
+  void SetUserRecord(const TRecImage& image);
   bool ChangeOwnPassword();
 
   // The folder of a user (with a trailing '/'), resolved in the installation.

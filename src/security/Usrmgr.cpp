@@ -156,6 +156,7 @@ bool SpendProgram(SecurityObject& security, TRecImage& user, int32_t position, i
   if (updated == user) return true;
   UpdateRecord(security, position, updated);
   user = updated;
+  security.SetUserRecord(updated);
   return true;
 }
 

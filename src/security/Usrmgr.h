@@ -50,7 +50,9 @@ void DeleteGroup(UserU::SecurityObject& security, int32_t position);
 
 // After a new record was saved under user accounts: spends one count of
 // `program` in the logged-in user's permission table and stores the user.
-// False when the table does not allow the program.
+// False when the table does not allow the program. When `user` is the
+// logged-in user, the catalogue is restricted again (the wizard closes when no
+// program is left).
 bool SpendProgram(UserU::SecurityObject& security, TRecImage& user, int32_t position, int program);
 
 }  // namespace Usrmgr

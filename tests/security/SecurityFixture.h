@@ -13,6 +13,7 @@
 
 #include "config/Startup.h"
 #include "platform/PathResolver.h"
+#include "records/Progs.h"
 #include "security/UserU.h"
 #include "store/VtaDB.h"
 
@@ -34,6 +35,11 @@ inline void MakeInstallation(const std::string& home, const std::string& demoHom
   namespace fs = std::filesystem;
   fs::create_directories(home + "/System");
   fs::create_directories(home + "/Users");
+  for (const auto& entry : fs::directory_iterator(demoHome + "/System")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("PRG"))
+      fs::copy_file(entry.path(), home + "/System/" + name, fs::copy_options::overwrite_existing);
+  }
   for (const char* name :
        {"LOCDATA.US", "LANGDICT.US", "LOCDATA.GR", "LANGDICT.GR", "LANG.US", "LANG.GR"})
     fs::copy_file(demoHome + "/System/" + name, home + "/System/" + name,
@@ -58,7 +64,9 @@ struct TStation {
   TScript Script;
 
   explicit TStation(const std::string& home, bool createSecurity = true) {
-    Settings = std::make_unique<TSettings>(SourceFor(home));
+    TStartupHooks hooks;
+    hooks.LoadPrograms = LoadProgramList;
+    Settings = std::make_unique<TSettings>(SourceFor(home), hooks);
     Settings->LoadMessages();
     store::TVtaDB::TOptions options;
     options.SemaphorePath = platform::ResolvePath(Settings->Config().ProgramDir(), "VANTORA.LOK");

@@ -396,12 +396,19 @@ TEST(UserRecordTest, PermissionTableSpendsOneCountPerSave) {
   ASSERT_TRUE(station.DB->GetRecord(position, stored));
   EXPECT_EQ(Permissions(stored), (TPermissionTable{{1, 0}, {3, kPermissionUnlimited}, {69, 0}}));
   EXPECT_TRUE(CrcU::VerifyRecord(stored));
-  // the catalogue keeps only programs with a count left
-  const TPermissionTable table = Permissions(stored);
-  std::set<int> kept;
-  for (const auto& [program, count] : table)
-    if (count >= 1) kept.insert(program);
-  EXPECT_EQ(kept, (std::set<int>{3}));
+  // the catalogue keeps only programs with a count left, from the login on
+  const auto visible = [&] {
+    std::set<int> numbers;
+    const TProgList* list = RegisteredProgramList(*station.Settings);
+    for (int i = 0; list && i < list->Count(); ++i) numbers.insert(list->Item(i).Number);
+    return numbers;
+  };
+  EXPECT_EQ(visible(), (std::set<int>{3}));
+  station.Security->Logout();
+  EXPECT_TRUE(visible().contains(1) && visible().contains(69) && visible().contains(120))
+      << "logging out lifts the restriction";
+  ASSERT_EQ(station.Security->TryLogin("erin", "pw"), LoginResult::Success);
+  EXPECT_EQ(visible(), (std::set<int>{3}));
   // bounds
   EXPECT_THROW(SetPermissions(image, TPermissionTable(101, {1, 1})), std::invalid_argument);
   EXPECT_THROW(SetPermissions(image, {{0, 1}}), std::invalid_argument);
