@@ -272,6 +272,10 @@ void SyncFileBlock(TFileBlockHandle fb) {
   });
 }
 
+void AbandonFileBlock(TFileBlockHandle fb) {
+  if (fb != nullptr) fb->Defect = true;
+}
+
 bool IsOpen(TFileBlockHandle fb) {
   return IsKnown(fb);
 }

@@ -61,6 +61,10 @@ TFileBlockHandle AttachFileBlock(const std::string& name, bool readOnly, bool ne
 void DetachFileBlock(TFileBlockHandle& fb);
 void SyncFileBlock(TFileBlockHandle fb);
 bool IsOpen(TFileBlockHandle fb);
+// Work under way on `fb` could not be finished (an interrupted rebuild, say):
+// from now on nothing marks the data file clean, so the next open reports
+// 10010 and the keys are rebuilt.
+void AbandonFileBlock(TFileBlockHandle fb);
 
 void WriteLockBlock(TFileBlockHandle fb);
 void ReadLockBlock(TFileBlockHandle fb);

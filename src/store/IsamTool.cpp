@@ -78,6 +78,10 @@ void TTable::ReadLockBlock() {
   Check();
 }
 
+void TTable::Abandon() {
+  store::AbandonFileBlock(fb_);
+}
+
 void TTable::ReleaseBlockLock() {
   store::ReleaseBlockLock(fb_);
   Check();

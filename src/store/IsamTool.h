@@ -57,6 +57,8 @@ class TTable {
   void WriteLockBlock();
   void ReadLockBlock();
   void ReleaseBlockLock();
+  // See store::AbandonFileBlock.
+  void Abandon();
 
   int32_t AddRecord(const void* source);
   void GetRecord(int32_t ref, void* dest, bool locked = false);

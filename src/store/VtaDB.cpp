@@ -16,7 +16,6 @@
 #include "platform/Random.h"
 #include "store/DiskSame.h"
 #include "store/EngineError.h"
-#include "store/FileBlock.h"
 
 namespace store {
 
@@ -631,7 +630,7 @@ bool TVtaDB::RekeyAll(const TDbProgress& progress) {
   if (interrupted) {
     // Never a clean-looking index that lacks records: the data file stays
     // marked dirty, so the next open rebuilds.
-    if (table_.Handle() != nullptr) table_.Handle()->Defect = true;
+    table_.Abandon();
     --lockDepth_;
     try {
       table_.ReleaseBlockLock();
