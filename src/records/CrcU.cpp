@@ -7,11 +7,6 @@ namespace CrcU {
 
 namespace {
 
-TUserCoverage& UserCoverage() {
-  static TUserCoverage coverage;
-  return coverage;
-}
-
 // The instrument block as each block type covers it. Records already stored
 // depend on this exact order (note the least-column counts before the most
 // column in types 1 and 5).
@@ -97,15 +92,10 @@ uint16_t ComputeChecksum(const TRecImage& image) {
   return walk.Value();
 }
 
-void SetUserRecordCoverage(TUserCoverage coverage) {
-  UserCoverage() = std::move(coverage);
-}
-
-std::optional<uint16_t> ComputeUserChecksum(const TRecImage& image) {
-  const TUserCoverage& coverage = UserCoverage();
-  if (!coverage) return std::nullopt;
+uint16_t ComputeUserChecksum(const TRecImage& image) {
   TCrcWalk walk(image);
-  coverage(walk, image);
+  walk.AddRange(RecOffset::kRecID, RecOffset::kUserChecksum - 1);
+  walk.AddRange(RecOffset::kUserPermissions, RecOffset::kUserPermissionsEnd);
   return walk.Value();
 }
 
@@ -113,10 +103,8 @@ bool VerifyRecord(const TRecImage& image) {
   switch (image.Kind()) {
     case kKindRespondent:
       return image.CRC() == ComputeChecksum(image);
-    case kKindUser: {
-      const std::optional<uint16_t> computed = ComputeUserChecksum(image);
-      return computed && image.U16(RecOffset::kUserChecksum) == *computed;
-    }
+    case kKindUser:
+      return image.U16(RecOffset::kUserChecksum) == ComputeUserChecksum(image);
     default:
       return true;
   }
@@ -127,12 +115,9 @@ void SealRecord(TRecImage& image) {
     case kKindRespondent:
       image.SetCRC(ComputeChecksum(image));
       break;
-    case kKindUser: {
-      const std::optional<uint16_t> computed = ComputeUserChecksum(image);
-      if (!computed) throw std::logic_error("CrcU: no checksum coverage for user records");
-      image.SetU16(RecOffset::kUserChecksum, *computed);
+    case kKindUser:
+      image.SetU16(RecOffset::kUserChecksum, ComputeUserChecksum(image));
       break;
-    }
     default:
       break;
   }

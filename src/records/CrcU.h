@@ -43,21 +43,18 @@ class TCrcWalk {
 // instrument block as its block type lays it out. The kind byte is not looked at.
 uint16_t ComputeChecksum(const TRecImage& image);
 
-// How a user record (kind 2) is covered; its owner registers it at start-up.
-// The walk starts at all ones; the result is kept at offset 645.
-using TUserCoverage = std::function<void(TCrcWalk& walk, const TRecImage& image)>;
-void SetUserRecordCoverage(TUserCoverage coverage);
-// A user record's checksum, or nullopt while no coverage is registered.
-std::optional<uint16_t> ComputeUserChecksum(const TRecImage& image);
+// A user record's checksum (kind 2), kept as 16 bits at offset 645. It covers
+// bytes 4..644 (every field of the record before the checksum, in offset order)
+// and then 648..947 (the program permission table). Backups and other stations
+// carry user records, so this coverage never changes.
+uint16_t ComputeUserChecksum(const TRecImage& image);
 
 // Respondent: the stored checksum word at 334 equals the computed value (high
-// half 0). User: the 16-bit value at 645 equals the computed value; without a
-// registered coverage a user record cannot be shown valid and counts as invalid.
-// Every other kind counts as valid.
+// half 0). User: the 16-bit value at 645 equals the computed value. Every other
+// kind counts as valid.
 bool VerifyRecord(const TRecImage& image);
 
-// Computes and stores the checksum of a respondent or user record (a user
-// record needs a registered coverage: std::logic_error otherwise). Other kinds
+// Computes and stores the checksum of a respondent or user record. Other kinds
 // carry no checksum here and are left unchanged.
 void SealRecord(TRecImage& image);
 

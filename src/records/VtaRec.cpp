@@ -262,7 +262,7 @@ bool TouchRecord(TRecImage& image, const TTouchContext& context) {
       return TouchRespondent(image, context);
     case kKindUser: {
       const bool changed = TouchStamps(image, RecOffset::kUserCreated, RecOffset::kUserLastChange);
-      if (changed && context.SealUserRecord) context.SealUserRecord(image);
+      if (changed) CrcU::SealRecord(image);
       return changed;
     }
     case kKindUserGroup:

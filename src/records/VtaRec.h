@@ -44,6 +44,8 @@ inline constexpr std::size_t kBlock = 339;
 inline constexpr std::size_t kUserCreated = 589;
 inline constexpr std::size_t kUserLastChange = 597;
 inline constexpr std::size_t kUserChecksum = 645;
+inline constexpr std::size_t kUserPermissions = 648;     // 100 entries of 3 bytes
+inline constexpr std::size_t kUserPermissionsEnd = 947;  // last byte of the table
 inline constexpr std::size_t kGroupCreated = 521;
 inline constexpr std::size_t kGroupLastChange = 529;
 inline constexpr std::size_t kStandardCreated = 83;
@@ -231,8 +233,6 @@ using TRecordHook = std::function<void(TRecImage&)>;
 struct TTouchContext {
   // Needed to upgrade an older respondent record (block type 0).
   TInstrumentSetLookup InstrumentSetOf;
-  // Seals a user record (kind 2) whose stamps changed; none leaves it unsealed.
-  TRecordHook SealUserRecord;
 };
 
 // Brings an image up to the current form before it is stored. True when the
@@ -243,7 +243,7 @@ struct TTouchContext {
 //    LastEdited = now and the record is sealed. A damaged older record is not
 //    upgraded.
 //  - User, group, standard: the creation stamp is normalised; when it changed,
-//    the last-change stamp = now (a user record then goes to SealUserRecord).
+//    the last-change stamp = now (a user record is then sealed).
 //  - Tag: its stamp is normalised.
 //  - Any other kind: unchanged.
 // Throws std::invalid_argument when an upgrade needs InstrumentSetOf and it is empty.

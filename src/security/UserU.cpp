@@ -38,28 +38,11 @@ TStamp Now() {
   return TStamp::FromDateTime(platform::NowDateTime());
 }
 
-void Seal(TRecImage& image) {
-  RegisterUserChecksum();
-  CrcU::SealRecord(image);
-}
+void Seal(TRecImage& image) { CrcU::SealRecord(image); }
 
 }  // namespace
 
 // ---- records ----
-
-void RegisterUserChecksum() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Stored records depend on this exact coverage: bytes 4..644, then the
-    // permission table 648..947.
-    CrcU::SetUserRecordCoverage([](CrcU::TCrcWalk& walk, const TRecImage&) {
-      walk.AddRange(RecOffset::kRecID, UserOffset::kChecksum - 1);
-      walk.AddRange(UserOffset::kPermissions,
-                    UserOffset::kPermissions +
-                        UserOffset::kPermissionEntries * UserOffset::kPermissionEntrySize - 1);
-    });
-  });
-}
 
 std::string LoginName(const TRecImage& image) {
   return image.Text(UserOffset::kLogin, UserOffset::kLoginUnits);
@@ -270,7 +253,6 @@ std::string SecDataPath(const TSecurityEnv& env) {
 
 SecurityObject::SecurityObject(TSecurityEnv env)
     : env_(std::move(env)), secData_(SecDataPath(env_)) {
-  RegisterUserChecksum();
   level_ = secData_.Level();
   // Every running station holds the maintenance semaphore shared; only a
   // station holding it exclusively (maintenance) keeps another from starting.
@@ -417,12 +399,6 @@ void SecurityObject::SetUserRecord(const TRecImage& image) {
   if (!IsLoggedIn() || image.RecID() != user_.RecID()) return;
   user_ = image;
   ApplyPermissions();
-}
-
-void SealUserRecord(TRecImage& image) {
-  if (image.Kind() != kKindUser) return;
-  RegisterUserChecksum();
-  CrcU::SealRecord(image);
 }
 
 bool SecurityObject::Login() {

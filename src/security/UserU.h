@@ -79,13 +79,6 @@ inline constexpr uint32_t kBuiltInAdminRights = 57855;
 // The marker stored for a password that is not set (14 characters).
 inline constexpr const char* kPasswordNotSet = "<*NOT*SET*!!*>";
 
-// Registers the kind-2 checksum coverage with CrcU (idempotent).
-void RegisterUserChecksum();
-
-// Seals a user record (kind 2; other kinds are left alone): the database's
-// TTouchContext::SealUserRecord.
-void SealUserRecord(TRecImage& image);
-
 // Field access on user and group images (ANSI text).
 std::string LoginName(const TRecImage& image);
 void SetLoginName(TRecImage& image, std::string_view name);

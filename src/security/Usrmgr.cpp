@@ -58,10 +58,7 @@ void Stamp(SecurityObject& security, TRecImage& image, bool fresh) {
     image.SetStamp(UserU::UserOffset::kCreated, now);
   }
   image.SetStamp(UserU::UserOffset::kLastChange, now);
-  if (image.Kind() == kKindUser) {
-    UserU::RegisterUserChecksum();
-    CrcU::SealRecord(image);
-  }
+  if (image.Kind() == kKindUser) CrcU::SealRecord(image);
 }
 
 }  // namespace

@@ -152,31 +152,35 @@ TEST(CrcU, BlockTypeZeroChecksumIsTheStepOverThe321FieldBytes) {
 
 namespace {
 
-// A user-record coverage for the tests: the login name field only.
-void LoginOnly(CrcU::TCrcWalk& walk, const TRecImage&) {
-  walk.AddText(13, 14);
-}
-
 struct TVerifyCase {
   const char* Name;  // the fault the case catches
   uint8_t Kind;
-  bool RegisterUserCoverage;
+  bool Sealed;
   void (*Damage)(TRecImage&);
   bool Valid;
 };
 
 const TVerifyCase kVerifyCases[] = {
-    {"SealedRespondentIsValid", kKindRespondent, false, nullptr, true},
-    {"RespondentWithChangedNameIsInvalid", kKindRespondent, false,
+    {"SealedRespondentIsValid", kKindRespondent, true, nullptr, true},
+    {"RespondentWithChangedNameIsInvalid", kKindRespondent, true,
      [](TRecImage& i) { i.SetFirstName("Mallory"); }, false},
-    {"RespondentWithHighHalfOfChecksumSetIsInvalid", kKindRespondent, false,
+    {"RespondentWithHighHalfOfChecksumSetIsInvalid", kKindRespondent, true,
      [](TRecImage& i) { i.SetU8(RecOffset::kCRC + 2, 1); }, false},
-    {"RespondentWithUncoveredByteChangedStaysValid", kKindRespondent, false,
+    {"RespondentWithUncoveredByteChangedStaysValid", kKindRespondent, true,
      [](TRecImage& i) { i.SetU8(461, 0x55); }, true},
-    {"UserWithoutRegisteredCoverageIsNotTrusted", kKindUser, false, nullptr, false},
     {"SealedUserIsValid", kKindUser, true, nullptr, true},
     {"UserWithChangedLoginIsInvalid", kKindUser, true, [](TRecImage& i) { i.SetU8(13, 0x41); },
      false},
+    {"UserWithChangedPermissionTableIsInvalid", kKindUser, true,
+     [](TRecImage& i) { i.SetU8(947, static_cast<uint8_t>(i.U8(947) ^ 1)); }, false},
+    {"UserBytesOutsideTheCoverageStayValid", kKindUser, true,
+     [](TRecImage& i) {
+       i.SetU8(0, 9);
+       i.SetU8(647, 9);
+       i.SetU8(948, 9);
+     },
+     true},
+    {"UnsealedUserIsInvalid", kKindUser, false, nullptr, false},
     {"GroupCountsAsValid", kKindUserGroup, false, [](TRecImage& i) { i.SetCRC(7); }, true},
     {"StandardCountsAsValid", kKindStandard, false, [](TRecImage& i) { i.SetCRC(7); }, true},
     {"TagCountsAsValid", kKindTag, false, [](TRecImage& i) { i.SetCRC(7); }, true},
@@ -188,15 +192,13 @@ const TVerifyCase kVerifyCases[] = {
 TEST(CrcU, VerifyFollowsEachKindsRule) {
   for (const TVerifyCase& c : kVerifyCases) {
     SCOPED_TRACE(c.Name);
-    CrcU::SetUserRecordCoverage(c.RegisterUserCoverage ? CrcU::TUserCoverage(LoginOnly) : nullptr);
     TRecImage image = PatternImage(1);
     image.SetKind(c.Kind);
     image.SetCRC(0);
-    if (c.Kind == kKindRespondent || c.RegisterUserCoverage) CrcU::SealRecord(image);
+    if (c.Sealed) CrcU::SealRecord(image);
     if (c.Damage) c.Damage(image);
     EXPECT_EQ(CrcU::VerifyRecord(image), c.Valid);
   }
-  CrcU::SetUserRecordCoverage(nullptr);
 }
 
 TEST(CrcU, SealWritesOnlyWhereTheKindKeepsItsChecksum) {
@@ -206,16 +208,13 @@ TEST(CrcU, SealWritesOnlyWhereTheKindKeepsItsChecksum) {
   expected.SetCRC(CrcU::ComputeChecksum(expected));  // high half 0
   EXPECT_EQ(respondent, expected);
 
-  CrcU::SetUserRecordCoverage(LoginOnly);
   TRecImage user = PatternImage(1);
   user.SetKind(kKindUser);
   expected = user;
   CrcU::SealRecord(user);
-  expected.SetU16(RecOffset::kUserChecksum, *CrcU::ComputeUserChecksum(expected));
+  expected.SetU16(RecOffset::kUserChecksum, CrcU::ComputeUserChecksum(expected));
   EXPECT_EQ(user, expected) << "a user record keeps its checksum at 645 and nowhere else";
 
-  CrcU::SetUserRecordCoverage(nullptr);
-  EXPECT_THROW(CrcU::SealRecord(user), std::logic_error) << "sealing must not silently skip";
 
   for (uint8_t kind : {kKindUserGroup, kKindStandard, kKindTag, uint8_t{0}}) {
     TRecImage other = PatternImage(1);

@@ -226,7 +226,6 @@ TRecImage OtherKind(uint8_t kind) {
 const TStamp kOldForm{44000, 100};
 const TStamp kOldFormNormalised{737594, 100};
 const TStamp kCurrentForm{738000, 100};
-constexpr uint8_t kUserSealMark = 0xAB;
 
 struct TTouchCase {
   const char* Name;  // the fault the case catches
@@ -286,11 +285,11 @@ std::vector<TTouchCase> TouchCases() {
          i.SetLastEdited(kNowStamp);
          Seal(i);
        }},
-      {"UserWithOlderFormStampGetsNowAndGoesToItsSealHook", OtherKind(kKindUser), 9, true,
+      {"UserWithOlderFormStampGetsNowAndIsSealed", OtherKind(kKindUser), 9, true,
        [](TRecImage& i) {
          i.SetStamp(589, {733594, 77});
          i.SetStamp(597, kNowStamp);
-         i.SetU8(645, kUserSealMark);
+         i.SetU16(645, CrcU::ComputeUserChecksum(i));
        }},
       {"GroupWithOlderFormStampGetsNow", OtherKind(kKindUserGroup), 9, true,
        [](TRecImage& i) {
@@ -322,7 +321,6 @@ TEST(TouchRule, EachKindIsBroughtUpToTheCurrentForm) {
       asked.push_back(progNo);
       return c.InstrumentSet;
     };
-    context.SealUserRecord = [](TRecImage& i) { i.SetU8(645, kUserSealMark); };
     TRecImage image = c.Before;
     TRecImage expected = c.Before;
     c.Expect(expected);
@@ -341,11 +339,9 @@ TEST(TouchRule, UpgradingAnOlderRecordWithoutTheCatalogueIsRefused) {
 TEST(TouchRule, CurrentUserRecordIsNotSealedAgain) {
   TRecImage image = OtherKind(kKindUser);
   image.SetStamp(589, kCurrentForm);
-  bool sealed = false;
-  TTouchContext context;
-  context.SealUserRecord = [&](TRecImage&) { sealed = true; };
-  EXPECT_FALSE(TouchRecord(image, context));
-  EXPECT_FALSE(sealed);
+  const TRecImage before = image;  // its checksum at 645 does not match
+  EXPECT_FALSE(TouchRecord(image, TTouchContext{}));
+  EXPECT_TRUE(image == before);
 }
 
 // ---------------------------------------------------------------- newer wins

@@ -341,7 +341,6 @@ TEST(SecDataTest, DemoTreeShipsLevelZeroWithValidIntegrity) {
 // ---- user records ----
 
 TEST(UserRecordTest, ChecksumCoversEveryNamedFieldAndThePermissionTable) {
-  RegisterUserChecksum();
   TRecImage image = NewUserRecord(nullptr);
   image.SetRecID({7, 9});
   SetLoginName(image, "dora");
