@@ -1,0 +1,550 @@
+#include "app/ControlDM.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QUrl>
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/MainMenu.h"
+#include "app/cli/ProgramCommands.h"
+#include "config/Startup.h"
+#include "config/Version.h"
+#include "config/ui/LocalizeComponent.h"
+#include "platform/CodePage.h"
+#include "platform/PathResolver.h"
+#include "records/Progs.h"
+#include "records/ScoreTEK.h"
+#include "security/UserU.h"
+#include "security/ui/LoginMod.h"
+#include "store/TagsDB.h"
+#include "store/TagsU.h"
+#include "store/VtaDB.h"
+#include "store/ui/TagsForm.h"
+
+namespace app {
+
+namespace {
+
+QString Q(const std::string& ansi) {
+  return QString::fromStdString(platform::TCodePage::Ansi().ToUtf8(ansi));
+}
+
+// Runs one step; a failure is raised again with the step's text in front.
+template <typename F>
+void Step(const char* prefix, F body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    const std::string what = e.what();
+    if (what.rfind("Error ", 0) == 0) throw;  // already names its step
+    throw std::runtime_error(std::string(prefix) + what);
+  }
+}
+
+// The window's hourglass for the lifetime of the object.
+struct THourglass {
+  THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~THourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TControlData::TControlData(TMainForm& form) : QWidget(&form), form_(form) {
+  setObjectName("ControlData");
+  hide();
+  Make("FileAct", "&File");
+  Make("NewReportAct", "New Report");
+  Make("ViewPrintAct", "&View/Print");
+  Make("PrinterSetupAct", "&Printer Setup");
+  Make("SecurityLevelAct", "&Security Level");
+  Make("LoginAct", "&Login");
+  Make("LogoutAct", "Logout");
+  Make("ExitAct", "E&xit");
+  Make("UtilitiesAct", "&Utilities");
+  Make("BackupAct", "Backup Database");
+  Make("RestoreAct", "Restore Database");
+  Make("ImportWDXAct", "Import WDX Data");
+  Make("HotSyncAct", "Download Data from WDX");
+  Make("ReIndexDatabaseAct", "Reindex Database");
+  Make("ExportAct", "Export Data");
+  Make("ImportAct", "Import Data");
+  Make("TagsAct", "&Tags");
+  Make("UpdateDistAct", "Update Distributor");
+  Make("LoginModeAct", "Login Mode");
+  Make("OptionsAct", "&Options");
+  Make("ReportDlgAct", "Report");
+  Make("SecurityAct", "Security");
+  Make("InteractiveOptAct", "Interactive Options");
+  Make("ConnectionAct", "Internet Connection");
+  Make("LanguageAct", "&Language");
+  Make("WindowAct", "&Window");
+  Make("CascadeAct", "&Cascade");
+  Make("TileHorizontallyAct", "Tile &Horizontally");
+  Make("HelpAct", "&Help");
+  Make("HelpContentAct", "Help Contents");
+  Make("SearchHelpAct", "Search for Help On");
+  Make("HowToHelpAct", "How to use help");
+  Make("AboutAct", "About");
+  Act("InteractiveOptAct")->setVisible(false);
+
+  auto on = [this](const char* name, auto slot) {
+    connect(Act(name), &QAction::triggered, this, [this, slot] {
+      if (!busy_) (this->*slot)();
+    });
+  };
+  for (const char* later :
+       {"NewReportAct", "ViewPrintAct", "BackupAct", "RestoreAct", "ImportWDXAct", "HotSyncAct",
+        "ExportAct", "ImportAct", "LoginModeAct", "ReportDlgAct", "ConnectionAct"})
+    on(later, &TControlData::NotYet);
+  on("LoginAct", &TControlData::LoginActExecute);
+  on("LogoutAct", &TControlData::LogoutActExecute);
+  on("SecurityLevelAct", &TControlData::SecurityLevelActExecute);
+  on("SecurityAct", &TControlData::SecurityActExecute);
+  on("TagsAct", &TControlData::TagsActExecute);
+  on("UpdateDistAct", &TControlData::UpdateDistActExecute);
+  on("ReIndexDatabaseAct", &TControlData::ReIndexDatabaseActExecute);
+  on("PrinterSetupAct", &TControlData::PrinterSetupActExecute);
+  on("AboutAct", &TControlData::AboutActExecute);
+  on("HelpContentAct", &TControlData::HelpActExecute);
+  on("SearchHelpAct", &TControlData::HelpActExecute);
+  on("HowToHelpAct", &TControlData::HelpActExecute);
+  connect(Act("ExitAct"), &QAction::triggered, &form_, &QWidget::close);
+  connect(Act("CascadeAct"), &QAction::triggered, form_.Mdi(), &QMdiArea::cascadeSubWindows);
+  connect(Act("TileHorizontallyAct"), &QAction::triggered, form_.Mdi(), &QMdiArea::tileSubWindows);
+  BuildMenus();
+}
+
+TControlData::~TControlData() {
+  ControlDataDestroy();
+}
+
+QAction* TControlData::Make(const char* name, const char* caption) {
+  auto* act = new QAction(QString::fromUtf8(caption), this);
+  act->setObjectName(name);
+  acts_[name] = act;
+  return act;
+}
+
+QAction* TControlData::Act(const char* name) const {
+  auto it = acts_.find(name);
+  if (it == acts_.end()) throw std::logic_error(std::string("no action ") + name);
+  return it->second;
+}
+
+QMenu* TControlData::Menu(const char* actName) const {
+  auto it = menus_.find(actName);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void TControlData::BuildMenus() {
+  QMenuBar* bar = form_.menuBar();
+  auto menu = [&](const char* title, std::initializer_list<const char*> items) {
+    QMenu* m = bar->addMenu(Act(title)->text());
+    m->setObjectName(QString(title).replace("Act", "Menu"));
+    menus_[title] = m;
+    for (const char* item : items) {
+      if (item[0] == '-')
+        m->addSeparator();
+      else
+        m->addAction(Act(item));
+    }
+  };
+  menu("FileAct", {"NewReportAct", "ViewPrintAct", "-", "PrinterSetupAct", "-", "SecurityLevelAct",
+                   "LoginAct", "LogoutAct", "-", "ExitAct"});
+  menu("UtilitiesAct",
+       {"BackupAct", "RestoreAct", "-", "ImportWDXAct", "HotSyncAct", "-", "ReIndexDatabaseAct",
+        "-", "ExportAct", "ImportAct", "-", "TagsAct", "UpdateDistAct", "-", "LoginModeAct"});
+  menu("OptionsAct", {"ReportDlgAct", "SecurityAct", "InteractiveOptAct", "ConnectionAct"});
+  menu("LanguageAct", {});
+  menu("WindowAct", {"CascadeAct", "TileHorizontallyAct"});
+  menu("HelpAct", {"HelpContentAct", "SearchHelpAct", "HowToHelpAct", "-", "AboutAct"});
+}
+
+std::string TControlData::Title() const {
+  return settings_ ? settings_->Title() : "Vantora 7";
+}
+
+void TControlData::SetCaption() {
+  std::string caption = Title();
+  if (security_ && security_->LevelIs(2) && security_->IsLoggedIn())
+    caption += " - " + security_->UserName();
+  form_.setWindowTitle(Q(caption));
+  QApplication::setApplicationDisplayName(QString());
+}
+
+void TControlData::ApplyLanguage() {
+  if (!settings_) return;
+  configui::LocalizeComponent(this, settings_->Languages(), "CONTROLDM");
+  configui::LocalizeComponent(&form_, settings_->Languages(), "MAINMENU");
+  for (auto& [name, m] : menus_) m->setTitle(Act(name.c_str())->text());
+  if (security_) {
+    const int n = ComputeVisibility({security_->Level(), security_->IsLoggedIn(),
+                                     [this](int r) { return security_->HasRight(r); }})
+                      .SecurityCaption;
+    Act("SecurityAct")->setText(securityui::LocText(settings_->Loc(), "Main", n));
+  }
+  SetCaption();
+}
+
+void TControlData::ControlDataCreate() {
+  // 1: the settings, steps 1 to 6 (and the languages).
+  TStartupHooks hooks = cli::CatalogueHooks();
+  TConfigSource source = TConfigSource::FromProcess(0, nullptr);
+  source.Argv.clear();
+  for (const QString& arg : QApplication::arguments()) source.Argv.push_back(arg.toStdString());
+  if (source.Argv.empty()) source.Argv.push_back(source.ExePath);
+  settings_ = std::make_unique<TSettings>(source, hooks);
+  // 2: the form language files for the screen, screen and report languages.
+  Step("Error loading the form language files: ", [&] {
+    const std::string screen = settings_->ScreenCode();
+    settings_->Languages().ImportLanguages(screen + ";" + screen + ";" + settings_->ReportCode(),
+                                           false);
+  });
+  // 3: caption and title.
+  SetCaption();
+  // 4: the online-service commands.
+  Act("ImportAct")->setVisible(settings_->Options().Import());
+  Act("ExportAct")->setVisible(settings_->Options().Export());
+  for (const char* wdx : {"ImportWDXAct", "HotSyncAct", "ConnectionAct"})
+    Act(wdx)->setVisible(settings_->Options().AllowWdx());
+}
+
+void TControlData::StartUp() {
+  THourglass hourglass;
+  TSettings& s = *settings_;
+  const TConfig& config = s.Config();
+  // 1: message texts.
+  s.LoadMessages();
+  // 2: the respondent database.
+  Step("Error opening the database: ", [&] {
+    store::TVtaDB::TOptions options;
+    options.SemaphorePath = platform::ResolvePath(config.ProgramDir(), store::kSemaphoreFileName);
+    TSettings* settings = settings_.get();
+    options.Touch.InstrumentSetOf = [settings](int16_t progNo) -> std::optional<int> {
+      const TProgList* list = RegisteredProgramList(*settings);
+      const int set = list ? list->InstrumentSetOf(progNo) : 0;
+      if (set == 0) return std::nullopt;
+      return set;
+    };
+    db_ = std::make_unique<store::TVtaDB>(config.Resolve(config.FilePath(1)),
+                                          s.Options().DbCodePage(), options);
+  });
+  // 3: programs and tags.
+  Step("Error initializing the tags: ", [&] {
+    tags_ = std::make_unique<TVtaTagDatabase>(*db_);
+    tagSettings_ = std::make_unique<TOptionsTagSettings>(s.Options(), &s.WorkingOptions());
+    tagInfo_ = std::make_unique<TTagInformation>();
+    if (db_->IsOpen())
+      InitTags(*tags_, *tagSettings_, config.Resolve(config.FilePath(12)), *tagInfo_);
+  });
+  // 4: the skills keys.
+  Step("Error loading the skills keys: ", [&] { LoadTEKKeys(s); });
+  // 5: the Language menu.
+  QMenu* languageMenu = Menu("LanguageAct");
+  languageMenu->clear();
+  auto* group = new QActionGroup(this);
+  const TFileResList& langs = s.Languages().FormLanguages();
+  for (const TFileRes& lang : langs.Items()) {
+    auto* item = new QAction(Q(lang.DisplayName), group);
+    item->setObjectName("LanguageItem" + QString::fromStdString(lang.LangExt));
+    item->setData(QString::fromStdString(lang.LangExt));
+    item->setCheckable(true);
+    item->setChecked(lang.LangExt == s.ScreenCode());
+    languageMenu->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item] {
+      if (!busy_) LanguageActExecute(item);
+    });
+  }
+  Act("LanguageAct")->setVisible(langs.Count() > 1);
+  languageMenu->menuAction()->setVisible(langs.Count() > 1);
+  // 6: option seeding.
+  Step("Error seeding the options: ", [&] { s.SeedOptions(); });
+  // 7: the security object.
+  UserU::TSecurityEnv env;
+  env.Settings = &s;
+  env.DB = db_.get();
+  env.Prompts = securityui::MakePrompts(s, &form_);
+  security_ = std::make_unique<UserU::SecurityObject>(std::move(env));
+  // 8, 9: visibility, then the captions of the screen language.
+  relay_ = std::make_unique<configui::TLanguageRelay>(s.Languages());
+  connect(relay_.get(), &configui::TLanguageRelay::languageChanged, this,
+          [this] { ApplyLanguage(); });
+  RefreshVisibility();
+  ApplyLanguage();
+}
+
+void TControlData::AfterStartUp() {
+  AboutActExecute();
+  if (security_ && security_->LevelIs(2)) LoginActExecute();
+  if (settings_ && settings_->Options().ViewPrintShowing()) NotYet();
+}
+
+void TControlData::RefreshVisibility() {
+  if (!settings_ || !security_) return;
+  TVisibilityInput in;
+  in.Level = security_->Level();
+  in.LoggedIn = security_->IsLoggedIn();
+  in.HasRight = [this](int r) { return security_->HasRight(r); };
+  in.WdxEdition = settings_->IsWdxEdition();
+  in.AllowWdx = settings_->Options().AllowWdx();
+  in.OptImport = settings_->Options().Import();
+  in.OptExport = settings_->Options().Export();
+  const TVisibility v = ComputeVisibility(in);
+  auto set = [this](const char* name, bool visible) { Act(name)->setVisible(visible); };
+  set("LoginAct", v.Login);
+  Act("LoginAct")->setEnabled(v.LoginEnabled);
+  set("LogoutAct", v.Logout);
+  Act("LogoutAct")->setEnabled(v.LogoutEnabled);
+  set("InteractiveOptAct", false);
+  set("ViewPrintAct", v.ViewPrint);
+  set("NewReportAct", v.NewReport);
+  set("ReIndexDatabaseAct", v.ReIndex);
+  set("BackupAct", v.Backup);
+  set("RestoreAct", v.Restore);
+  set("ImportWDXAct", v.ImportWDX);
+  set("HotSyncAct", v.HotSync);
+  set("ConnectionAct", v.Connection);
+  set("ImportAct", v.Import);
+  set("ExportAct", v.Export);
+  set("SecurityLevelAct", v.SecurityLevel);
+  set("LoginModeAct", v.LoginMode);
+  set("TagsAct", v.Tags);
+  set("UpdateDistAct", v.UpdateDist);
+  set("ReportDlgAct", v.ReportDlg);
+  set("SecurityAct", v.Security);
+  Act("SecurityAct")->setText(securityui::LocText(settings_->Loc(), "Main", v.SecurityCaption));
+  set("OptionsAct", v.OptionsMenu);
+  set("UtilitiesAct", v.UtilitiesMenu);
+  Menu("OptionsAct")->menuAction()->setVisible(v.OptionsMenu);
+  Menu("UtilitiesAct")->menuAction()->setVisible(v.UtilitiesMenu);
+  SetCaption();
+}
+
+void TControlData::SetBusy(bool busy) {
+  busy_ = busy;
+  for (auto& [name, act] : acts_) {
+    if (busy) {
+      wasEnabled_[name] = act->isEnabled();
+      act->setEnabled(false);
+    } else {
+      act->setEnabled(wasEnabled_[name]);
+    }
+  }
+  for (auto& [name, m] : menus_) m->setEnabled(!busy);
+}
+
+void TControlData::Warn(const QString& text) {
+  QMessageBox::warning(&form_, form_.windowTitle(), text);
+}
+
+void TControlData::NotYet() {
+  QMessageBox::information(&form_, form_.windowTitle(),
+                           securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 16));
+}
+
+void TControlData::LoginActExecute() {
+  if (!security_ || !security_->LevelIs(2) || loginRunning_) return;
+  loginRunning_ = true;
+  if (security_->IsLoggedIn()) security_->Logout();
+  const bool ok = security_->Login();
+  loginRunning_ = false;
+  if (ok) {
+    if (db_->IsOpen())
+      InitTags(*tags_, *tagSettings_, settings_->Config().Resolve(settings_->Config().FilePath(12)),
+               *tagInfo_);
+  }
+  RefreshVisibility();
+}
+
+void TControlData::LogoutActExecute() {
+  if (!security_) return;
+  security_->Logout();
+  RefreshVisibility();
+}
+
+void TControlData::SecurityLevelActExecute() {
+  if (!security_) return;
+  if (security_->ChangeLevel()) {
+    RefreshVisibility();
+    if (security_->LevelIs(2)) LoginActExecute();
+  }
+}
+
+void TControlData::SecurityActExecute() {
+  if (!security_) return;
+  if (security_->LevelIs(1)) {
+    security_->MaintainPasswords();
+  } else if (security_->LevelIs(2) && security_->HasRight(7)) {
+    NotYet();  // the user manager window is opened from the View/Print issue
+  } else if (security_->LevelIs(2) && security_->IsLoggedIn() && security_->HasRight(14)) {
+    security_->ChangeOwnPassword();
+  }
+  RefreshVisibility();
+}
+
+void TControlData::TagsActExecute() {
+  if (!security_ || !db_->IsOpen()) return;
+  storeui::TTagsFormContext c;
+  c.DB = tags_.get();
+  c.Settings = tagSettings_.get();
+  c.Info = tagInfo_.get();
+  c.Loc = settings_->Loc();
+  c.Languages = &settings_->Languages();
+  c.Options = &settings_->Options();
+  c.WorkingOptions = &settings_->WorkingOptions();
+  c.Creator = security_->CurrentID();
+  c.OnlineEdition = settings_->IsWdxEdition();
+  c.TagsLocked = security_->SecData().TagsLocked();
+  if (security_->HasRight(4)) storeui::ShowTags(&form_, c, 0);
+}
+
+void TControlData::UpdateDistActExecute() {
+  if (!security_ || !db_->IsOpen()) return;
+  storeui::TTagsFormContext c;
+  c.DB = tags_.get();
+  c.Settings = tagSettings_.get();
+  c.Info = tagInfo_.get();
+  c.Loc = settings_->Loc();
+  c.Languages = &settings_->Languages();
+  c.Options = &settings_->Options();
+  c.WorkingOptions = &settings_->WorkingOptions();
+  c.Creator = security_->CurrentID();
+  c.OnlineEdition = settings_->IsWdxEdition();
+  storeui::ShowUpdateDistributor(&form_, c, false);
+}
+
+void TControlData::ReIndexDatabaseActExecute() {
+  if (!db_) return;
+  const TLoc* loc = settings_->Loc();
+  // The rebuild replaces the index files under every other station: it takes
+  // the maintenance semaphore exclusively at every level.
+  store::TSemaphore& semaphore = db_->Semaphore();
+  semaphore.Release();
+  if (!semaphore.AcquireExclusive()) {
+    semaphore.AcquireShared();
+    Warn(securityui::LocText(loc, "Main", 9));
+    return;
+  }
+  SetBusy(true);
+  QString result;
+  bool failed = false;
+  {
+    THourglass hourglass;
+    QProgressDialog progress(securityui::LocText(loc, "Main", 1), QString(), 0, 100, &form_);
+    progress.setCancelButton(nullptr);  // a half-built index must never look clean
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    try {
+      db_->Reindex([&](int32_t done, int32_t total) {
+        progress.setMaximum(total > 0 ? total : 1);
+        progress.setValue(done);
+        return true;
+      });
+      if (db_->RekeyCount() == db_->UsedAtRekey()) {
+        result = securityui::LocText(loc, "App", 44);
+      } else {
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      securityui::LocText(loc, "DbBack", 18).toUtf8().constData(),
+                      static_cast<int>(db_->RekeyCount()), static_cast<int>(db_->UsedAtRekey()));
+        result = QString::fromUtf8(text);
+        failed = true;
+      }
+    } catch (const std::exception& e) {
+      result = Q(e.what());
+      failed = true;
+    }
+  }
+  semaphore.Release();
+  semaphore.AcquireShared();
+  SetBusy(false);
+  if (failed)
+    Warn(result);
+  else
+    QMessageBox::information(&form_, form_.windowTitle(), result);
+}
+
+void TControlData::PrinterSetupActExecute() {
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    QMessageBox::information(&form_, form_.windowTitle(),
+                             tr("No printer is installed on this computer."));
+    return;
+  }
+  QPrinter printer;
+  QPrintDialog dialog(&printer, &form_);
+  dialog.exec();
+}
+
+void TControlData::AboutActExecute() {
+  if (!settings_) return;
+  const bool wdx = settings_->IsWdxEdition();
+  TMainProgInfo& info = settings_->MainProgInfo();
+  const TVersion version(QApplication::applicationFilePath().toStdString());
+  QString text = "<b>" + Q(info.ProductName(wdx)).toHtmlEscaped() + "</b><br>" +
+                 Q(info.AboutLine1(wdx)).toHtmlEscaped() + "<br>" +
+                 Q(info.AboutLine2(wdx)).toHtmlEscaped() + "<br><br>" +
+                 QString::fromStdString(version.FileVersion).toHtmlEscaped();
+  QMessageBox box(QMessageBox::NoIcon, Q(Title()), text, QMessageBox::Ok, &form_);
+  box.setObjectName("AboutBox");
+  box.exec();
+}
+
+void TControlData::HelpActExecute() {
+  const QString guide = QDir(QApplication::applicationDirPath()).filePath("guide/index.html");
+  QString path = guide;
+  if (settings_) {
+    const QString installed =
+        QString::fromStdString(settings_->Config().ProgramDir()) + "guide/index.html";
+    if (QFile::exists(installed)) path = installed;
+  }
+  if (!QFile::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) NotYet();
+}
+
+void TControlData::LanguageActExecute(QAction* item) {
+  if (!settings_ || !settings_->Loc()) return;
+  const std::string code = item->data().toString().toStdString();
+  try {
+    if (!SwitchScreenLanguage(settings_->Languages(), *settings_->Loc(), settings_->Options(),
+                              &settings_->WorkingOptions(), code))
+      Warn(securityui::LocText(settings_->Loc(), "Main", 11));
+  } catch (const std::exception&) {
+    Warn(securityui::LocText(settings_->Loc(), "Main", 11));
+  }
+  for (QAction* a : Menu("LanguageAct")->actions())
+    a->setChecked(a->data().toString().toStdString() == settings_->ScreenCode());
+  ApplyLanguage();
+}
+
+void TControlData::SaveAtClose() {
+  if (!settings_) return;
+  settings_->Options().SetViewPrintShowing(false);
+  try {
+    settings_->Options().SaveCreatingFolder();
+  } catch (const std::exception&) {
+  }
+}
+
+void TControlData::ControlDataDestroy() {
+  relay_.reset();
+  security_.reset();
+  tags_.reset();
+  tagSettings_.reset();
+  tagInfo_.reset();
+  db_.reset();
+  settings_.reset();
+}
+
+}  // namespace app

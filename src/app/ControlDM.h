@@ -1,0 +1,97 @@
+#pragma once
+// TControlData: the data module of the main window. It holds every menu
+// command as a QAction (objectName = the command's name, so the form language
+// section "CONTROLDM" relabels it), builds the main menu on them, owns the
+// singletons of the run and brings them to life in the start-up order.
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Visibility.h"
+
+class TSettings;
+class QMenuBar;
+namespace store {
+class TVtaDB;
+}
+namespace UserU {
+class SecurityObject;
+}
+namespace configui {
+class TLanguageRelay;
+}
+class TVtaTagDatabase;
+class TOptionsTagSettings;
+struct TTagInformation;
+
+namespace app {
+
+class TMainForm;
+
+class TControlData : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TControlData(TMainForm& form);
+  ~TControlData() override;
+
+  // Creating the data module: settings, form language files, caption and the
+  // online-service commands. Throws with the failing step's message.
+  void ControlDataCreate();
+  // The start-up sequence; throws with the failing step's message.
+  void StartUp();
+  // Frees the singletons in their order; safe to call twice.
+  void ControlDataDestroy();
+
+  void RefreshVisibility();
+  QAction* Act(const char* name) const;
+  QMenu* Menu(const char* actName) const;
+  TSettings* Settings() { return settings_.get(); }
+  UserU::SecurityObject* Security() { return security_.get(); }
+  std::string Title() const;
+  // The about box, login and View/Print after the start-up sequence.
+  void AfterStartUp();
+  // Save state at close.
+  void SaveAtClose();
+
+ private:
+  QAction* Make(const char* name, const char* caption);
+  void BuildMenus();
+  void ApplyLanguage();
+  void SetCaption();
+  void NotYet();
+  void Warn(const QString& text);
+  // Disables every command while a long command runs.
+  void SetBusy(bool busy);
+
+  void LoginActExecute();
+  void LogoutActExecute();
+  void SecurityLevelActExecute();
+  void SecurityActExecute();
+  void TagsActExecute();
+  void UpdateDistActExecute();
+  void ReIndexDatabaseActExecute();
+  void PrinterSetupActExecute();
+  void AboutActExecute();
+  void HelpActExecute();
+  void LanguageActExecute(QAction* item);
+
+  TMainForm& form_;
+  std::map<std::string, QAction*> acts_;
+  std::map<std::string, QMenu*> menus_;
+  std::map<std::string, bool> wasEnabled_;
+  std::unique_ptr<TSettings> settings_;
+  std::unique_ptr<store::TVtaDB> db_;
+  std::unique_ptr<UserU::SecurityObject> security_;
+  std::unique_ptr<TVtaTagDatabase> tags_;
+  std::unique_ptr<TOptionsTagSettings> tagSettings_;
+  std::unique_ptr<TTagInformation> tagInfo_;
+  std::unique_ptr<configui::TLanguageRelay> relay_;
+  bool busy_ = false;
+  bool loginRunning_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,210 @@
+// The window program on the offscreen platform: the visibility table, the
+// start-up of the main window over the demo installation, a language switch
+// relabelling the menu, start-up failures, and two real processes for the
+// single-instance rule.
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/ControlDM.h"
+#include "app/MainMenu.h"
+#include "app/Visibility.h"
+
+using app::ComputeVisibility;
+using app::TVisibilityInput;
+
+namespace {
+
+// Closes every modal box (the about box, messages) as it opens.
+class TAutoClose {
+ public:
+  QStringList Seen;
+  TAutoClose() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) Seen << box->text();
+        modal->close();
+      }
+    });
+    timer_.start(20);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+bool CopyTree(const QString& from, const QString& to) {
+  return QProcess::execute("cp", {"-R", from + "/.", to}) == 0;
+}
+
+QStringList MenuTitles(QMainWindow& w) {
+  QStringList titles;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->isVisible()) titles << a->text();
+  return titles;
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void VisibilityTable_data();
+  void VisibilityTable();
+  void StartsAndSwitchesLanguage();
+  void MissingSystemFolderFailsWithStepMessage();
+  void SecondStartEndsAndCallsFirstForward();
+};
+
+void ShellTest::VisibilityTable_data() {
+  QTest::addColumn<int>("level");
+  QTest::addColumn<bool>("loggedIn");
+  QTest::addColumn<uint>("rights");  // bit n = right n
+  QTest::addColumn<bool>("wdx");
+  QTest::addColumn<bool>("allowWdx");
+  // expected: ViewPrint NewReport ReIndex Backup Restore WDX(3) SecurityLevel
+  // LoginMode Tags ReportDlg Security Options Utilities Login Logout-enabled
+  QTest::addColumn<QString>("expected");
+  QTest::addColumn<int>("caption");
+  const uint all = 0xFFFFFFFEu;
+  QTest::newRow("off, all rights") << 0 << false << all << false << true << "VNRBSWLTDxOU-" << 13;
+  QTest::newRow("off, no WDX") << 0 << false << all << false << false << "VNRBS-LTDxOU-" << 13;
+  QTest::newRow("off, online edition")
+      << 0 << false << all << true << true << "V-RBSW-TDxOU-" << 13;
+  QTest::newRow("passwords") << 1 << false << all << false << true << "VNRBSWLTDXOU-" << 13;
+  QTest::newRow("accounts, nobody") << 2 << false << 0u << false << true << "----------x--Ll" << 13;
+  QTest::newRow("accounts, viewer")
+      << 2 << true << (1u << 3) << false << true << "V-RB------x-ULL" << 13;
+  QTest::newRow("accounts, admin") << 2 << true << all << false << true << "VNRBSWSLTDXOULL" << 14;
+  QTest::newRow("accounts, admin, no WDX")
+      << 2 << true << all << false << false << "VNRBS-SLTDXOULL" << 14;
+  QTest::newRow("accounts, own password only")
+      << 2 << true << (1u << 14) << false << true << "----------XO-LL" << 13;
+}
+
+void ShellTest::VisibilityTable() {
+  QFETCH(int, level);
+  QFETCH(bool, loggedIn);
+  QFETCH(uint, rights);
+  QFETCH(bool, wdx);
+  QFETCH(bool, allowWdx);
+  QFETCH(QString, expected);
+  QFETCH(int, caption);
+  TVisibilityInput in;
+  in.Level = level;
+  in.LoggedIn = loggedIn;
+  in.HasRight = [rights](int n) { return (rights >> n) & 1u; };
+  in.WdxEdition = wdx;
+  in.AllowWdx = allowWdx;
+  in.OptImport = false;
+  in.OptExport = false;
+  const app::TVisibility v = ComputeVisibility(in);
+  QCOMPARE(v.ImportWDX, v.HotSync);
+  QCOMPARE(v.ImportWDX, v.Connection);
+  QCOMPARE(v.UpdateDist, v.Tags);
+  QVERIFY(!v.InteractiveOpt);
+  QString got;
+  got += v.ViewPrint ? 'V' : '-';
+  got += v.NewReport ? 'N' : '-';
+  got += v.ReIndex ? 'R' : '-';
+  got += v.Backup ? 'B' : '-';
+  got += v.Restore ? 'S' : '-';
+  got += v.ImportWDX ? 'W' : '-';
+  if (level == 2) got += v.SecurityLevel ? 'S' : '-';
+  got += v.LoginMode ? 'L' : '-';
+  got += v.Tags ? 'T' : '-';
+  got += v.ReportDlg ? 'D' : '-';
+  got += v.Security ? 'X' : 'x';
+  got += v.OptionsMenu ? 'O' : '-';
+  got += v.UtilitiesMenu ? 'U' : '-';
+  if (level == 2)
+    got += QString(v.Login ? "L" : "-") + (v.LogoutEnabled ? "L" : "l");
+  else
+    got += v.Login ? 'L' : '-';
+  QCOMPARE(got, expected);
+  QCOMPARE(v.SecurityCaption, caption);
+  if (level == 0) QVERIFY(!v.Security);
+}
+
+void ShellTest::StartsAndSwitchesLanguage() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    form.FormCreate();
+    bool done = false;
+    QObject::connect(&form, &app::TMainForm::startupDone, [&] { done = true; });
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY(!form.StartupFailed());
+    QTRY_VERIFY(!form.Curtain()->isVisible());
+    const QStringList us = MenuTitles(form);
+    QVERIFY2(us.contains("&File") && us.contains("&Help") && us.contains("&Language"),
+             qPrintable(us.join(",")));
+    app::TControlData& cd = form.ControlData();
+    QMenu* language = cd.Menu("LanguageAct");
+    QAction* german = nullptr;
+    for (QAction* a : language->actions())
+      if (a->data().toString() == "GR") german = a;
+    QVERIFY(german);
+    german->trigger();
+    const QStringList gr = MenuTitles(form);
+    QVERIFY2(gr.contains("&Datei") && gr.contains("&Hilfe"), qPrintable(gr.join(",")));
+    QCOMPARE(cd.Act("ExitAct")->text(), QString("&Beenden"));
+    form.close();
+    cd.ControlDataDestroy();
+  }
+  qunsetenv("VANTORA_HOME");
+}
+
+void ShellTest::MissingSystemFolderFailsWithStepMessage() {
+  QTemporaryDir home;
+  qputenv("VANTORA_HOME", (home.path() + "/nowhere").toUtf8());
+  app::TMainForm form;
+  QString message;
+  try {
+    form.FormCreate();
+  } catch (const std::exception& e) {
+    message = QString::fromUtf8(e.what());
+  }
+  QVERIFY2(message.startsWith("Error initializing ConfigU: "), qPrintable(message));
+  qunsetenv("VANTORA_HOME");
+}
+
+void ShellTest::SecondStartEndsAndCallsFirstForward() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VANTORA_HOME", home.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(VTA_VANTORA);
+  QVERIFY(first.waitForStarted());
+  QTest::qWait(3000);  // it holds the lock and shows its about box
+  QCOMPARE(first.state(), QProcess::Running);
+  QProcess second;
+  second.setProcessEnvironment(env);
+  QElapsedTimer clock;
+  clock.start();
+  second.start(VTA_VANTORA);
+  QVERIFY(second.waitForFinished(8000));
+  QVERIFY(clock.elapsed() < 8000);
+  QCOMPARE(second.exitCode(), 0);
+  QByteArray said;
+  QTRY_VERIFY_WITH_TIMEOUT((said += first.readAllStandardError()).contains("asked to come forward"),
+                           8000);
+  first.kill();
+  first.waitForFinished();
+}
+
+QTEST_MAIN(ShellTest)
+#include "ShellTest.moc"
