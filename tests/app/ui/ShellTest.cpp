@@ -4,6 +4,8 @@
 // single-instance rule.
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -41,6 +43,24 @@ class TAutoClose {
 
 bool CopyTree(const QString& from, const QString& to) {
   return QProcess::execute("cp", {"-R", from + "/.", to}) == 0;
+}
+
+// The main window with `menu` open, as one picture, written to
+// $VTA_SCREENSHOT_DIR (or the temporary folder) as `name`.
+void Snap(QMainWindow& w, QMenu* menu, const QString& name) {
+  w.resize(900, 560);
+  QApplication::processEvents();
+  QAction* title = menu->menuAction();
+  const QRect at = w.menuBar()->actionGeometry(title);
+  menu->popup(w.menuBar()->mapToGlobal(at.bottomLeft()));
+  QApplication::processEvents();
+  QPixmap picture = w.grab();
+  QPainter painter(&picture);
+  painter.drawPixmap(w.mapFromGlobal(menu->pos()), menu->grab());
+  painter.end();
+  menu->hide();
+  const QString dir = qEnvironmentVariable("VTA_SCREENSHOT_DIR", QDir::tempPath());
+  QVERIFY(picture.save(QDir(dir).filePath(name)));
 }
 
 QStringList MenuTitles(QMainWindow& w) {
@@ -150,6 +170,7 @@ void ShellTest::StartsAndSwitchesLanguage() {
     QVERIFY2(us.contains("&File") && us.contains("&Help") && us.contains("&Language"),
              qPrintable(us.join(",")));
     app::TControlData& cd = form.ControlData();
+    Snap(form, cd.Menu("FileAct"), "vantora-main-us.png");
     QMenu* language = cd.Menu("LanguageAct");
     QAction* german = nullptr;
     for (QAction* a : language->actions())
@@ -159,6 +180,7 @@ void ShellTest::StartsAndSwitchesLanguage() {
     const QStringList gr = MenuTitles(form);
     QVERIFY2(gr.contains("&Datei") && gr.contains("&Hilfe"), qPrintable(gr.join(",")));
     QCOMPARE(cd.Act("ExitAct")->text(), QString("&Beenden"));
+    Snap(form, cd.Menu("UtilitiesAct"), "vantora-main-gr.png");
     form.close();
     cd.ControlDataDestroy();
   }
