@@ -29,6 +29,7 @@
 #include "records/ScoreTEK.h"
 #include "security/UserU.h"
 #include "security/ui/LoginMod.h"
+#include "security/ui/UsrmgrForm.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
 #include "store/VtaDB.h"
@@ -213,8 +214,10 @@ void TControlData::ControlDataCreate() {
     settings_->Languages().ImportLanguages(screen + ";" + screen + ";" + settings_->ReportCode(),
                                            false);
   });
-  // 3: caption and title.
+  // 3: caption and title; the curtain's text in the screen language.
   SetCaption();
+  if (configui::LocalizeOnCreate(settings_->Languages()))
+    configui::LocalizeComponent(&form_, settings_->Languages(), "MAINMENU");
   // 4: the online-service commands.
   Act("ImportAct")->setVisible(settings_->Options().Import());
   Act("ExportAct")->setVisible(settings_->Options().Export());
@@ -388,7 +391,8 @@ void TControlData::SecurityActExecute() {
   if (security_->LevelIs(1)) {
     security_->MaintainPasswords();
   } else if (security_->LevelIs(2) && security_->HasRight(7)) {
-    NotYet();  // the user manager window is opened from the View/Print issue
+    securityui::TUserManagerForm manager(*security_, &form_);
+    manager.exec();
   } else if (security_->LevelIs(2) && security_->IsLoggedIn() && security_->HasRight(14)) {
     security_->ChangeOwnPassword();
   }

@@ -50,6 +50,7 @@ class TControlData : public QWidget {
   QAction* Act(const char* name) const;
   QMenu* Menu(const char* actName) const;
   TSettings* Settings() { return settings_.get(); }
+  store::TVtaDB* DB() { return db_.get(); }
   UserU::SecurityObject* Security() { return security_.get(); }
   std::string Title() const;
   // The about box, login and View/Print after the start-up sequence.

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPainter>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +17,9 @@
 #include "app/ControlDM.h"
 #include "app/MainMenu.h"
 #include "app/Visibility.h"
+#include "config/Startup.h"
+#include "store/Semaphor.h"
+#include "store/VtaDB.h"
 
 using app::ComputeVisibility;
 using app::TVisibilityInput;
@@ -79,6 +82,8 @@ class ShellTest : public QObject {
   void VisibilityTable();
   void StartsAndSwitchesLanguage();
   void MissingSystemFolderFailsWithStepMessage();
+  void DatabaseHeldExclusivelyFailsAndLeavesNoLock();
+  void ReindexWaitsForOtherStations();
   void SecondStartEndsAndCallsFirstForward();
 };
 
@@ -198,6 +203,70 @@ void ShellTest::MissingSystemFolderFailsWithStepMessage() {
     message = QString::fromUtf8(e.what());
   }
   QVERIFY2(message.startsWith("Error initializing ConfigU: "), qPrintable(message));
+  qunsetenv("VANTORA_HOME");
+}
+
+void ShellTest::DatabaseHeldExclusivelyFailsAndLeavesNoLock() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  const std::string lockPath = (home.path() + "/" + store::kSemaphoreFileName).toStdString();
+  store::TSemaphore other(lockPath);  // another station, maintaining the database
+  QVERIFY(other.AcquireExclusive());
+  QString message;
+  {
+    app::TMainForm form;
+    form.FormCreate();
+    try {
+      form.ControlData().StartUp();
+    } catch (const std::exception& e) {
+      message = QString::fromUtf8(e.what());
+    }
+    form.ControlData().ControlDataDestroy();
+  }
+  QVERIFY2(message.contains("another station", Qt::CaseInsensitive), qPrintable(message));
+  other.Release();
+  store::TSemaphore after(lockPath);
+  QVERIFY(after.AcquireExclusive());  // nothing of the failed start holds it
+  after.Release();
+  qunsetenv("VANTORA_HOME");
+}
+
+void ShellTest::ReindexWaitsForOtherStations() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    form.FormCreate();
+    bool done = false;
+    QObject::connect(&form, &app::TMainForm::startupDone, [&] { done = true; });
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    app::TControlData& cd = form.ControlData();
+    store::TVtaDB& db = *cd.DB();
+    QVERIFY(db.Semaphore().Held());
+    // Another station runs: refused with its text, the shared hold kept.
+    store::TSemaphore other((home.path() + "/" + store::kSemaphoreFileName).toStdString());
+    QVERIFY(other.AcquireShared());
+    closer.Seen.clear();
+    cd.Act("ReIndexDatabaseAct")->trigger();
+    QVERIFY2(closer.Seen.join("|").contains("cannot be reindexed while another station"),
+             qPrintable(closer.Seen.join("|")));
+    QVERIFY(db.Semaphore().Held() && !db.Semaphore().HeldExclusive());
+    // Alone: the rebuild runs and says every record was indexed.
+    other.Release();
+    closer.Seen.clear();
+    cd.Act("ReIndexDatabaseAct")->trigger();
+    QVERIFY2(closer.Seen.join("|").contains("Every record was indexed"),
+             qPrintable(closer.Seen.join("|")));
+    QVERIFY(db.IsOpen());
+    QVERIFY(db.Semaphore().Held() && !db.Semaphore().HeldExclusive());
+    QVERIFY(cd.Act("ReIndexDatabaseAct")->isEnabled());  // the busy state is lifted
+    form.close();
+    cd.ControlDataDestroy();
+  }
   qunsetenv("VANTORA_HOME");
 }
 
