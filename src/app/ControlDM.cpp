@@ -2,11 +2,16 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,7 +20,9 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "app/MainMenu.h"
@@ -399,8 +406,49 @@ void TControlData::SecurityActExecute() {
   RefreshVisibility();
 }
 
+namespace {
+
+// The fixed tags password (nine upper-case letters).
+constexpr char kTagsPassword[] = "TAGSECRET";
+
+// Asks for the tags password until it is right; nullopt when cancelled, else
+// whether the tags stay locked (the box starts ticked).
+std::optional<bool> AskTagsPassword(QWidget* parent, const TLoc* loc) {
+  QDialog dialog(parent);
+  dialog.setObjectName("TagsPasswordForm");
+  dialog.setWindowTitle(securityui::LocText(loc, "Main", 15));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(securityui::LocText(loc, "TagEdit", 6), &dialog));
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName("PasswordEdit");
+  edit->setEchoMode(QLineEdit::Password);
+  edit->setMaxLength(20);
+  layout->addWidget(edit);
+  auto* keep = new QCheckBox(securityui::LocText(loc, "TagEdit", 5), &dialog);
+  keep->setObjectName("KeepLockedBox");
+  keep->setChecked(true);
+  layout->addWidget(keep);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  for (;;) {
+    edit->clear();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (edit->text() == QLatin1String(kTagsPassword)) return keep->isChecked();
+  }
+}
+
+}  // namespace
+
 void TControlData::TagsActExecute() {
   if (!security_ || !db_->IsOpen()) return;
+  bool locked = security_->SecData().TagsLocked();
+  if (locked) {
+    const std::optional<bool> keep = AskTagsPassword(&form_, settings_->Loc());
+    if (!keep) return;
+    locked = *keep;  // for this window; the stored flag stays as the security data has it
+  }
   storeui::TTagsFormContext c;
   c.DB = tags_.get();
   c.Settings = tagSettings_.get();
@@ -411,7 +459,7 @@ void TControlData::TagsActExecute() {
   c.WorkingOptions = &settings_->WorkingOptions();
   c.Creator = security_->CurrentID();
   c.OnlineEdition = settings_->IsWdxEdition();
-  c.TagsLocked = security_->SecData().TagsLocked();
+  c.TagsLocked = locked;
   if (security_->HasRight(4)) storeui::ShowTags(&form_, c, 0);
 }
 

@@ -68,12 +68,12 @@ void TMainForm::FormActivate() {
     box.setObjectName("StartupErrorBox");
     box.exec();
     controlData_->ControlDataDestroy();  // no lock is left behind
-    QApplication::exit(1);
+    emit startupFailure();               // the program ends
     return;
   }
-  emit startupDone();
   controlData_->AfterStartUp();
   curtain_->hide();
+  emit startupDone();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

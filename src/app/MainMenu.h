@@ -29,7 +29,10 @@ class TMainForm : public QMainWindow {
   bool StartupFailed() const { return startupFailed_; }
 
  signals:
+  // The start-up sequence, the about box and the first login are through.
   void startupDone();
+  // The start-up sequence failed and its message was shown: the program ends.
+  void startupFailure();
 
  protected:
   void showEvent(QShowEvent* event) override;

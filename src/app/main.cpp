@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     QMessageBox::critical(nullptr, "Vantora 7", QString::fromUtf8(e.what()));
     return 1;
   }
+  QObject::connect(
+      &form, &app::TMainForm::startupFailure, &application, [] { QApplication::exit(1); },
+      Qt::QueuedConnection);
   form.showMaximized();
   const int code = QApplication::exec();
   form.ControlData().ControlDataDestroy();

@@ -213,18 +213,17 @@ void ShellTest::DatabaseHeldExclusivelyFailsAndLeavesNoLock() {
   const std::string lockPath = (home.path() + "/" + store::kSemaphoreFileName).toStdString();
   store::TSemaphore other(lockPath);  // another station, maintaining the database
   QVERIFY(other.AcquireExclusive());
-  QString message;
+  TAutoClose closer;
   {
     app::TMainForm form;
     form.FormCreate();
-    try {
-      form.ControlData().StartUp();
-    } catch (const std::exception& e) {
-      message = QString::fromUtf8(e.what());
-    }
-    form.ControlData().ControlDataDestroy();
+    form.show();  // the start-up sequence runs at the first activation
+    QTRY_VERIFY_WITH_TIMEOUT(form.StartupFailed(), 20000);
+    QTRY_VERIFY(!closer.Seen.isEmpty());
+    QVERIFY2(closer.Seen.front().contains("another station", Qt::CaseInsensitive),
+             qPrintable(closer.Seen.front()));
+    QVERIFY(!form.ControlData().Settings());  // freed at once
   }
-  QVERIFY2(message.contains("another station", Qt::CaseInsensitive), qPrintable(message));
   other.Release();
   store::TSemaphore after(lockPath);
   QVERIFY(after.AcquireExclusive());  // nothing of the failed start holds it
