@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QVBoxLayout>
 
 #include "config/OptionsU.h"
@@ -408,7 +407,10 @@ void TTagsForm::UpdateBtnClick() {
   if (folder.isEmpty() && c_.ChooseFolder) folder = c_.ChooseFolder();
   if (folder.isEmpty()) return;
   const QString file = QDir(folder).filePath("DISTDATA.DAT");
-  if (!QStorageInfo(folder).isReady() || !QFileInfo(file).isFile()) {
+  // A medium is "ready" when its folder can be read; the mount table is not
+  // asked, since containers and chroots often cannot show it.
+  const QFileInfo medium(folder);
+  if (!medium.isDir() || !medium.isReadable() || !QFileInfo(file).isFile()) {
     ShowBox(this, TBoxKind::Error,
             LocText(c_.Loc, "Tags", 13,
                     "The drive is not ready, or it holds no distributor file (DISTDATA.DAT)."));
