@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "app/cli/CliSupport.h"
 #include "app/cli/JsonWriter.h"
 #include "interchange/Compress.h"
 #include "platform/AtomicFile.h"
@@ -29,10 +30,6 @@ struct TOptions {
   std::vector<std::string> Positional;
 };
 
-class EUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 uint32_t ParseKey(const std::string& text) {
   if (text == "report") return Compress::kReportTextKey;
@@ -101,16 +98,6 @@ std::string ReadInput(const std::string& path) {
   return std::move(*bytes);
 }
 
-// Runs `body`, turning a usage problem into exit code 2.
-template <class Body>
-int Guarded(std::ostream& err, Body&& body) {
-  try {
-    return body();
-  } catch (const EUsage& e) {
-    PrintError(err, e.what());
-    return kExitUsage;
-  }
-}
 
 int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/cli/CliSupport.h"
 #include "app/cli/JsonWriter.h"
 #include "app/cli/ProgramCommands.h"
 #include "config/Startup.h"
@@ -34,24 +35,12 @@ namespace {
 
 using store::TVtaDB;
 
-class EUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 class ERefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-TConfigSource CliSource() {
-  TConfigSource source = TConfigSource::FromProcess(0, nullptr);
-  source.Argv = {source.ExePath};
-  return source;
-}
 
-std::string Utf8(std::string_view ansi) {
-  return platform::TCodePage::Ansi().ToUtf8(ansi);
-}
 
 TRecID ParseRecID(const std::string& text) {
   if (text.size() != 16) throw EUsage("'" + text + "' is not a record identity (16 hex digits)");
@@ -74,19 +63,6 @@ std::string StampText(const TStamp& s) {
   return text;
 }
 
-// Runs `body`, turning the refusals into exit codes and messages.
-template <typename F>
-int Guarded(std::ostream& err, F body) {
-  try {
-    return body();
-  } catch (const EUsage& e) {
-    PrintError(err, e.what());
-    return kExitUsage;
-  } catch (const std::exception& e) {
-    PrintError(err, e.what());
-    return kExitFailure;
-  }
-}
 
 TVtaDB& RequireOpen(TCliDatabase& cli) {
   if (!cli.DB->IsOpen()) throw ERefused(ReindexMessage(*cli.DB));

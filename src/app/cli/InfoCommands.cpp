@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "app/cli/CliSupport.h"
 #include "app/cli/JsonWriter.h"
 #include "app/cli/ProgramCommands.h"
 #include "config/LangTable.h"
@@ -14,15 +15,7 @@ namespace cli {
 
 namespace {
 
-TConfigSource CliSource() {
-  TConfigSource source = TConfigSource::FromProcess(0, nullptr);
-  source.Argv = {source.ExePath};
-  return source;
-}
 
-std::string Utf8(std::string_view ansi) {
-  return platform::TCodePage::Ansi().ToUtf8(ansi);
-}
 
 int Info(const std::vector<std::string>&, std::ostream& out, std::ostream&) {
   TSettings settings(CliSource(), CatalogueHooks());

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli/CliSupport.h"
 #include "app/cli/JsonWriter.h"
 #include "config/Startup.h"
 #include "platform/AtomicFile.h"
@@ -23,21 +24,8 @@ namespace cli {
 
 namespace {
 
-// A refusal of the command line or of an answer: exit code 2, nothing written.
-class EUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
-TConfigSource CliSource() {
-  TConfigSource source = TConfigSource::FromProcess(0, nullptr);
-  source.Argv = {source.ExePath};
-  return source;
-}
 
-std::string Utf8(std::string_view ansi) {
-  return platform::TCodePage::Ansi().ToUtf8(ansi);
-}
 
 // ---------------------------------------------------------------------------
 // programs

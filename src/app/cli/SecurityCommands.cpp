@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/cli/CliSupport.h"
 #include "app/cli/DbCommands.h"
 #include "app/cli/JsonWriter.h"
 #include "config/Startup.h"
@@ -18,27 +19,8 @@ namespace cli {
 
 namespace {
 
-class EUsage : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
-std::string Utf8(std::string_view ansi) {
-  return platform::TCodePage::Ansi().ToUtf8(ansi);
-}
 
-template <typename F>
-int Guarded(std::ostream& err, F body) {
-  try {
-    return body();
-  } catch (const EUsage& e) {
-    PrintError(err, e.what());
-    return kExitUsage;
-  } catch (const std::exception& e) {
-    PrintError(err, e.what());
-    return kExitFailure;
-  }
-}
 
 int Show(const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {

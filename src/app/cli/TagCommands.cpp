@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/cli/CliSupport.h"
 #include "app/cli/DbCommands.h"
 #include "app/cli/JsonWriter.h"
 #include "app/cli/ProgramCommands.h"
@@ -19,9 +20,6 @@ namespace cli {
 
 namespace {
 
-std::string Utf8(std::string_view ansi) {
-  return platform::TCodePage::Ansi().ToUtf8(ansi);
-}
 
 // The installation, its database and the tag informations, as the program has
 // them after start-up.
