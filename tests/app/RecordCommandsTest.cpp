@@ -21,6 +21,7 @@
 #include "records/ScoreBlock.h"
 #include "records/VtaRec.h"
 #include "support/Python.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -34,27 +35,10 @@ struct TCliRun {
 TCliRun RunCli(const std::vector<std::string>& args) {
   std::vector<std::string> argv{VTA_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  const std::string output = testsupport::RunPython(R"(
-import subprocess, sys
-p = subprocess.run(sys.argv[1:], capture_output=True)
-err = p.stderr.decode('utf-8', 'replace').splitlines()
-print(p.returncode)
-print(len(err))
-for line in err: print(line)
-sys.stdout.write(p.stdout.decode('utf-8', 'replace'))
-)",
-                                                    argv);
-  std::istringstream in(output);
-  TCliRun run;
-  std::string line;
-  std::getline(in, line);
-  run.Code = std::stoi(line);
-  std::getline(in, line);
-  for (int n = std::stoi(line); n > 0 && std::getline(in, line);) {
-    run.ErrLines.push_back(line);
-    --n;
-  }
-  run.Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const testsupport::TProgramRun program = testsupport::RunProgram(argv);
+  TCliRun run{program.Code, {}, program.Out};
+  std::istringstream err(program.Err);
+  for (std::string line; std::getline(err, line);) run.ErrLines.push_back(line);
   return run;
 }
 
