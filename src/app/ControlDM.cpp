@@ -37,6 +37,7 @@
 #include "security/UserU.h"
 #include "security/ui/LoginMod.h"
 #include "security/ui/UsrmgrForm.h"
+#include "store/EngineError.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
 #include "store/VtaDB.h"
@@ -251,6 +252,26 @@ void TControlData::StartUp() {
     };
     db_ = std::make_unique<store::TVtaDB>(config.Resolve(config.FilePath(1)),
                                           s.Options().DbCodePage(), options);
+    if (!db_->IsOpen()) {
+      // A window without its database has nothing to show; the indexes of a
+      // damaged one are rebuilt with the command-line tool for now.
+      const int error = db_->OpenError();
+      std::string text = "Database error " + std::to_string(error) + ": " +
+                         store::EngineErrorText(error) + " (" + db_->Name() + ")";
+      switch (error) {
+        case store::kErrPathNotFound:
+        case store::kErrFileNotFound:
+        case store::kErrAccessDenied:
+        case store::kErrReadOnly:
+        case store::kErrTooManyOpenFiles:
+        case store::kErrTooManyStations:
+          break;
+        default:
+          text += ". Rebuild the indexes with 'vantora-cli reindex', then start Vantora 7 again.";
+      }
+      db_.reset();
+      throw std::runtime_error(text);
+    }
   });
   // 3: programs and tags.
   Step("Error initializing the tags: ", [&] {

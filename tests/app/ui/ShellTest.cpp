@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -83,6 +84,7 @@ class ShellTest : public QObject {
   void StartsAndSwitchesLanguage();
   void MissingSystemFolderFailsWithStepMessage();
   void DatabaseHeldExclusivelyFailsAndLeavesNoLock();
+  void UnusableDatabaseFailsWithStepMessage();
   void ReindexWaitsForOtherStations();
   void SecondStartEndsAndCallsFirstForward();
 };
@@ -227,6 +229,32 @@ void ShellTest::DatabaseHeldExclusivelyFailsAndLeavesNoLock() {
   other.Release();
   store::TSemaphore after(lockPath);
   QVERIFY(after.AcquireExclusive());  // nothing of the failed start holds it
+  after.Release();
+  qunsetenv("VANTORA_HOME");
+}
+
+void ShellTest::UnusableDatabaseFailsWithStepMessage() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  // The data file cannot be opened as a file (this runs as root too, where
+  // permissions would not stop a write).
+  QVERIFY(QFile::remove(home.path() + "/DATABASE.DAT"));
+  QVERIFY(QDir(home.path()).mkdir("DATABASE.DAT"));
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  QString message;
+  {
+    app::TMainForm form;
+    form.FormCreate();
+    try {
+      form.ControlData().StartUp();
+    } catch (const std::exception& e) {
+      message = QString::fromUtf8(e.what());
+    }
+    form.ControlData().ControlDataDestroy();
+  }
+  QVERIFY2(message.startsWith("Error opening the database: "), qPrintable(message));
+  store::TSemaphore after((home.path() + "/" + store::kSemaphoreFileName).toStdString());
+  QVERIFY(after.AcquireExclusive());
   after.Release();
   qunsetenv("VANTORA_HOME");
 }
