@@ -26,7 +26,6 @@
 #include <stdexcept>
 
 #include "app/MainMenu.h"
-#include "app/cli/ProgramCommands.h"
 #include "config/Startup.h"
 #include "config/Version.h"
 #include "config/ui/LocalizeComponent.h"
@@ -210,7 +209,9 @@ void TControlData::ApplyLanguage() {
 
 void TControlData::ControlDataCreate() {
   // 1: the settings, steps 1 to 6 (and the languages).
-  TStartupHooks hooks = cli::CatalogueHooks();
+  TStartupHooks hooks;
+  hooks.LoadPrograms = &LoadProgramList;
+  hooks.SeedPrograms = &SeedProgramsOf;
   TConfigSource source = TConfigSource::FromProcess(0, nullptr);
   source.Argv.clear();
   for (const QString& arg : QApplication::arguments()) source.Argv.push_back(arg.toStdString());
