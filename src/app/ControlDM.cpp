@@ -597,6 +597,9 @@ void TControlData::LanguageActExecute(QAction* item) {
   } catch (const std::exception&) {
     Warn(securityui::LocText(settings_->Loc(), "Main", 11));
   }
+  // The installed programs shown are those of the new screen language.
+  if (TProgList* list = RegisteredProgramList(*settings_))
+    list->Filter(settings_->Options().ScreenLanguage(), settings_->Options().ProgramLabel());
   for (QAction* a : Menu("LanguageAct")->actions())
     a->setChecked(a->data().toString().toStdString() == settings_->ScreenCode());
   ApplyLanguage();

@@ -19,6 +19,7 @@
 #include "app/MainMenu.h"
 #include "app/Visibility.h"
 #include "config/Startup.h"
+#include "records/Progs.h"
 #include "store/Semaphor.h"
 #include "store/VtaDB.h"
 
@@ -187,6 +188,9 @@ void ShellTest::StartsAndSwitchesLanguage() {
     const QStringList gr = MenuTitles(form);
     QVERIFY2(gr.contains("&Datei") && gr.contains("&Hilfe"), qPrintable(gr.join(",")));
     QCOMPARE(cd.Act("ExitAct")->text(), QString("&Beenden"));
+    QCOMPARE(cd.Settings()->ScreenCode(), std::string("GR"));
+    QCOMPARE(RegisteredProgramList(*cd.Settings())->Language(),
+             cd.Settings()->Options().ScreenLanguage());
     Snap(form, cd.Menu("UtilitiesAct"), "vantora-main-gr.png");
     form.close();
     cd.ControlDataDestroy();
