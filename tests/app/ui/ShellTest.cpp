@@ -179,6 +179,16 @@ void ShellTest::StartsAndSwitchesLanguage() {
              qPrintable(us.join(",")));
     app::TControlData& cd = form.ControlData();
     Snap(form, cd.Menu("FileAct"), "vantora-main-us.png");
+    // The online-service commands follow GLOBAL/ALLOWWDX at every refresh.
+    TOptions& options = cd.Settings()->Options();
+    QVERIFY(cd.Act("HotSyncAct")->isVisible() == options.AllowWdx());
+    options.WriteBool("GLOBAL", "ALLOWWDX", false);
+    cd.RefreshVisibility();
+    for (const char* wdx : {"ImportWDXAct", "HotSyncAct", "ConnectionAct"})
+      QVERIFY2(!cd.Act(wdx)->isVisible(), wdx);
+    options.WriteBool("GLOBAL", "ALLOWWDX", true);
+    cd.RefreshVisibility();
+    QVERIFY(cd.Act("HotSyncAct")->isVisible());  // no security: right 2 is not asked
     QMenu* language = cd.Menu("LanguageAct");
     QAction* german = nullptr;
     for (QAction* a : language->actions())
