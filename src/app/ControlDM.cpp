@@ -36,6 +36,7 @@
 #include "security/UserU.h"
 #include "security/ui/LoginMod.h"
 #include "security/ui/UsrmgrForm.h"
+#include "store/DiskSame.h"
 #include "store/EngineError.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
@@ -212,6 +213,15 @@ void TControlData::ControlDataCreate() {
   TStartupHooks hooks;
   hooks.LoadPrograms = &LoadProgramList;
   hooks.SeedPrograms = &SeedProgramsOf;
+  hooks.CheckDiskIdentity = [](TSettings& settings) {
+    DiskSame::StartDiskCheck(settings.Config().ProgramDir());
+  };
+  DiskSame::SetAskRetry([this](const std::string&) {
+    return QMessageBox::warning(
+               &form_, form_.windowTitle(),
+               securityui::LocText(settings_ ? settings_->Loc() : nullptr, "DiskSame", 0),
+               QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+  });
   TConfigSource source = TConfigSource::FromProcess(0, nullptr);
   source.Argv.clear();
   for (const QString& arg : QApplication::arguments()) source.Argv.push_back(arg.toStdString());
@@ -378,6 +388,16 @@ void TControlData::SetBusy(bool busy) {
   for (auto& [name, m] : menus_) m->setEnabled(!busy);
 }
 
+bool TControlData::DiskPresent() {
+  try {
+    DiskSame::WaitForDisk(!DiskSame::DiskPresent());
+    return true;
+  } catch (const std::exception& e) {
+    Warn(Q(e.what()));
+    return false;
+  }
+}
+
 void TControlData::Warn(const QString& text) {
   QMessageBox::warning(&form_, form_.windowTitle(), text);
 }
@@ -423,6 +443,7 @@ void TControlData::SecurityActExecute() {
     securityui::TUserManagerForm manager(*security_, &form_);
     manager.exec();
   } else if (security_->LevelIs(2) && security_->IsLoggedIn() && security_->HasRight(14)) {
+    if (!DiskPresent()) return;
     security_->ChangeOwnPassword();
   }
   RefreshVisibility();
@@ -465,6 +486,7 @@ std::optional<bool> AskTagsPassword(QWidget* parent, const TLoc* loc) {
 
 void TControlData::TagsActExecute() {
   if (!security_ || !db_->IsOpen()) return;
+  if (!DiskPresent()) return;
   bool locked = security_->SecData().TagsLocked();
   if (locked) {
     const std::optional<bool> keep = AskTagsPassword(&form_, settings_->Loc());
@@ -487,6 +509,7 @@ void TControlData::TagsActExecute() {
 
 void TControlData::UpdateDistActExecute() {
   if (!security_ || !db_->IsOpen()) return;
+  if (!DiskPresent()) return;
   storeui::TTagsFormContext c;
   c.DB = tags_.get();
   c.Settings = tagSettings_.get();
@@ -502,6 +525,7 @@ void TControlData::UpdateDistActExecute() {
 
 void TControlData::ReIndexDatabaseActExecute() {
   if (!db_) return;
+  if (!DiskPresent()) return;
   const TLoc* loc = settings_->Loc();
   // The rebuild replaces the index files under every other station: it takes
   // the maintenance semaphore exclusively at every level.
@@ -607,6 +631,7 @@ void TControlData::LanguageActExecute(QAction* item) {
 
 void TControlData::SaveAtClose() {
   if (!settings_) return;
+  DiskPresent();
   settings_->Options().SetViewPrintShowing(false);
   try {
     settings_->Options().SaveCreatingFolder();
@@ -622,6 +647,8 @@ void TControlData::ControlDataDestroy() {
   tagInfo_.reset();
   db_.reset();
   settings_.reset();
+  DiskSame::EndDiskCheck();
+  DiskSame::SetAskRetry({});
 }
 
 }  // namespace app

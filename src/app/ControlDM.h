@@ -65,6 +65,9 @@ class TControlData : public QWidget {
   void SetCaption();
   void NotYet();
   void Warn(const QString& text);
+  // The installation folder is still the one of the start (asks to retry
+  // while it is missing); false, with the reason shown, when it is not.
+  bool DiskPresent();
   // Disables every command while a long command runs.
   void SetBusy(bool busy);
 

@@ -20,6 +20,7 @@
 #include "app/Visibility.h"
 #include "config/Startup.h"
 #include "records/Progs.h"
+#include "store/DiskSame.h"
 #include "store/Semaphor.h"
 #include "store/VtaDB.h"
 
@@ -178,6 +179,7 @@ void ShellTest::StartsAndSwitchesLanguage() {
     QVERIFY2(us.contains("&File") && us.contains("&Help") && us.contains("&Language"),
              qPrintable(us.join(",")));
     app::TControlData& cd = form.ControlData();
+    QVERIFY(!DiskSame::MarkerFile().empty());  // the data-medium check runs
     Snap(form, cd.Menu("FileAct"), "vantora-main-us.png");
     // The online-service commands follow GLOBAL/ALLOWWDX at every refresh.
     TOptions& options = cd.Settings()->Options();
@@ -267,6 +269,7 @@ void ShellTest::UnusableDatabaseFailsWithStepMessage() {
     form.ControlData().ControlDataDestroy();
   }
   QVERIFY2(message.startsWith("Error opening the database: "), qPrintable(message));
+  QVERIFY(QDir(home.path()).entryList({"D*.DSK"}, QDir::Files).isEmpty());  // marker gone
   store::TSemaphore after((home.path() + "/" + store::kSemaphoreFileName).toStdString());
   QVERIFY(after.AcquireExclusive());
   after.Release();
