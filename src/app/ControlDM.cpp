@@ -577,8 +577,9 @@ void TControlData::ReIndexDatabaseActExecute() {
 
 void TControlData::PrinterSetupActExecute() {
   if (QPrinterInfo::availablePrinters().isEmpty()) {
-    QMessageBox::information(&form_, form_.windowTitle(),
-                             tr("No printer is installed on this computer."));
+    QMessageBox::information(
+        &form_, form_.windowTitle(),
+        securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 17));
     return;
   }
   QPrinter printer;

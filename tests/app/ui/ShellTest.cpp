@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,7 +180,17 @@ void ShellTest::StartsAndSwitchesLanguage() {
     QVERIFY2(us.contains("&File") && us.contains("&Help") && us.contains("&Language"),
              qPrintable(us.join(",")));
     app::TControlData& cd = form.ControlData();
-    QVERIFY(!DiskSame::MarkerFile().empty());  // the data-medium check runs
+    QVERIFY(!DiskSame::MarkerFile().empty());           // the data-medium check runs
+    if (QPrinterInfo::availablePrinters().isEmpty()) {  // says so instead of failing
+      closer.Seen.clear();
+      cd.Act("PrinterSetupAct")->trigger();
+      QVERIFY2(closer.Seen.join("|").contains("No printer is installed"),
+               qPrintable(closer.Seen.join("|")));
+    }
+    closer.Seen.clear();
+    cd.Act("BackupAct")->trigger();  // its issue has not landed: the honest interim
+    QVERIFY2(closer.Seen.join("|").contains("not yet available in this version"),
+             qPrintable(closer.Seen.join("|")));
     Snap(form, cd.Menu("FileAct"), "vantora-main-us.png");
     // The online-service commands follow GLOBAL/ALLOWWDX at every refresh.
     TOptions& options = cd.Settings()->Options();
