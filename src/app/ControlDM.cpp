@@ -30,7 +30,6 @@
 #include "config/Version.h"
 #include "config/ui/LocalizeComponent.h"
 #include "platform/CodePage.h"
-#include "platform/PathResolver.h"
 #include "records/Progs.h"
 #include "records/ScoreTEK.h"
 #include "security/UserU.h"
@@ -38,6 +37,7 @@
 #include "security/ui/UsrmgrForm.h"
 #include "store/DiskSame.h"
 #include "store/EngineError.h"
+#include "store/InstallDB.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
 #include "store/VtaDB.h"
@@ -252,15 +252,7 @@ void TControlData::StartUp() {
   s.LoadMessages();
   // 2: the respondent database.
   Step("Error opening the database: ", [&] {
-    store::TVtaDB::TOptions options;
-    options.SemaphorePath = platform::ResolvePath(config.ProgramDir(), store::kSemaphoreFileName);
-    TSettings* settings = settings_.get();
-    options.Touch.InstrumentSetOf = [settings](int16_t progNo) -> std::optional<int> {
-      const TProgList* list = RegisteredProgramList(*settings);
-      const int set = list ? list->InstrumentSetOf(progNo) : 0;
-      if (set == 0) return std::nullopt;
-      return set;
-    };
+    const store::TVtaDB::TOptions options = store::InstallationDatabaseOptions(s);
     db_ = std::make_unique<store::TVtaDB>(config.Resolve(config.FilePath(1)),
                                           s.Options().DbCodePage(), options);
     if (!db_->IsOpen()) {

@@ -17,11 +17,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
-#include "platform/PathResolver.h"
-#include "records/Progs.h"
 #include "records/VtaRec.h"
 #include "store/EngineError.h"
 #include "store/Filer.h"
+#include "store/InstallDB.h"
 
 namespace cli {
 
@@ -238,15 +237,7 @@ TCliDatabase OpenCliDatabase(bool exclusive) {
   TCliDatabase cli;
   cli.Settings = std::make_unique<TSettings>(CliSource(), CatalogueHooks());
   const TConfig& config = cli.Settings->Config();
-  TVtaDB::TOptions options;
-  options.SemaphorePath = platform::ResolvePath(config.ProgramDir(), store::kSemaphoreFileName);
-  TSettings* settings = cli.Settings.get();
-  options.Touch.InstrumentSetOf = [settings](int16_t progNo) -> std::optional<int> {
-    const TProgList* list = RegisteredProgramList(*settings);
-    const int set = list ? list->InstrumentSetOf(progNo) : 0;
-    if (set == 0) return std::nullopt;
-    return set;
-  };
+  const TVtaDB::TOptions options = store::InstallationDatabaseOptions(*cli.Settings);
   cli.DB = std::make_unique<TVtaDB>(config.Resolve("DATABASE"),
                                     cli.Settings->Options().DbCodePage(), options);
   if (exclusive ? !cli.DB->Semaphore().AcquireExclusive() : !cli.DB->Semaphore().AcquireShared())
