@@ -91,7 +91,7 @@ CASES = [
      "arguments column"),
     ("the list names the design document",
      [replace(TSV, "disk identity check: the data medium is missing",
-              "disk identity check (Part 3.2): the data medium is missing")],
+              "disk identity check (Part 3): the data medium is missing")],
      "names the design document"),
     ("a byte-order mark hides the first header",
      [write_bytes(US, lambda b: b"\xef\xbb\xbf" + b)], "byte-order mark"),
