@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "interchange/BitIO.h"
@@ -13,6 +14,19 @@
 namespace Compress::Lh5 {
 
 namespace {
+
+// How many symbols occur, and the last of them (the only one when just one
+// occurs: a table of one symbol is written as that symbol alone).
+std::pair<unsigned, unsigned> SymbolsUsed(const std::vector<uint32_t>& freq) {
+  unsigned used = 0, last = 0;
+  for (unsigned i = 0; i < freq.size(); ++i) {
+    if (freq[i] != 0) {
+      ++used;
+      last = i;
+    }
+  }
+  return {used, last};
+}
 
 constexpr unsigned kNC = 510;  // literals 0..255, lengths 256..509 (length = symbol - 253)
 constexpr unsigned kNP = 14;   // position symbols: bit length of (distance - 1)
@@ -93,13 +107,7 @@ class TBlockWriter {
     bits_.Put(16, static_cast<uint32_t>(symbols_.size()));
 
     const std::vector<uint8_t> cLen = MakeCodeLengths(cFreq);
-    unsigned cUsed = 0, cOnly = 0;
-    for (unsigned i = 0; i < kNC; ++i) {
-      if (cFreq[i] != 0) {
-        ++cUsed;
-        cOnly = i;
-      }
-    }
+    const auto [cUsed, cOnly] = SymbolsUsed(cFreq);
     std::vector<uint16_t> cCode;
     if (cUsed >= 2) {
       cCode = MakeCodes(cLen);
@@ -113,13 +121,7 @@ class TBlockWriter {
     }
 
     const std::vector<uint8_t> pLen = MakeCodeLengths(pFreq);
-    unsigned pUsed = 0, pOnly = 0;
-    for (unsigned i = 0; i < kNP; ++i) {
-      if (pFreq[i] != 0) {
-        ++pUsed;
-        pOnly = i;
-      }
-    }
+    const auto [pUsed, pOnly] = SymbolsUsed(pFreq);
     std::vector<uint16_t> pCode;
     if (pUsed >= 2) {
       pCode = MakeCodes(pLen);
