@@ -11,9 +11,7 @@
 
 namespace store {
 
-void TBTreeKey::CheckFreeChain() {
-  if (chainChecked_) return;
-  std::vector<bool> seen(static_cast<std::size_t>(pageTotal_) + 1, false);
+void TBTreeKey::WalkFreeChain(std::vector<bool>& seen) {
   int32_t page = freeHead_;
   int32_t count = 0;
   while (page != -1) {
@@ -27,6 +25,12 @@ void TBTreeKey::CheckFreeChain() {
     ++count;
   }
   if (count != freeCount_) Fail(kErrConsistency);
+}
+
+void TBTreeKey::CheckFreeChain() {
+  if (chainChecked_) return;
+  std::vector<bool> seen(static_cast<std::size_t>(pageTotal_) + 1, false);
+  WalkFreeChain(seen);
   chainChecked_ = true;
 }
 
@@ -34,21 +38,7 @@ TKeyStats TBTreeKey::Verify() {
   TKeyStats stats;
   std::vector<bool> seen(static_cast<std::size_t>(pageTotal_) + 1, false);
   // Free pages first: they must not appear in the tree.
-  {
-    int32_t page = freeHead_;
-    int32_t count = 0;
-    while (page != -1) {
-      if (page < 1 || page > pageTotal_ || count >= freeCount_ ||
-          seen[static_cast<std::size_t>(page)])
-        Fail(kErrConsistency);
-      seen[static_cast<std::size_t>(page)] = true;
-      uint8_t link[4];
-      file_.ReadAt(PageOffset(page), link, sizeof link);
-      page = GetI32(link);
-      ++count;
-    }
-    if (count != freeCount_) Fail(kErrConsistency);
-  }
+  WalkFreeChain(seen);
   if (root_ == 0) {
     if (entryCount_ != 0) Fail(kErrConsistency);
     return stats;

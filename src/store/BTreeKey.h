@@ -110,6 +110,9 @@ class TBTreeKey final : public IPageStore {
   int32_t AllocPage();
   void FreePage(int32_t page);
   void CheckFreeChain();
+  // Walks the free-page chain, marking each page in `seen`; a link out of
+  // range, a loop or a count that disagrees with the header is 10170.
+  void WalkFreeChain(std::vector<bool>& seen);
   void SetItem(uint8_t* item, const TTarget& target, int32_t high) const;
   // Puts `item` at `pos` of the page on `level`, splitting or redistributing upwards.
   void InsertItem(int level, int pos, const uint8_t* item);
