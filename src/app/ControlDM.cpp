@@ -476,6 +476,20 @@ std::optional<bool> AskTagsPassword(QWidget* parent, const TLoc* loc) {
 
 }  // namespace
 
+storeui::TTagsFormContext TControlData::TagsFormContext() const {
+  storeui::TTagsFormContext c;
+  c.DB = tags_.get();
+  c.Settings = tagSettings_.get();
+  c.Info = tagInfo_.get();
+  c.Loc = settings_->Loc();
+  c.Languages = &settings_->Languages();
+  c.Options = &settings_->Options();
+  c.WorkingOptions = &settings_->WorkingOptions();
+  c.Creator = security_->CurrentID();
+  c.OnlineEdition = settings_->IsWdxEdition();
+  return c;
+}
+
 void TControlData::TagsActExecute() {
   if (!security_ || !db_->IsOpen()) return;
   if (!DiskPresent()) return;
@@ -485,16 +499,7 @@ void TControlData::TagsActExecute() {
     if (!keep) return;
     locked = *keep;  // for this window; the stored flag stays as the security data has it
   }
-  storeui::TTagsFormContext c;
-  c.DB = tags_.get();
-  c.Settings = tagSettings_.get();
-  c.Info = tagInfo_.get();
-  c.Loc = settings_->Loc();
-  c.Languages = &settings_->Languages();
-  c.Options = &settings_->Options();
-  c.WorkingOptions = &settings_->WorkingOptions();
-  c.Creator = security_->CurrentID();
-  c.OnlineEdition = settings_->IsWdxEdition();
+  storeui::TTagsFormContext c = TagsFormContext();
   c.TagsLocked = locked;
   if (security_->HasRight(4)) storeui::ShowTags(&form_, c, 0);
 }
@@ -502,16 +507,7 @@ void TControlData::TagsActExecute() {
 void TControlData::UpdateDistActExecute() {
   if (!security_ || !db_->IsOpen()) return;
   if (!DiskPresent()) return;
-  storeui::TTagsFormContext c;
-  c.DB = tags_.get();
-  c.Settings = tagSettings_.get();
-  c.Info = tagInfo_.get();
-  c.Loc = settings_->Loc();
-  c.Languages = &settings_->Languages();
-  c.Options = &settings_->Options();
-  c.WorkingOptions = &settings_->WorkingOptions();
-  c.Creator = security_->CurrentID();
-  c.OnlineEdition = settings_->IsWdxEdition();
+  storeui::TTagsFormContext c = TagsFormContext();
   storeui::ShowUpdateDistributor(&form_, c, false);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Visibility.h"
+#include "store/ui/TagsForm.h"
 
 class TSettings;
 class QMenuBar;
@@ -75,6 +76,8 @@ class TControlData : public QWidget {
   void LogoutActExecute();
   void SecurityLevelActExecute();
   void SecurityActExecute();
+  // What the tag windows work on: the database, settings and tag information.
+  storeui::TTagsFormContext TagsFormContext() const;
   void TagsActExecute();
   void UpdateDistActExecute();
   void ReIndexDatabaseActExecute();
