@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+#include "config/ui/UiText.h"
 #include "records/VtaRec.h"
 #include "store/TagsU.h"
 
@@ -19,18 +20,15 @@ class TLoc;
 
 namespace storeui {
 
-// How the tag windows put a question or a notice to the user. Tests replace
-// it; the default shows a message box. Returns the QMessageBox button chosen.
-enum class TBoxKind { Information, Warning, Error, YesNo, YesNoCancel };
-using TMessageBox = std::function<int(QWidget* parent, TBoxKind kind, const QString& text)>;
-void SetMessageBoxForTesting(TMessageBox box);
-int ShowBox(QWidget* parent, TBoxKind kind, const QString& text);
-
-// ANSI text to and from the screen.
-QString FromAnsi(const std::string& ansi);
-std::string ToAnsi(const QString& text);
-// Message text `index` of section `section`, or `fallback` without texts.
-QString LocText(const TLoc* loc, std::string_view section, int index, const char* fallback);
+// The shared message-box seam and text conversions, under the names the tag
+// windows have always used.
+using configui::FromAnsi;
+using configui::LocText;
+using configui::SetMessageBoxForTesting;
+using configui::ShowBox;
+using configui::TBoxKind;
+using configui::TMessageBox;
+using configui::ToAnsi;
 
 class TEditTagForm : public QDialog {
   Q_OBJECT
