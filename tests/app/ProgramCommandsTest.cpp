@@ -195,17 +195,20 @@ TEST_F(ProgramCommandsTest, RecordNewWritesEveryEnterableSetAsStored) {
 
 TEST_F(ProgramCommandsTest, RecordNewTakesDirectScores) {
   const std::string out = File("scores.img");
-  const TRun run =
-      Cli(Home(), {"record", "new", "--program", "69", "--first", "Al", "--last", "B", "--sex", "M",
-                   "--scores", "10,5,6,3,4,8,7,5 / 40,40,40,44,44,44", "-o", out});
+  const TRun run = Cli(Home(), {"record", "new", "--program", "69", "--first", "  Al ", "--last",
+                                "B", "--sex", "M", "--company-no", " +12 ", "--dept-no", "-32768",
+                                "--scores", "10,5,6,3,4,8,7,5 / 40,40,40,44,44,44", "-o", out});
   ASSERT_EQ(run.Code, 0) << run.Err;
   const std::string check = testsupport::RunPython(R"(
 import struct, sys
 b = open(sys.argv[1], 'rb').read()
 print(list(b[363:371]), list(b[395:401]), struct.unpack_from('<H', b, 316)[0], list(b[339:363]) == [0]*24)
+print(b[15:45].decode('utf-16-le').split('\x00')[0], struct.unpack_from('<hh', b, 226))
 )",
                                                    {out});
-  EXPECT_EQ(check, "[10, 5, 6, 3, 4, 8, 7, 5] [40, 40, 40, 44, 44, 44] 0 True\n");
+  EXPECT_EQ(check,
+            "[10, 5, 6, 3, 4, 8, 7, 5] [40, 40, 40, 44, 44, 44] 0 True\n"
+            "Al (12, -32768)\n");
 }
 
 TEST_F(ProgramCommandsTest, WrongInputIsRefusedByNameAndNothingIsWritten) {
@@ -295,6 +298,12 @@ TEST_F(ProgramCommandsTest, WrongInputIsRefusedByNameAndNothingIsWritten) {
       {"a classification number that would wrap",
        {"--program", "1", "--first", "A", "--sex", "M", "--company-no", "40000", "--answers", orb},
        "--company-no"},
+      {"a classification number below the field",
+       {"--program", "1", "--first", "A", "--sex", "M", "--dept-no", "-32769", "--answers", orb},
+       "--dept-no"},
+      {"a classification that is no number",
+       {"--program", "1", "--first", "A", "--sex", "M", "--dept-no", "12b", "--answers", orb},
+       "--dept-no"},
       {"sales categories out of range",
        {"--program", "73", "--first", "A", "--sex", "M", "--categories", "1,2,3,99", "--answers",
         Ranked(8, 4)},

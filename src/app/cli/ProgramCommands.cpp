@@ -19,13 +19,11 @@
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
 #include "records/VtaRec.h"
+#include "records/WizFlow.h"
 
 namespace cli {
 
 namespace {
-
-
-
 
 // ---------------------------------------------------------------------------
 // programs
@@ -148,6 +146,22 @@ std::string AnsiField(const TNewOptions& options, const std::string& option, std
     throw EUsage(option + ": longer than " + std::to_string(capacity) + " characters");
   }
   return ansi;
+}
+
+// A classification box (--company-no, --dept-no) as the name page takes it,
+// checked before the record is made: a number outside the field's 16-bit range
+// is refused, never wrapped. Unlike the page, which counts anything else as 0,
+// the command refuses text that is no number, since a script that passes one
+// has a fault worth seeing.
+std::string Classification(const TNewOptions& options, const std::string& option) {
+  const std::string* value = options.Get(option);
+  if (!value) return "";
+  const std::string typed = Trim(*value);
+  if ((!typed.empty() && !ParseNumber(typed.front() == '+' ? typed.substr(1) : typed)) ||
+      !ClassificationNumber(typed)) {
+    throw EUsage(option + ": '" + *value + "' is not a number -32768..32767");
+  }
+  return typed;
 }
 
 // ---------------------------------------------------------------------------
@@ -310,7 +324,7 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
     if (!namesEnabled && (options.Get("--first") || options.Get("--last"))) {
       throw EUsage("--first/--last: a job is entered without names (--subject job)");
     }
-    TNewRespondent input;
+    TWizRespondent input;
     input.FirstName = AnsiField(options, "--first", RecCapacity::kFirstName);
     input.LastName = AnsiField(options, "--last", RecCapacity::kLastName);
     input.Company = AnsiField(options, "--company", RecCapacity::kCompany);
@@ -346,12 +360,8 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
       if (*sex != "M" && *sex != "F") throw EUsage("--sex: '" + *sex + "' is neither M nor F");
       input.Male = *sex == "M";
     }
-    if (const std::string* n = options.Get("--company-no")) {
-      input.CompanyNo = static_cast<int16_t>(NumberIn(*n, -32768, 32767, "--company-no"));
-    }
-    if (const std::string* n = options.Get("--dept-no")) {
-      input.DeptNo = static_cast<int16_t>(NumberIn(*n, -32768, 32767, "--dept-no"));
-    }
+    input.CompanyNo = Classification(options, "--company-no");
+    input.DeptNo = Classification(options, "--dept-no");
     if (set == 4) {
       const std::string* c = options.Get("--categories");
       if (c) {
@@ -398,14 +408,13 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
       }
     }
 
-    input.ProgNo = static_cast<int16_t>(progNo);
-    input.InstrumentSet = set;
-    input.RespondToInstrument = respond;
+    // The record itself is made by the wizard's recipe, so both build the same
+    // image from the same answers. No user is logged in here: the creator is (0, 0).
     input.IncludeInStatistics = options.Include;
     const TTagId tag = settings.Options().Tag();
-    input.TagID = {static_cast<uint32_t>(tag.SN), static_cast<uint32_t>(tag.RN)};
-    input.WriteBlock = [&block, respond](TRecImage& image) { block.Write(image, respond); };
-    const std::optional<TRecImage> image = MakeRespondentRecord(input);
+    const std::optional<TRecImage> image = ComposeNewRecord(
+        static_cast<int16_t>(progNo), block, respond, input,
+        {static_cast<uint32_t>(tag.SN), static_cast<uint32_t>(tag.RN)}, std::nullopt);
     if (!image)
       throw EUsage("--program: instrument set " + std::to_string(set) + " has no record layout");
     platform::WriteFileAtomic(*output, image->ToBytes());
