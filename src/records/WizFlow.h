@@ -68,8 +68,8 @@ bool IsDirectScores(int page);
 
 // The choices that decide the route.
 struct TWizRoute {
-  int Path = 0;          // entry path 1..13 of the chosen program
-  bool Respond = true;   // "&Respond to the Instrument" rather than "&Enter Scores"
+  int Path = 0;             // entry path 1..13 of the chosen program
+  bool Respond = true;      // "&Respond to the Instrument" rather than "&Enter Scores"
   bool HABPresent = false;  // path 5: "&Work Environment" ticked
   bool HABIdeal = false;    // path 5: "&Ideal Work Environment" ticked
 };
@@ -141,5 +141,6 @@ std::optional<TRecImage> ComposeNewRecord(int16_t progNo, const TInstrumentBlock
 
 // Edit mode: the answers and scores of `block` written back into the stored
 // image, Status bit 8 set, LastEdited stamped now (so newer-wins merging sees
-// the change), sealed.
+// the change), sealed. Throws std::invalid_argument, leaving the image as it
+// was, when the block's set has no layout.
 void ApplyEditedAnswers(TRecImage& image, const TInstrumentBlock& block);
