@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -29,6 +30,7 @@
 #include "config/Startup.h"
 #include "config/Version.h"
 #include "config/ui/LocalizeComponent.h"
+#include "config/ui/UiText.h"
 #include "platform/CodePage.h"
 #include "records/Progs.h"
 #include "records/ScoreTEK.h"
@@ -115,9 +117,10 @@ TControlData::TControlData(TMainForm& form) : QWidget(&form), form_(form) {
     });
   };
   for (const char* later :
-       {"NewReportAct", "ViewPrintAct", "BackupAct", "RestoreAct", "ImportWDXAct", "HotSyncAct",
-        "ExportAct", "ImportAct", "LoginModeAct", "ReportDlgAct", "ConnectionAct"})
+       {"ViewPrintAct", "BackupAct", "RestoreAct", "ImportWDXAct", "HotSyncAct", "ExportAct",
+        "ImportAct", "LoginModeAct", "ReportDlgAct", "ConnectionAct"})
     on(later, &TControlData::NotYet);
+  on("NewReportAct", &TControlData::NewReportActExecute);
   on("LoginAct", &TControlData::LoginActExecute);
   on("LogoutAct", &TControlData::LogoutActExecute);
   on("SecurityLevelAct", &TControlData::SecurityLevelActExecute);
@@ -311,6 +314,9 @@ void TControlData::StartUp() {
   env.Settings = &s;
   env.DB = db_.get();
   env.Prompts = securityui::MakePrompts(s, &form_);
+  // A login or logout reopens the options from that user's folder: the tag
+  // settings then read the new options, and the tags are initialised again.
+  env.OnIdentityChanged = [this](const TRecID&) { ReloadTags(); };
   security_ = std::make_unique<UserU::SecurityObject>(std::move(env));
   // 8, 9: visibility, then the captions of the screen language.
   relay_ = std::make_unique<configui::TLanguageRelay>(s.Languages());
@@ -391,26 +397,58 @@ bool TControlData::DiskPresent() {
 }
 
 void TControlData::Warn(const QString& text) {
-  QMessageBox::warning(&form_, form_.windowTitle(), text);
+  configui::ShowBox(&form_, configui::TBoxKind::Warning, text);
+}
+
+void TControlData::Inform(const QString& text) {
+  configui::ShowBox(&form_, configui::TBoxKind::Information, text);
 }
 
 void TControlData::NotYet() {
-  QMessageBox::information(&form_, form_.windowTitle(),
-                           securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 16));
+  Inform(securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 16));
+}
+
+void TControlData::MinimizeOtherWindows(QMdiSubWindow* except) {
+  for (QMdiSubWindow* w : form_.Mdi()->subWindowList())
+    if (w != except) w->showMinimized();
+}
+
+void TControlData::NewReportActExecute() {
+  if (!security_) return;
+  // Entering records is right 2; under password protection it asks for the
+  // data entry password.
+  if (!security_->HasRight(2)) {
+    if (security_->LevelIs(2)) Warn(securityui::LocText(settings_->Loc(), "Main", 6));
+    return;
+  }
+  MinimizeOtherWindows(nullptr);
+  OpenNewReportWizard();
+}
+
+void TControlData::OpenNewReportWizard() {
+  NotYet();
 }
 
 void TControlData::LoginActExecute() {
   if (!security_ || !security_->LevelIs(2) || loginRunning_) return;
   loginRunning_ = true;
   if (security_->IsLoggedIn()) security_->Logout();
-  const bool ok = security_->Login();
+  security_->Login();  // a login initialises the tags again (OnIdentityChanged)
   loginRunning_ = false;
-  if (ok) {
-    if (db_->IsOpen())
+  RefreshVisibility();
+}
+
+void TControlData::ReloadTags() {
+  if (closing_ || !settings_ || !tags_) return;
+  tagSettings_ =
+      std::make_unique<TOptionsTagSettings>(settings_->Options(), &settings_->WorkingOptions());
+  try {
+    if (db_ && db_->IsOpen())
       InitTags(*tags_, *tagSettings_, settings_->Config().Resolve(settings_->Config().FilePath(12)),
                *tagInfo_);
+  } catch (const std::exception& e) {
+    Warn(Q(e.what()));
   }
-  RefreshVisibility();
 }
 
 void TControlData::LogoutActExecute() {
@@ -560,14 +598,12 @@ void TControlData::ReIndexDatabaseActExecute() {
   if (failed)
     Warn(result);
   else
-    QMessageBox::information(&form_, form_.windowTitle(), result);
+    Inform(result);
 }
 
 void TControlData::PrinterSetupActExecute() {
   if (QPrinterInfo::availablePrinters().isEmpty()) {
-    QMessageBox::information(
-        &form_, form_.windowTitle(),
-        securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 17));
+    Inform(securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 17));
     return;
   }
   QPrinter printer;
@@ -629,6 +665,7 @@ void TControlData::SaveAtClose() {
 }
 
 void TControlData::ControlDataDestroy() {
+  closing_ = true;  // freeing the security object logs out: nothing to reload then
   relay_.reset();
   security_.reset();
   tags_.reset();

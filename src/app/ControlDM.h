@@ -16,6 +16,7 @@
 
 class TSettings;
 class QMenuBar;
+class QMdiSubWindow;
 namespace store {
 class TVtaDB;
 }
@@ -66,12 +67,22 @@ class TControlData : public QWidget {
   void SetCaption();
   void NotYet();
   void Warn(const QString& text);
+  void Inform(const QString& text);
   // The installation folder is still the one of the start (asks to retry
   // while it is missing); false, with the reason shown, when it is not.
   bool DiskPresent();
   // Disables every command while a long command runs.
   void SetBusy(bool busy);
 
+  // The tag settings on the current options, and InitTags (after a login or
+  // logout changed the options).
+  void ReloadTags();
+  // Minimises every document window but `except` (none: all of them).
+  void MinimizeOtherWindows(QMdiSubWindow* except);
+  // When the user may enter records: the other windows minimised, then the
+  // new-report wizard.
+  void NewReportActExecute();
+  void OpenNewReportWizard();
   void LoginActExecute();
   void LogoutActExecute();
   void SecurityLevelActExecute();
@@ -99,6 +110,7 @@ class TControlData : public QWidget {
   std::unique_ptr<configui::TLanguageRelay> relay_;
   bool busy_ = false;
   bool loginRunning_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "config/CfgValue.h"
 #include "config/Startup.h"
 #include "platform/Clock.h"
 #include "platform/ErrorSink.h"
@@ -18,6 +19,8 @@ namespace UserU {
 namespace {
 
 const char* const kPasswordKeys[3] = {"K28", "K29", "K30"};
+// The tags password, chosen when the tags are locked; quoted like the others.
+const char* const kTagsPasswordKey = "K43";
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -38,7 +41,9 @@ TStamp Now() {
   return TStamp::FromDateTime(platform::NowDateTime());
 }
 
-void Seal(TRecImage& image) { CrcU::SealRecord(image); }
+void Seal(TRecImage& image) {
+  CrcU::SealRecord(image);
+}
 
 }  // namespace
 
@@ -195,10 +200,27 @@ bool TSecData::TagsLocked() {
   return file_.ReadBool("K42", true);
 }
 
-void TSecData::Write(const char* key, const std::string& value) {
+std::optional<std::string> TSecData::TagsPassword() {
+  const std::string value = Unquoted(file_.ReadString(kTagsPasswordKey, Quoted(kPasswordNotSet)));
+  if (value == kPasswordNotSet || value.empty()) return std::nullopt;
+  return value;
+}
+
+void TSecData::SetTagsLocked(bool locked) {
+  Write({{"K42", CfgValue::FromBool(locked)}});
+}
+
+void TSecData::LockTags(std::string_view password) {
+  if (password.find('"') != std::string_view::npos)
+    throw std::invalid_argument("A password cannot hold a double quote");
+  Write({{kTagsPasswordKey, Quoted(password.empty() ? kPasswordNotSet : password)},
+         {"K42", CfgValue::FromBool(true)}});
+}
+
+void TSecData::Write(std::initializer_list<std::pair<const char*, std::string>> values) {
   if (!file_.Lock(lockTimeoutMs_)) throw ESecurityError("Could not lock SecData.DAT");
   try {
-    file_.WriteString(key, value);
+    for (const auto& [key, value] : values) file_.WriteString(key, value);
     file_.WriteInteger("K00", file_.Checksum({"K00"}));
   } catch (...) {
     file_.Revert();
@@ -209,14 +231,14 @@ void TSecData::Write(const char* key, const std::string& value) {
 
 void TSecData::SetLevel(int level) {
   if (level < 0 || level > 2) throw std::invalid_argument("Security levels are 0, 1 and 2");
-  Write("K31", std::to_string(level));
+  Write({{"K31", std::to_string(level)}});
 }
 
 void TSecData::SetPassword(int n, std::string_view password) {
   if (n < 1 || n > 3) throw std::invalid_argument("There are three passwords");
   if (password.find('"') != std::string_view::npos)
     throw std::invalid_argument("A password cannot hold a double quote");
-  Write(kPasswordKeys[n - 1], Quoted(password.empty() ? kPasswordNotSet : password));
+  Write({{kPasswordKeys[n - 1], Quoted(password.empty() ? kPasswordNotSet : password)}});
 }
 
 bool TSecData::IntegrityValid() {
@@ -291,12 +313,16 @@ uint32_t SecurityObject::RightsWord() const {
 bool SecurityObject::AskLevelOnePassword(int which) {
   const std::optional<std::string> stored = secData_.Password(which);
   if (!stored) return true;
-  while (true) {
+  // A few attempts, not an endless loop: the box cannot be used to try
+  // passwords one after another without end.
+  for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
     std::optional<std::string> entered;
     if (env_.Prompts.AskPassword) entered = env_.Prompts.AskPassword(which);
     if (!entered) return false;
     if (*entered == *stored) return true;
+    Show(MessageKind::Error, Text("Security", 14));
   }
+  return false;
 }
 
 bool SecurityObject::HasRight(int right) {
@@ -514,6 +540,36 @@ bool SecurityObject::ChangeOwnPassword() {
     return false;
   }
   user_ = updated;
+  return true;
+}
+
+std::optional<std::string> SecurityObject::TagsPassword() {
+  if (std::optional<std::string> own = secData_.TagsPassword()) return own;
+  return secData_.Password(3);
+}
+
+bool SecurityObject::UnlockTags() {
+  if (!secData_.TagsLocked()) return true;
+  const std::optional<std::string> stored = TagsPassword();
+  if (!stored) return true;  // no password protects them: nothing to ask
+  for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
+    std::optional<std::pair<std::string, bool>> entered;
+    if (env_.Prompts.AskTagsPassword) entered = env_.Prompts.AskTagsPassword();
+    if (!entered) return false;
+    if (entered->first == *stored) {
+      if (!entered->second) secData_.SetTagsLocked(false);
+      return true;
+    }
+    Show(MessageKind::Error, Text("Security", 14));
+  }
+  return false;
+}
+
+bool SecurityObject::LockTags() {
+  std::optional<std::string> fresh;
+  if (env_.Prompts.AskNewPassword) fresh = env_.Prompts.AskNewPassword(4);
+  if (!fresh) return false;
+  secData_.LockTags(*fresh);
   return true;
 }
 

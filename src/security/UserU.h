@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -78,6 +79,8 @@ inline constexpr const char* kBuiltInAdminName = "ADMIN";
 inline constexpr uint32_t kBuiltInAdminRights = 57855;
 // The marker stored for a password that is not set (14 characters).
 inline constexpr const char* kPasswordNotSet = "<*NOT*SET*!!*>";
+// Wrong entries of a password box before it gives up.
+inline constexpr int kPasswordAttempts = 3;
 
 // Field access on user and group images (ANSI text).
 std::string LoginName(const TRecImage& image);
@@ -120,17 +123,25 @@ class TSecData {
   int Level();
   // nullopt when password n (1..3) is not set.
   std::optional<std::string> Password(int n);
+  // Whether the tags are locked ("K42"; true when the file does not say).
   bool TagsLocked();
+  // The password chosen when the tags were last locked ("K43"); nullopt when
+  // none was chosen.
+  std::optional<std::string> TagsPassword();
   // Throw ESecurityError("Could not lock SecData.DAT") when the lock cannot be had.
   void SetLevel(int level);
   void SetPassword(int n, std::string_view password);
+  void SetTagsLocked(bool locked);
+  // Locks the tags with `password` (empty: none of their own) in one write.
+  void LockTags(std::string_view password);
   // Whether "K00" matches the file.
   bool IntegrityValid();
   // The lock wait of a write, in milliseconds (by default).
   static constexpr int kLockTimeoutMs = 5000;
 
  private:
-  void Write(const char* key, const std::string& value);
+  // All values in one locked write (one "K00", one save).
+  void Write(std::initializer_list<std::pair<const char*, std::string>> values);
   CfgUtil::TConfigFile file_;
   int lockTimeoutMs_;
 };
@@ -159,7 +170,11 @@ struct TSecurityPrompts {
   // The login box: name and password; nullopt when cancelled.
   std::function<std::optional<std::pair<std::string, std::string>>()> AskLogin;
   // A new password entered twice; nullopt when cancelled or the entries differ.
+  // `which`: 0 the user's own password, 1..3 as above, 4 the tags password.
   std::function<std::optional<std::string>(int which)> AskNewPassword;
+  // The tags password box: the entry and whether the tags stay locked (the box
+  // starts ticked); nullopt when cancelled.
+  std::function<std::optional<std::pair<std::string, bool>>()> AskTagsPassword;
   // The level dialog: the chosen level, nullopt when cancelled.
   std::function<std::optional<int>(int current, const std::string& title)> AskLevel;
   // Maintain passwords: which password (1..3), nullopt when cancelled.
@@ -228,6 +243,19 @@ class SecurityObject : public SecurityBase {
   // it and applies its permissions.
   void SetUserRecord(const TRecImage& image);
   bool ChangeOwnPassword();
+
+  // The password that unlocks the tags: the one chosen when they were locked,
+  // else the security settings password (password 3); nullopt when neither
+  // is set, and then nothing can be asked.
+  std::optional<std::string> TagsPassword();
+  // Before the tag windows open: while the tags are locked and a tags password
+  // is in force, asks for it (at most three attempts, each wrong one shown
+  // with text 14 of "Security") and stores whether the tags stay locked. False
+  // when cancelled or refused.
+  bool UnlockTags();
+  // The tag window's lock: a new tags password (entered twice) locks the
+  // tags; false when cancelled and nothing changes.
+  bool LockTags();
 
   // The folder of a user (with a trailing '/'), resolved in the installation.
   std::string UserFolder(const TRecID& id) const;

@@ -126,6 +126,14 @@ TEST(RightsTest, LevelOnePasswordsPromptOnlyWhenSet) {
   // cancelled: refused
   station.Script.Passwords = {"wrong", std::nullopt};
   EXPECT_FALSE(station.Security->HasRight(2));
+  // three wrong entries: refused without a fourth prompt, each one told
+  station.Script.PasswordPrompts.clear();
+  station.Script.Shown.clear();
+  station.Script.Passwords = {"a", "b", "c", "enter"};
+  EXPECT_FALSE(station.Security->HasRight(2));
+  EXPECT_EQ(station.Script.PasswordPrompts.size(), 3u);
+  ASSERT_EQ(station.Script.Shown.size(), 3u);
+  EXPECT_EQ(station.Script.Shown[0].second, "The password is not correct.");
   // other rights need no password at level 1
   EXPECT_TRUE(station.Security->HasRight(7));
 }

@@ -5,13 +5,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "config/Startup.h"
 #include "config/ui/LocalizeComponent.h"
+#include "config/ui/UiText.h"
 #include "platform/CodePage.h"
 
 namespace securityui {
@@ -237,17 +237,18 @@ UserU::TSecurityPrompts MakePrompts(TSettings& settings, QWidget* parent) {
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.Which();
   };
-  prompts.Show = [s, parent](UserU::MessageKind kind, const std::string& text) {
+  // Messages go through the windows' shared message-box seam.
+  prompts.Show = [parent](UserU::MessageKind kind, const std::string& text) {
     const QString message = FromAnsi(text);
     switch (kind) {
       case UserU::MessageKind::Error:
-        QMessageBox::critical(parent, LocText(s->Loc(), "Common", 24), message);
+        configui::ShowBox(parent, configui::TBoxKind::Error, message);
         break;
       case UserU::MessageKind::Warning:
-        QMessageBox::warning(parent, LocText(s->Loc(), "Common", 25), message);
+        configui::ShowBox(parent, configui::TBoxKind::Warning, message);
         break;
       case UserU::MessageKind::Information:
-        QMessageBox::information(parent, LocText(s->Loc(), "Common", 26), message);
+        configui::ShowBox(parent, configui::TBoxKind::Information, message);
         break;
     }
   };

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -15,13 +17,21 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 
 #include "app/ControlDM.h"
 #include "app/MainMenu.h"
 #include "app/Visibility.h"
 #include "config/Startup.h"
+#include "config/ui/UiText.h"
 #include "records/Progs.h"
+#include "security/UserU.h"
+#include "security/Usrmgr.h"
+#include "security/ui/LoginMod.h"
+#include "security/ui/UsrmgrForm.h"
 #include "store/DiskSame.h"
+#include "store/InstallDB.h"
 #include "store/Semaphor.h"
 #include "store/VtaDB.h"
 
@@ -30,23 +40,69 @@ using app::TVisibilityInput;
 
 namespace {
 
-// Closes every modal box (the about box, messages) as it opens.
+// Answers the windows as a person would: message boxes (through the shared
+// seam, or a QMessageBox that opens) are recorded in Seen and closed; other
+// modal windows get the next step queued for their objectName, and a window
+// nobody expected is recorded as "unexpected:<name>" and closed.
 class TAutoClose {
  public:
   QStringList Seen;
+  std::deque<std::pair<QString, std::function<void(QDialog*)>>> Steps;
   TAutoClose() {
+    configui::SetMessageBoxForTesting(
+        [this](QWidget*, configui::TBoxKind kind, const QString& text) {
+          Seen << text;
+          return kind == configui::TBoxKind::YesNo || kind == configui::TBoxKind::YesNoCancel
+                     ? int(QMessageBox::Yes)
+                     : int(QMessageBox::Ok);
+        });
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) Seen << box->text();
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        Seen << box->text();
         modal->close();
+        return;
       }
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      if (dialog && !Steps.empty() && Steps.front().first == modal->objectName()) {
+        auto step = Steps.front().second;
+        Steps.pop_front();
+        Seen << modal->objectName();
+        step(dialog);
+        return;
+      }
+      Seen << "unexpected:" + modal->objectName();
+      if (dialog)
+        dialog->reject();
+      else
+        modal->close();
     });
     timer_.start(20);
   }
+  ~TAutoClose() { configui::SetMessageBoxForTesting({}); }
+  void Then(const QString& window, std::function<void(QDialog*)> step) {
+    Steps.emplace_back(window, std::move(step));
+  }
+  QString All() const { return Seen.join("|"); }
 
  private:
   QTimer timer_;
 };
+
+// Fills the login box and presses OK.
+std::function<void(QDialog*)> LoginAs(const QString& name, const QString& password) {
+  return [name, password](QDialog* d) {
+    auto* form = qobject_cast<securityui::TLoginForm*>(d);
+    QVERIFY(form);
+    form->NameEdit()->setText(name);
+    form->PasswordEdit()->setText(password);
+    form->accept();
+  };
+}
+void Cancel(QDialog* d) {
+  d->reject();
+}
 
 bool CopyTree(const QString& from, const QString& to) {
   return QProcess::execute("cp", {"-R", from + "/.", to}) == 0;
@@ -77,6 +133,58 @@ QStringList MenuTitles(QMainWindow& w) {
   return titles;
 }
 
+// Writes the installation's SECDATA.DAT with vantora-cli from its readable
+// source, as the demo build does.
+bool WriteSecData(const QString& home, const QString& source) {
+  QTemporaryDir dir;
+  const QString text = dir.filePath("SECDATA.txt");
+  QFile file(text);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(source.toUtf8());
+  file.close();
+  return QProcess::execute(VTA_CLI, {"security", "secdata", text, home + "/System/SECDATA.DAT"}) ==
+         0;
+}
+
+// Adds a user to the installation named by $VANTORA_HOME through the user
+// manager's own routine (record, folder, options file).
+void AddUser(const std::string& name, const std::string& password, uint32_t rights) {
+  TStartupHooks hooks;
+  hooks.LoadPrograms = &LoadProgramList;
+  TSettings settings(TConfigSource::FromProcess(0, nullptr), hooks);
+  settings.LoadMessages();
+  store::TVtaDB db(settings.Config().Resolve(settings.Config().FilePath(1)),
+                   settings.Options().DbCodePage(), store::InstallationDatabaseOptions(settings));
+  QVERIFY(db.IsOpen());
+  UserU::TSecurityEnv env;
+  env.Settings = &settings;
+  env.DB = &db;
+  UserU::SecurityObject security(std::move(env));
+  TRecImage user = UserU::NewUserRecord(nullptr);
+  UserU::SetLoginName(user, name);
+  UserU::SetPassword(user, password);
+  UserU::SetRights(user, rights | UserU::kBitMayLogin);
+  Usrmgr::CreateUser(security, user);
+}
+
+// Starts the main window on $VANTORA_HOME and waits for its start-up (about
+// box, first login) to finish.
+bool StartForm(app::TMainForm& form) {
+  form.FormCreate();
+  bool done = false;
+  QObject::connect(&form, &app::TMainForm::startupDone, [&] { done = true; });
+  form.show();
+  return QTest::qWaitFor([&] { return done || form.StartupFailed(); }, 20000) &&
+         !form.StartupFailed();
+}
+
+QStringList Visible(app::TControlData& cd, std::initializer_list<const char*> names) {
+  QStringList shown;
+  for (const char* name : names)
+    if (cd.Act(name)->isVisible()) shown << name;
+  return shown;
+}
+
 }  // namespace
 
 class ShellTest : public QObject {
@@ -90,6 +198,8 @@ class ShellTest : public QObject {
   void UnusableDatabaseFailsWithStepMessage();
   void ReindexWaitsForOtherStations();
   void SecondStartEndsAndCallsFirstForward();
+  void LoginUnderUserAccounts();
+  void NewReportAsksForTheDataEntryPassword();
 };
 
 void ShellTest::VisibilityTable_data() {
@@ -350,6 +460,123 @@ void ShellTest::SecondStartEndsAndCallsFirstForward() {
                            8000);
   first.kill();
   first.waitForFinished();
+}
+
+// Under user accounts the first activation asks for a login: a wrong password
+// is refused with its text, Cancel leaves nobody logged in (and only Login to
+// do); a login shows what the user's rights allow and names the user in the
+// caption; the administrator's Security command opens the user manager.
+void ShellTest::LoginUnderUserAccounts() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  QVERIFY(WriteSecData(home.path(), "level=2\npassword3=boss\ntagslocked=false\n"));
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  AddUser("viewer", "look", 4);  // right 1: view and print all records
+  TAutoClose closer;
+  closer.Then("LoginForm", LoginAs("viewer", "wrong"));
+  closer.Then("LoginForm", Cancel);
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    app::TControlData& cd = form.ControlData();
+    QVERIFY2(closer.All().contains("LoginForm|The password is not correct.|LoginForm"),
+             qPrintable(closer.All()));
+    QVERIFY(!cd.Security()->IsLoggedIn());
+    const std::initializer_list<const char*> rightsActs = {
+        "ViewPrintAct", "NewReportAct", "ReIndexDatabaseAct", "BackupAct",
+        "TagsAct",      "SecurityAct",  "ReportDlgAct",       "SecurityLevelAct"};
+    QCOMPARE(Visible(cd, rightsActs), QStringList());
+    QVERIFY(cd.Act("LoginAct")->isVisible() && cd.Act("LoginAct")->isEnabled());
+    QVERIFY(cd.Act("LogoutAct")->isVisible() && !cd.Act("LogoutAct")->isEnabled());
+    QVERIFY(!form.windowTitle().contains(" - "));
+
+    closer.Then("LoginForm", LoginAs("viewer", "look"));
+    cd.Act("LoginAct")->trigger();
+    QVERIFY(cd.Security()->IsLoggedIn());
+    QVERIFY2(form.windowTitle().endsWith(" - viewer"), qPrintable(form.windowTitle()));
+    QCOMPARE(Visible(cd, rightsActs),
+             QStringList({"ViewPrintAct", "ReIndexDatabaseAct", "BackupAct"}));
+    QVERIFY(cd.Act("LogoutAct")->isEnabled());
+    QVERIFY(!cd.Menu("OptionsAct")->menuAction()->isVisible());
+    Snap(form, cd.Menu("FileAct"), "vantora-login-viewer.png");
+    closer.Seen.clear();
+    cd.Act("NewReportAct")->trigger();  // hidden for this user; refused when asked anyway
+    QCOMPARE(closer.All(), QString("You do not have the right to use this command. Please ask "
+                                   "your administrator."));
+
+    cd.Act("LogoutAct")->trigger();
+    QVERIFY(!cd.Security()->IsLoggedIn());
+    QCOMPARE(Visible(cd, rightsActs), QStringList());
+
+    closer.Then("LoginForm", LoginAs("ADMIN", "boss"));
+    cd.Act("LoginAct")->trigger();
+    QCOMPARE(cd.Security()->UserName(), std::string("ADMIN"));
+    QCOMPARE(Visible(cd, rightsActs).size(), int(rightsActs.size()));
+    QCOMPARE(cd.Act("SecurityAct")->text(), QString("&User Manager..."));
+    closer.Seen.clear();
+    cd.Act("NewReportAct")->trigger();  // right 2: the wizard
+    QCOMPARE(closer.All(), QString("This command is not yet available in this version."));
+    QStringList users;
+    closer.Then("UserManagerForm", [&](QDialog* d) {
+      auto* manager = qobject_cast<securityui::TUserManagerForm*>(d);
+      QVERIFY(manager);
+      for (int i = 0; i < manager->UsersList()->count(); ++i)
+        users << manager->UsersList()->item(i)->text();
+      d->reject();
+    });
+    cd.Act("SecurityAct")->trigger();
+    QVERIFY2(users.join(",").contains("viewer"),
+             qPrintable(closer.All() + " / " + users.join(",")));
+    QVERIFY2(!closer.All().contains("unexpected"), qPrintable(closer.All()));
+    form.close();
+    cd.ControlDataDestroy();
+  }
+  qunsetenv("VANTORA_HOME");
+}
+
+// Under password protection New Report asks for the data entry password: a
+// wrong entry is refused with its text, Cancel or three wrong entries refuse
+// the command, the right one reaches the wizard.
+void ShellTest::NewReportAsksForTheDataEntryPassword() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  QVERIFY(WriteSecData(home.path(), "level=1\npassword1=enter\npassword3=boss\n"));
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  auto password = [](const QString& text) {
+    return [text](QDialog* d) {
+      auto* form = qobject_cast<securityui::TPasswordForm*>(d);
+      QVERIFY(form);
+      form->PasswordEdit()->setText(text);
+      form->accept();
+    };
+  };
+  const QString wrong = "The password is not correct.";
+  const QString wizard = "This command is not yet available in this version.";
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    app::TControlData& cd = form.ControlData();
+    QVERIFY(cd.Act("NewReportAct")->isVisible());
+    closer.Seen.clear();
+    closer.Then("PasswordForm", password("nope"));
+    closer.Then("PasswordForm", Cancel);
+    cd.Act("NewReportAct")->trigger();
+    QCOMPARE(closer.All(), "PasswordForm|" + wrong + "|PasswordForm");
+    closer.Seen.clear();
+    for (int i = 0; i < 3; ++i) closer.Then("PasswordForm", password("guess"));
+    cd.Act("NewReportAct")->trigger();
+    QCOMPARE(closer.Seen.count(wrong), 3);
+    QVERIFY2(!closer.Seen.contains(wizard), qPrintable(closer.All()));
+    QVERIFY(closer.Steps.empty());
+    closer.Seen.clear();
+    closer.Then("PasswordForm", password("enter"));
+    cd.Act("NewReportAct")->trigger();
+    QCOMPARE(closer.All(), "PasswordForm|" + wizard);
+    form.close();
+    cd.ControlDataDestroy();
+  }
+  qunsetenv("VANTORA_HOME");
 }
 
 QTEST_MAIN(ShellTest)
