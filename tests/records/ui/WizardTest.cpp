@@ -1,0 +1,539 @@
+// The new-report wizard on the offscreen platform, over a copy of the demo
+// installation and its real database: whole questionnaires typed by keyboard
+// only and saved, the stored image compared with what vantora-cli record new
+// builds from the same answers; edit mode under the three-item limit; a failed
+// save and the retry; the single-program start; "enter another".
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/Startup.h"
+#include "config/ui/UiText.h"
+#include "records/Progs.h"
+#include "records/VtaProxy.h"
+#include "records/WizFlow.h"
+#include "records/ui/Wizard.h"
+#include "store/InstallDB.h"
+#include "store/VtaDB.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+using wizui::TWizForm;
+
+namespace {
+
+// A copy of the demo installation with its settings, texts and database.
+struct TInstallation {
+  testsupport::TTempDir Dir;
+  std::unique_ptr<TSettings> Settings;
+  std::unique_ptr<store::TVtaDB> DB;
+
+  TInstallation() {
+    std::filesystem::copy(VTA_DEMO_HOME, Dir.Path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    TStartupHooks hooks;
+    hooks.LoadPrograms = &LoadProgramList;
+    hooks.SeedPrograms = &SeedProgramsOf;
+    TConfigSource source = TConfigSource::FromProcess(0, nullptr);
+    source.Argv = {source.ExePath};
+    source.VantoraHome = Dir.Path();
+    Settings = std::make_unique<TSettings>(source, hooks);
+    Settings->Languages().ImportLanguages("US;US;US", false);
+    Settings->LoadMessages();
+    const TConfig& config = Settings->Config();
+    DB = std::make_unique<store::TVtaDB>(config.Resolve(config.FilePath(1)),
+                                         Settings->Options().DbCodePage(),
+                                         store::InstallationDatabaseOptions(*Settings));
+  }
+  ~TInstallation() {
+    DB.reset();
+    Settings.reset();
+  }
+};
+
+// Message boxes answered by the test: every text is kept; questions are
+// answered Yes.
+struct TBoxes {
+  QStringList Seen;
+  TBoxes() {
+    configui::SetMessageBoxForTesting(
+        [this](QWidget*, configui::TBoxKind kind, const QString& text) {
+          Seen << text;
+          return kind == configui::TBoxKind::YesNo || kind == configui::TBoxKind::YesNoCancel
+                     ? int(QMessageBox::Yes)
+                     : int(QMessageBox::Ok);
+        });
+  }
+  ~TBoxes() { configui::SetMessageBoxForTesting({}); }
+  bool Has(const QString& part) const {
+    for (const QString& s : Seen)
+      if (s.contains(part)) return true;
+    return false;
+  }
+};
+
+// A store that fails the first insert as a held database would.
+class TFailOnce : public IVtaRecordStore {
+ public:
+  explicit TFailOnce(IVtaRecordStore& inner) : inner_(inner) {}
+  bool Insert(int32_t& position, const TRecImage& image) override {
+    if (!failed_) {
+      failed_ = true;
+      error_ = 10205;
+      return false;
+    }
+    error_ = 0;
+    return inner_.Insert(position, image);
+  }
+  bool Update(int32_t position, const TRecImage& image) override {
+    return inner_.Update(position, image);
+  }
+  bool LoadByRecID(int32_t& position, TRecImage& image, const TRecID& id) override {
+    return inner_.LoadByRecID(position, image, id);
+  }
+  int32_t LastError() const override { return error_ ? error_ : inner_.LastError(); }
+  std::string ErrorText(int32_t error) const override {
+    return error == 10205 ? "Record locked too long by another station" : inner_.ErrorText(error);
+  }
+  void MarkRecord(int32_t position) override { inner_.MarkRecord(position); }
+
+ private:
+  IVtaRecordStore& inner_;
+  bool failed_ = false;
+  int32_t error_ = 0;
+};
+
+constexpr TRecID kUser{0x0A0B0C0Du, 0x11};
+constexpr TRecID kTagA{0x100u, 1};
+constexpr TRecID kTagB{0x200u, 2};
+
+wizui::TWizContext Context(TInstallation& inst, IVtaRecordStore* store = nullptr) {
+  wizui::TWizContext c;
+  c.Settings = inst.Settings.get();
+  c.Store = store ? store : inst.DB.get();
+  c.TagsInUse = true;
+  c.MayChooseTag = true;
+  c.TagChoices = [] {
+    return std::vector<wizui::TTagChoice>{{"Consultant", kTagA}, {"Second office", kTagB}};
+  };
+  c.LoggedInUser = kUser;
+  return c;
+}
+
+// Keys to whatever has the keyboard focus, as a person would type them.
+// They go through the window system, so shortcuts and accelerators work as
+// they do for a person.
+void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* w = QApplication::focusWidget();
+  QVERIFY2(w, "nothing has the focus");
+  QTest::keyClick(w->window()->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+}
+
+void Type(const QString& text) {
+  for (QChar c : text) {
+    QWidget* w = QApplication::focusWidget();
+    QVERIFY2(w, "nothing has the focus");
+    QTest::keyClick(w->window()->windowHandle(), c.toLatin1());
+  }
+}
+
+// An accelerator (Alt + key): a button's click is animated, so it lands
+// after the release.
+void Accel(int key) {
+  Key(key, Qt::AltModifier);
+  QTest::qWait(150);
+}
+
+void Show(TWizForm& wiz) {
+  wiz.show();
+  QApplication::setActiveWindow(&wiz);
+  QVERIFY(QTest::qWaitForWindowActive(&wiz));
+}
+
+void Snap(QWidget& w, const char* name) {
+  QString dir = qEnvironmentVariable("VTA_SCREENSHOT_DIR");
+  if (dir.isEmpty()) dir = QStringLiteral(VTA_SHOT_DIR);
+  QApplication::processEvents();
+  QVERIFY(w.grab().save(QDir(dir).filePath(name)));
+}
+
+// ORB answers as (most, least) word numbers, cycling through twelve pairs.
+std::vector<std::pair<int, int>> OrbPairs() {
+  const std::pair<int, int> pairs[] = {{1, 4}, {2, 3}, {3, 1}, {4, 2}, {1, 2}, {2, 1},
+                                       {3, 4}, {4, 3}, {1, 3}, {2, 4}, {3, 2}, {4, 1}};
+  std::vector<std::pair<int, int>> answers;
+  for (int i = 0; i < 24; ++i) answers.push_back(pairs[i % 12]);
+  return answers;
+}
+
+std::string OrbCliText() {
+  std::string text;
+  for (const auto& [m, l] : OrbPairs())
+    text += (text.empty() ? "" : " ") + std::to_string(m) + "," + std::to_string(l);
+  return text;
+}
+
+// RHO: 12 items of six ranks, each a rotation of 1..6.
+std::vector<std::vector<int>> RhoRanks() {
+  std::vector<std::vector<int>> items;
+  for (int i = 0; i < 12; ++i) {
+    std::vector<int> ranks;
+    for (int p = 0; p < 6; ++p) ranks.push_back((p + i) % 6 + 1);
+    items.push_back(ranks);
+  }
+  return items;
+}
+
+std::string RhoCliText() {
+  std::string text;
+  for (const std::vector<int>& ranks : RhoRanks()) {
+    if (!text.empty()) text += ' ';
+    for (std::size_t p = 0; p < ranks.size(); ++p)
+      text += (p ? "," : "") + std::to_string(ranks[p]);
+  }
+  return text;
+}
+
+// The image vantora-cli record new builds for the same respondent.
+TRecImage CliImage(TInstallation& inst, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{std::string(VTA_BIN_DIR) + "/src/app/cli/vantora-cli", "record",
+                                "new"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::string out = inst.Dir.File("cli.img");
+  argv.insert(argv.end(), {"-o", out});
+  const testsupport::TProgramRun run =
+      testsupport::RunProgram(argv, {{"VANTORA_HOME", inst.Dir.Path()}});
+  if (run.Code != 0) qWarning("vantora-cli: %s", run.Err.c_str());
+  const std::optional<TRecImage> image = TRecImage::FromBytes(inst.Dir.Read("cli.img"));
+  return image ? *image : TRecImage();
+}
+
+// The name page typed by keyboard: names, classification, codes, male,
+// included in statistics.
+void TypeNamePage() {
+  Type("Ann");
+  Key(Qt::Key_Tab);
+  Type("Lee");
+  Key(Qt::Key_Tab);
+  Type("Acme");
+  Key(Qt::Key_Tab);
+  Type("Lead");
+  Key(Qt::Key_Tab);
+  Type("12");
+  Key(Qt::Key_Tab);
+  Type("34");
+  Key(Qt::Key_Tab);
+  Type("AB");
+  Accel(Qt::Key_M);
+  Accel(Qt::Key_I);
+}
+
+const std::vector<std::string> kCliNames = {
+    "--first",    "Ann",  "--last",       "Lee", "--company", "Acme",
+    "--position", "Lead", "--company-no", "12",  "--dept-no", "34",
+    "--codes",    "AB",   "--sex",        "M",   "--include"};
+
+// What every saved record must hold, and the bytes that must equal the CLI's.
+void CheckSaved(TInstallation& inst, TWizForm& wiz, int16_t progNo, const TRecImage& cli) {
+  QVERIFY(wiz.LastSavedPosition());
+  TRecImage stored;
+  QVERIFY(inst.DB->GetRecord(*wiz.LastSavedPosition(), stored));
+  QCOMPARE(stored.Kind(), kKindRespondent);
+  QCOMPARE(stored.ProgNo(), progNo);
+  QVERIFY(stored.RecID() != TRecID{});
+  QCOMPARE(stored.BlockType(), cli.BlockType());
+  QVERIFY(stored.BlockType() != 0);
+  for (int i = 0; i < kSeedCount; ++i)
+    QVERIFY2(stored.Seed(i) != 0, qPrintable(QString::number(i)));
+  QVERIFY(stored.TestStatus(kStatusResponded));
+  QVERIFY(stored.TestStatus(kStatusIncludeInStatistics));
+  QCOMPARE(stored.Status(), cli.Status());
+  QCOMPARE(stored.FirstName(), std::string("Ann"));
+  QCOMPARE(stored.LastName(), std::string("Lee"));
+  QCOMPARE(stored.Sex(), uint8_t{1});
+  QCOMPARE(stored.CompanyNo(), int16_t{12});
+  QCOMPARE(stored.DeptNo(), int16_t{34});
+  QVERIFY(stored.Creator() == kUser);
+  QVERIFY(stored.TagID() == kTagB);
+  QVERIFY(stored.DateTime().Day > 693594);
+  // Names, classification and codes, and the whole block: byte for byte.
+  for (std::size_t at = RecOffset::kKind; at < RecOffset::kSeeds; ++at)
+    QVERIFY2(stored.U8(at) == cli.U8(at), qPrintable(QString("byte %1").arg(at)));
+  for (std::size_t at = RecOffset::kBlock; at < kRecImageSize; ++at)
+    QVERIFY2(stored.U8(at) == cli.U8(at), qPrintable(QString("block byte %1").arg(at)));
+}
+
+// Page 4 by keyboard: the second tag, Save Only, Enter.
+void SaveByKeyboard(TWizForm& wiz) {
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  Accel(Qt::Key_T);
+  QVERIFY(qobject_cast<QComboBox*>(QApplication::focusWidget()));
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Return);
+}
+
+// No radio button of the current frames page is chosen and no rank box holds a value.
+bool ShowsNoAnswer(QWidget* form) {
+  for (QRadioButton* r : form->findChildren<QRadioButton*>())
+    if (r->isVisible() && r->isChecked()) return false;
+  for (QLineEdit* e : form->findChildren<QLineEdit*>())
+    if (e->isVisible() && !e->text().isEmpty()) return false;
+  return true;
+}
+
+// From page 1 (program 1 selected) to page 4: respond, the name page and
+// the 24 items by keyboard.
+void EnterORB(TWizForm& wiz, bool snap = false) {
+  QCOMPARE(wiz.CurrentPage(), WizPage::kReportType);
+  QCOMPARE(wiz.Shared()->SelectedProgram(), int16_t{1});
+  if (snap) Snap(wiz, "wizard-report-type.png");
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBIntro);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+  TypeNamePage();
+  if (snap) Snap(wiz, "wizard-name.png");
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBRespGuide);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBInstructions);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBFrames);
+  const std::vector<std::pair<int, int>> answers = OrbPairs();
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    QCOMPARE(wiz.FormOf(WizPage::kORBFrames)->CurrentItem(), int(i + 1));
+    Key(Qt::Key_0 + answers[i].first);
+    Key(Qt::Key_0 + answers[i].second);
+    if (snap && i == 2) Snap(wiz, "wizard-orb-frames.png");
+    Key(Qt::Key_Return);
+  }
+}
+
+}  // namespace
+
+class WizardTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void WholeORBByKeyboardThenEditAndEnterAnother();
+  void WholeRHOByKeyboard();
+  void FailedSaveStaysAndRetries();
+  void SingleProgramSkipsReportType();
+  void ClassificationOutOfRangeIsRefused();
+};
+
+void WizardTest::WholeORBByKeyboardThenEditAndEnterAnother() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  EnterORB(wiz, true);
+  if (QTest::currentTestFailed()) return;
+  QVERIFY2(boxes.Has("Ann Lee"), qPrintable(boxes.Seen.join("|")));  // the confirmation
+  SaveByKeyboard(wiz);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kDoMore);
+  const TRecImage cli = CliImage(inst, [] {
+    std::vector<std::string> a{"--program", "1"};
+    a.insert(a.end(), kCliNames.begin(), kCliNames.end());
+    a.insert(a.end(), {"--answers", OrbCliText()});
+    return a;
+  }());
+  CheckSaved(inst, wiz, 1, cli);
+  const int32_t position = *wiz.LastSavedPosition();
+  TRecImage saved;
+  QVERIFY(inst.DB->GetRecord(position, saved));  // as the list window would load it
+
+  // Enter another: the next respondent starts from cleared holders.
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kReportType);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+  QVERIFY(wiz.Shared()->FirstName()->text().isEmpty());
+  Type("Bo");
+  Accel(Qt::Key_E);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBFrames);
+  QCOMPARE(wiz.Block()->ORB()->GetAnswer(1, 1), 0);
+  QVERIFY(ShowsNoAnswer(wiz.FormOf(WizPage::kORBFrames)));
+  wiz.CancelButton()->click();  // asks (text 62), answered Yes
+  QVERIFY(boxes.Has("cancel this report"));
+  QVERIFY(!wiz.isVisible());
+
+  // Edit mode: three items change, a fourth is refused with text 36.
+  TWizForm edit(nullptr, Context(inst));
+  // An old LastEdited, so the saved edit must show a later one.
+  TRecImage base = saved;
+  base.SetLastEdited({700000, 0});
+  QVERIFY(edit.StartEdit(base, position));
+  Show(edit);
+  QCOMPARE(edit.CurrentPage(), WizPage::kORBFrames);
+  QCOMPARE(edit.FormOf(WizPage::kORBFrames)->CurrentItem(), 1);
+  QVERIFY(!edit.DoneButton()->isEnabled());
+  // Items 1..3 (1,4) (2,3) (3,1) become (2,3) (1,4) (2,4); item 4 (4,2) cannot change.
+  for (const auto& [most, least] : {std::pair{2, 3}, std::pair{1, 4}, std::pair{2, 4}}) {
+    Key(Qt::Key_0 + most);
+    Key(Qt::Key_0 + least);
+    Key(Qt::Key_Return);
+  }
+  QVERIFY(edit.DoneButton()->isEnabled());
+  boxes.Seen.clear();
+  Key(Qt::Key_1);  // item 4: most becomes 1: a fourth changed item
+  QVERIFY2(boxes.Has("at most three items"), qPrintable(boxes.Seen.join("|")));
+  QCOMPARE(edit.Block()->ORB()->GetAnswer(4, 1), 4);
+  edit.DoneButton()->click();  // asks (text 54), answered Yes
+  QVERIFY(boxes.Has("save the changed answers"));
+  TRecImage stored;
+  int32_t at = 0;
+  QVERIFY(inst.DB->LoadByID(at, stored, saved.RecID()));
+  QCOMPARE(at, position);
+  QVERIFY(stored.RecID() == saved.RecID());
+  QVERIFY(stored.TestStatus(kStatusAnswersEdited));
+  QVERIFY(IsLater(stored.LastEdited(), base.LastEdited()));
+  QCOMPARE(stored.FirstName(), std::string("Ann"));
+  TInstrumentBlock back(1);
+  QVERIFY(back.Read(stored));
+  QCOMPARE(back.ORB()->GetAnswer(1, 1), 2);
+  QCOMPARE(back.ORB()->GetAnswer(3, 2), 4);
+  QCOMPARE(back.ORB()->GetAnswer(4, 1), 4);
+}
+
+void WizardTest::WholeRHOByKeyboard() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 243);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+#if !__has_include("records/ui/WizRHO.h")
+  QSKIP("the values questionnaire's pages are not built yet");
+#endif
+  QCOMPARE(wiz.Shared()->SelectedProgram(), int16_t{243});
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kRHOIntro);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+  TypeNamePage();
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kRHOInstructions);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kRHOFrames);
+  for (const std::vector<int>& ranks : RhoRanks()) {
+    for (int r : ranks) Key(Qt::Key_0 + r);
+    Key(Qt::Key_Return);
+  }
+  SaveByKeyboard(wiz);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kDoMore);
+  const TRecImage cli = CliImage(inst, [] {
+    std::vector<std::string> a{"--program", "243"};
+    a.insert(a.end(), kCliNames.begin(), kCliNames.end());
+    a.insert(a.end(), {"--answers", RhoCliText()});
+    return a;
+  }());
+  CheckSaved(inst, wiz, 243, cli);
+  Key(Qt::Key_Escape);  // page 5: Escape closes like Close
+  QVERIFY(!wiz.isVisible());
+}
+
+void WizardTest::FailedSaveStaysAndRetries() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+  TFailOnce failing(*inst.DB);
+  TWizForm wiz(nullptr, Context(inst, &failing));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  EnterORB(wiz);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  boxes.Seen.clear();
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  QVERIFY2(boxes.Has("The new record could not be saved.\n10205 Record locked"),
+           qPrintable(boxes.Seen.join("|")));
+  QVERIFY(wiz.NextButton()->isEnabled());
+  QVERIFY(!wiz.LastSavedPosition());
+  Key(Qt::Key_Return);  // again: this time it is stored
+  QCOMPARE(wiz.CurrentPage(), WizPage::kDoMore);
+  TRecImage stored;
+  QVERIFY(inst.DB->GetRecord(*wiz.LastSavedPosition(), stored));
+  QCOMPARE(stored.FirstName(), std::string("Ann"));
+}
+
+void WizardTest::SingleProgramSkipsReportType() {
+  TInstallation inst;
+  TBoxes boxes;
+  RegisteredProgramList(*inst.Settings)->Restrict({1});
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
+  QVERIFY(!wiz.BackButton()->isEnabled());
+  wiz.BackBtnClick();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
+  // Before the name page Cancel closes without asking.
+  boxes.Seen.clear();
+  wiz.CancelButton()->click();
+  QVERIFY(boxes.Seen.isEmpty());
+  QVERIFY(!wiz.isVisible());
+  // No program left for the user: the wizard does not open (text 0).
+  wizui::TWizContext none = Context(inst);
+  none.MayCreate = [](int16_t) { return false; };
+  none.AnyProgramAllowed = [] { return false; };
+  TWizForm refused(nullptr, none);
+  QVERIFY(!refused.StartNew());
+  QVERIFY(boxes.Has("may not create records for any report program"));
+}
+
+void WizardTest::ClassificationOutOfRangeIsRefused() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+  Key(Qt::Key_Return);  // nothing typed: the first name is asked for
+  QVERIFY(boxes.Has("Please enter the first name."));
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(wiz.Shared()->FirstName()));
+  Type("Ann");
+  Key(Qt::Key_Return);  // no gender
+  QVERIFY(boxes.Has("Please choose the respondent's gender."));
+  Accel(Qt::Key_M);
+  wiz.Shared()->CompanyNo()->setText("40000");
+  boxes.Seen.clear();
+  wiz.NextButton()->click();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+  QVERIFY2(boxes.Has("from -32768 to 32767"), qPrintable(boxes.Seen.join("|")));
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(wiz.Shared()->CompanyNo()));
+  wiz.Shared()->CompanyNo()->setText("-32768");
+  wiz.NextButton()->click();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBRespGuide);
+}
+
+QTEST_MAIN(WizardTest)
+#include "WizardTest.moc"
