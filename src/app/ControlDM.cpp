@@ -2,16 +2,11 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -21,9 +16,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <cstdio>
-#include <optional>
 #include <stdexcept>
 
 #include "app/MainMenu.h"
@@ -318,6 +311,9 @@ void TControlData::StartUp() {
   // settings then read the new options, and the tags are initialised again.
   env.OnIdentityChanged = [this](const TRecID&) { ReloadTags(); };
   security_ = std::make_unique<UserU::SecurityObject>(std::move(env));
+  // The "LOCKTAGS" switch locks the tags.
+  if (s.LockTagsRequested())
+    Step("Error initializing the security: ", [&] { security_->SecData().SetTagsLocked(true); });
   // 8, 9: visibility, then the captions of the screen language.
   relay_ = std::make_unique<configui::TLanguageRelay>(s.Languages());
   connect(relay_.get(), &configui::TLanguageRelay::languageChanged, this,
@@ -479,41 +475,6 @@ void TControlData::SecurityActExecute() {
   RefreshVisibility();
 }
 
-namespace {
-
-// The fixed tags password (nine upper-case letters).
-constexpr char kTagsPassword[] = "TAGSECRET";
-
-// Asks for the tags password until it is right; nullopt when cancelled, else
-// whether the tags stay locked (the box starts ticked).
-std::optional<bool> AskTagsPassword(QWidget* parent, const TLoc* loc) {
-  QDialog dialog(parent);
-  dialog.setObjectName("TagsPasswordForm");
-  dialog.setWindowTitle(securityui::LocText(loc, "Main", 15));
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(securityui::LocText(loc, "TagEdit", 6), &dialog));
-  auto* edit = new QLineEdit(&dialog);
-  edit->setObjectName("PasswordEdit");
-  edit->setEchoMode(QLineEdit::Password);
-  edit->setMaxLength(20);
-  layout->addWidget(edit);
-  auto* keep = new QCheckBox(securityui::LocText(loc, "TagEdit", 5), &dialog);
-  keep->setObjectName("KeepLockedBox");
-  keep->setChecked(true);
-  layout->addWidget(keep);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  for (;;) {
-    edit->clear();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    if (edit->text() == QLatin1String(kTagsPassword)) return keep->isChecked();
-  }
-}
-
-}  // namespace
-
 storeui::TTagsFormContext TControlData::TagsFormContext() const {
   storeui::TTagsFormContext c;
   c.DB = tags_.get();
@@ -529,17 +490,28 @@ storeui::TTagsFormContext TControlData::TagsFormContext() const {
 }
 
 void TControlData::TagsActExecute() {
-  if (!security_ || !db_->IsOpen()) return;
+  if (!security_ || !db_ || !db_->IsOpen()) return;
   if (!DiskPresent()) return;
-  bool locked = security_->SecData().TagsLocked();
-  if (locked) {
-    const std::optional<bool> keep = AskTagsPassword(&form_, settings_->Loc());
-    if (!keep) return;
-    locked = *keep;  // for this window; the stored flag stays as the security data has it
-  }
+  if (!security_->HasRight(4)) return;
   storeui::TTagsFormContext c = TagsFormContext();
-  c.TagsLocked = locked;
-  if (security_->HasRight(4)) storeui::ShowTags(&form_, c, 0);
+  try {
+    // While the tags are locked the tags password is asked; the box's choice
+    // of keeping them locked is stored in the security data.
+    if (!security_->UnlockTags()) return;
+    c.TagsLocked = security_->SecData().TagsLocked();
+  } catch (const std::exception& e) {
+    Warn(Q(e.what()));
+    return;
+  }
+  c.LockTags = [this] {
+    try {
+      security_->LockTags();
+    } catch (const std::exception& e) {
+      Warn(Q(e.what()));
+    }
+  };
+  MinimizeOtherWindows(nullptr);
+  storeui::ShowTags(&form_, c, 0);
 }
 
 void TControlData::UpdateDistActExecute() {

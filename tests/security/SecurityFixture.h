@@ -53,6 +53,7 @@ struct TScript {
   std::deque<std::optional<std::pair<std::string, std::string>>> Logins;
   std::deque<std::optional<std::string>> Passwords;
   std::deque<std::optional<std::string>> NewPasswords;
+  std::deque<std::optional<std::pair<std::string, bool>>> TagsPasswords;
   std::vector<int> PasswordPrompts;
   std::vector<std::pair<UserU::MessageKind, std::string>> Shown;
 };
@@ -99,6 +100,12 @@ struct TStation {
       if (Script.NewPasswords.empty()) return std::nullopt;
       auto next = Script.NewPasswords.front();
       Script.NewPasswords.pop_front();
+      return next;
+    };
+    env.Prompts.AskTagsPassword = [this]() -> std::optional<std::pair<std::string, bool>> {
+      if (Script.TagsPasswords.empty()) return std::nullopt;
+      auto next = Script.TagsPasswords.front();
+      Script.TagsPasswords.pop_front();
       return next;
     };
     env.Prompts.Show = [this](UserU::MessageKind kind, const std::string& text) {

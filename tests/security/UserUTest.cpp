@@ -346,6 +346,86 @@ TEST(SecDataTest, DemoTreeShipsLevelZeroWithValidIntegrity) {
   EXPECT_EQ(demo.Password(3), std::nullopt);
 }
 
+// ---- the tags lock ----
+
+// The tags password: the one chosen when locking, else password 3; a wrong
+// entry is told and three of them refuse; the box's "keep locked" is stored,
+// with a valid integrity value, for the next start and other stations.
+TEST(TagsLockTest, PasswordSourceAttemptsAndStoredChoice) {
+  TTempDir dir;
+  TStation station(Home(dir, 0, "boss"));
+  const std::string file = dir.Path() + "/System/SECDATA.DAT";
+  SecurityObject& security = *station.Security;
+  auto& script = station.Script;
+  ASSERT_TRUE(security.SecData().TagsLocked());
+  EXPECT_EQ(security.TagsPassword(), "boss");  // none of their own yet
+  // wrong, then right with "keep locked" ticked: opens, stays locked
+  script.TagsPasswords = {std::pair{"nope", true}, std::pair{"boss", true}};
+  EXPECT_TRUE(security.UnlockTags());
+  ASSERT_EQ(script.Shown.size(), 1u);
+  EXPECT_EQ(script.Shown[0].second, "The password is not correct.");
+  EXPECT_TRUE(TSecData(file).TagsLocked());
+  // three wrong entries: refused, no fourth box
+  script.TagsPasswords = {std::pair{"a", false}, std::pair{"b", false}, std::pair{"c", false},
+                          std::pair{"boss", false}};
+  EXPECT_FALSE(security.UnlockTags());
+  EXPECT_EQ(script.TagsPasswords.size(), 1u);
+  // cancelled: refused
+  script.TagsPasswords = {std::nullopt};
+  EXPECT_FALSE(security.UnlockTags());
+  // right with the box unticked: unlocked in the file
+  script.TagsPasswords = {std::pair{"boss", false}};
+  EXPECT_TRUE(security.UnlockTags());
+  EXPECT_FALSE(TSecData(file).TagsLocked());
+  EXPECT_TRUE(TSecData(file).IntegrityValid());
+  // unlocked: no box at all
+  script.TagsPasswords.clear();
+  EXPECT_TRUE(security.UnlockTags());
+  // locking with a password of their own: password 3 no longer opens them
+  script.NewPasswords = {std::nullopt};
+  EXPECT_FALSE(security.LockTags());  // cancelled: nothing changes
+  EXPECT_FALSE(TSecData(file).TagsLocked());
+  script.NewPasswords = {"tagpw"};
+  EXPECT_TRUE(security.LockTags());
+  TSecData stored(file);
+  EXPECT_TRUE(stored.TagsLocked());
+  EXPECT_EQ(stored.TagsPassword(), "tagpw");
+  EXPECT_TRUE(stored.IntegrityValid());
+  EXPECT_EQ(stored.Password(3), "boss");  // the other keys are kept
+  script.TagsPasswords = {std::pair{"boss", true}, std::pair{"tagpw", true}};
+  script.Shown.clear();
+  EXPECT_TRUE(security.UnlockTags());
+  EXPECT_EQ(script.Shown.size(), 1u);
+  // the tags password is never in the file as plain text
+  std::ifstream in(file, std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(raw.find("tagpw"), std::string::npos);
+}
+
+TEST(TagsLockTest, NoPasswordInForceOpensWithoutAsking) {
+  TTempDir dir;
+  TStation station(Home(dir, 0, std::nullopt));
+  ASSERT_TRUE(station.Security->SecData().TagsLocked());
+  EXPECT_EQ(station.Security->TagsPassword(), std::nullopt);
+  station.Script.TagsPasswords = {std::pair{"anything", false}};
+  EXPECT_TRUE(station.Security->UnlockTags());
+  EXPECT_EQ(station.Script.TagsPasswords.size(), 1u);  // never asked
+  EXPECT_TRUE(station.Security->SecData().TagsLocked());
+}
+
+TEST(TagsLockTest, HeldLockRefusesTheFlagWithItsText) {
+  TTempDir dir;
+  const std::string file = Home(dir, 0) + "/System/SECDATA.DAT";
+  CfgUtil::TConfigFile holder(file, true, true);
+  ASSERT_TRUE(holder.Lock(0));
+  TSecData data(file, 200);
+  EXPECT_THROW(data.SetTagsLocked(false), ESecurityError);
+  EXPECT_THROW(data.LockTags("pw"), ESecurityError);
+  holder.Unlock();
+  EXPECT_TRUE(TSecData(file).TagsLocked());
+  EXPECT_EQ(TSecData(file).TagsPassword(), std::nullopt);
+}
+
 // ---- user records ----
 
 TEST(UserRecordTest, ChecksumCoversEveryNamedFieldAndThePermissionTable) {

@@ -1,5 +1,6 @@
 #include "security/ui/LoginMod.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -206,6 +207,33 @@ int TPasswordsForm::Which() const {
   return 1;
 }
 
+// ---- tags password ----
+
+TTagsPasswordForm::TTagsPasswordForm(TSettings& settings, QWidget* parent) : QDialog(parent) {
+  setObjectName("TagsPasswordForm");
+  setWindowTitle(LocText(settings.Loc(), "Main", 15));
+  auto* layout = new QVBoxLayout(this);
+  auto* promptLbl = new QLabel(LocText(settings.Loc(), "TagEdit", 6), this);
+  promptLbl->setObjectName("PromptLbl");
+  edit_ = MaskedEdit(this, "PasswordEdit", 20);
+  keep_ = new QCheckBox(LocText(settings.Loc(), "TagEdit", 5), this);
+  keep_->setObjectName("KeepLockedChk");
+  keep_->setChecked(true);
+  layout->addWidget(promptLbl);
+  layout->addWidget(edit_);
+  layout->addWidget(keep_);
+  layout->addWidget(OkCancel(this, settings));
+  Localize(this, settings, "TAGSPASS");
+}
+
+std::string TTagsPasswordForm::Password() const {
+  return ToAnsi(edit_->text());
+}
+
+bool TTagsPasswordForm::KeepLocked() const {
+  return keep_->isChecked();
+}
+
 // ---- prompts ----
 
 UserU::TSecurityPrompts MakePrompts(TSettings& settings, QWidget* parent) {
@@ -226,6 +254,11 @@ UserU::TSecurityPrompts MakePrompts(TSettings& settings, QWidget* parent) {
     TNewPasswordForm form(*s, which == 0 ? 19 : 20, parent);
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.Password();
+  };
+  prompts.AskTagsPassword = [s, parent]() -> std::optional<std::pair<std::string, bool>> {
+    TTagsPasswordForm form(*s, parent);
+    if (form.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair{form.Password(), form.KeepLocked()};
   };
   prompts.AskLevel = [s, parent](int current, const std::string& title) -> std::optional<int> {
     TLevelForm form(*s, current, FromAnsi(title), parent);

@@ -9,6 +9,7 @@
 //   NEWPASS   the new password (NewPasswordForm)
 //   SECLEVEL  the level dialog (LevelForm)
 //   PASSMAINT the choice of the password to maintain (PasswordsForm)
+//   TAGSPASS  the tags password box (TagsPasswordForm)
 // Titles and prompts that carry values come from the message sections
 // "Security" and "Password".
 
@@ -18,6 +19,7 @@
 
 #include "security/UserU.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -93,6 +95,23 @@ class TPasswordsForm : public QDialog {
 
  private:
   QRadioButton* buttons_[3];
+};
+
+// The tags password box before the tag windows: title text 15 of "Main",
+// prompt text 6 and check box text 5 of "TagEdit" (ticked at first), at most
+// 20 characters, masked.
+class TTagsPasswordForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TTagsPasswordForm(TSettings& settings, QWidget* parent = nullptr);
+  std::string Password() const;
+  bool KeepLocked() const;
+  QLineEdit* PasswordEdit() const { return edit_; }
+  QCheckBox* KeepLockedBox() const { return keep_; }
+
+ private:
+  QLineEdit* edit_;
+  QCheckBox* keep_;
 };
 
 // The windows above as the security object's prompts; messages in message boxes.

@@ -4,6 +4,7 @@
 // single-instance rule.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -200,6 +202,7 @@ class ShellTest : public QObject {
   void SecondStartEndsAndCallsFirstForward();
   void LoginUnderUserAccounts();
   void NewReportAsksForTheDataEntryPassword();
+  void TagsAskForTheTagsPassword();
 };
 
 void ShellTest::VisibilityTable_data() {
@@ -573,6 +576,89 @@ void ShellTest::NewReportAsksForTheDataEntryPassword() {
     closer.Then("PasswordForm", password("enter"));
     cd.Act("NewReportAct")->trigger();
     QCOMPARE(closer.All(), "PasswordForm|" + wizard);
+    form.close();
+    cd.ControlDataDestroy();
+  }
+  qunsetenv("VANTORA_HOME");
+}
+
+// While the tags are locked, Tags asks for the tags password (the security
+// settings password until the tags get one of their own): a wrong entry is
+// refused, the right one opens the tag window and the box's choice is stored;
+// the window's lock button gives the tags a password of their own.
+void ShellTest::TagsAskForTheTagsPassword() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  QVERIFY(WriteSecData(home.path(), "level=0\npassword3=boss\ntagslocked=true\n"));
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  const std::string secData = (home.path() + "/System/SECDATA.DAT").toStdString();
+  auto enter = [](const QString& text, bool keep) {
+    return [text, keep](QDialog* d) {
+      auto* form = qobject_cast<securityui::TTagsPasswordForm*>(d);
+      QVERIFY(form);
+      QVERIFY(form->KeepLockedBox()->isChecked());  // starts ticked
+      form->PasswordEdit()->setText(text);
+      form->KeepLockedBox()->setChecked(keep);
+      const QString dir = qEnvironmentVariable("VTA_SCREENSHOT_DIR", QDir::tempPath());
+      form->grab().save(QDir(dir).filePath("vantora-tags-password.png"));
+      form->accept();
+    };
+  };
+  bool lockEnabled = true;
+  auto tagWindow = [&](bool pressLock) {
+    return [&lockEnabled, pressLock](QDialog* d) {
+      auto* lock = d->findChild<QPushButton*>("LockTagsBtn");
+      QVERIFY(lock);
+      lockEnabled = lock->isEnabled();
+      if (pressLock)  // after this step: the new password box opens from the window
+        QMetaObject::invokeMethod(lock, &QPushButton::click, Qt::QueuedConnection);
+      else
+        d->accept();
+    };
+  };
+  const QString wrong = "The password is not correct.";
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    app::TControlData& cd = form.ControlData();
+    closer.Seen.clear();
+    closer.Then("TagsPasswordForm", enter("nope", true));
+    closer.Then("TagsPasswordForm", enter("boss", false));
+    closer.Then("TagsForm", tagWindow(true));
+    closer.Then("NewPasswordForm", [](QDialog* d) {
+      auto* box = qobject_cast<securityui::TNewPasswordForm*>(d);
+      QVERIFY(box);
+      box->NewEdit()->setText("tagpw");
+      box->AgainEdit()->setText("tagpw");
+      box->accept();
+    });
+    closer.Then("TagsForm", tagWindow(false));
+    cd.Act("TagsAct")->trigger();
+    QTRY_VERIFY(closer.Steps.empty());
+    QCOMPARE(closer.All(),
+             "TagsPasswordForm|" + wrong + "|TagsPasswordForm|TagsForm|NewPasswordForm|TagsForm");
+    QVERIFY(!lockEnabled);  // locked again from the window
+    {
+      UserU::TSecData stored(secData);
+      QVERIFY(stored.TagsLocked());
+      QCOMPARE(stored.TagsPassword(), std::optional<std::string>("tagpw"));
+      QVERIFY(stored.IntegrityValid());
+    }
+    // Now their own password opens them; password 3 no longer does.
+    closer.Seen.clear();
+    closer.Then("TagsPasswordForm", enter("boss", true));
+    closer.Then("TagsPasswordForm", enter("tagpw", true));
+    closer.Then("TagsForm", tagWindow(false));
+    cd.Act("TagsAct")->trigger();
+    QCOMPARE(closer.All(), "TagsPasswordForm|" + wrong + "|TagsPasswordForm|TagsForm");
+    QVERIFY(!lockEnabled);
+    QVERIFY(UserU::TSecData(secData).TagsLocked());
+    // Cancel ends the command without the window.
+    closer.Seen.clear();
+    closer.Then("TagsPasswordForm", Cancel);
+    cd.Act("TagsAct")->trigger();
+    QCOMPARE(closer.All(), QString("TagsPasswordForm"));
     form.close();
     cd.ControlDataDestroy();
   }
