@@ -422,14 +422,25 @@ bool TDirectPage::CopyAndCheck() {
   const std::optional<TDirectProblem> problem = holder_.CheckDirect();
   if (!problem) return true;
   QString text;
-  if (problem->TextNo > 0) {
-    text = form_.Text("App", problem->TextNo, problem->Detail.c_str());
-    text.replace("%d", QString::number(problem->Max));
-  } else if (spec_.RefuseBelowMinimum && (holder_.GetDirect(problem->Box) < problem->Min ||
-                                          holder_.GetDirect(problem->Box) > problem->Max)) {
+  const int value = holder_.GetDirect(problem->Box);
+  const QRegularExpressionMatch sum =
+      QRegularExpression(QStringLiteral("sums? to (\\d+), not (\\d+)"))
+          .match(QString::fromStdString(problem->Detail));
+  const bool boxProblem = problem->TextNo == kTextDirectOutOfRange || problem->TextNo == 0;
+  if (boxProblem && problem->Min > 0 && (value < problem->Min || value > problem->Max)) {
+    // Application text 39 speaks of 0 to the maximum: a box with a higher
+    // lowest value names both ends.
     text = form_.Text("Wizard", kWizTextHABRange, "Please enter a number from %d to %d.");
     text.replace(text.indexOf("%d"), 2, QString::number(problem->Min));
     text.replace("%d", QString::number(problem->Max));
+  } else if (problem->TextNo > 0) {
+    text = form_.Text("App", problem->TextNo, problem->Detail.c_str());
+    text.replace("%d", QString::number(problem->Max));
+  } else if (sum.hasMatch()) {
+    text = form_.Text("Wizard", kWizTextTotals,
+                      "The totals add up to %d, but they must add up to %d.");
+    text.replace(text.indexOf("%d"), 2, sum.captured(1));
+    text.replace("%d", sum.captured(2));
   } else {
     text = QString::fromStdString(problem->Detail);
   }

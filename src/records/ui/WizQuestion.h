@@ -43,6 +43,7 @@ namespace wizui {
 inline constexpr int kWizTextIncompleteItem = 7;
 inline constexpr int kWizTextChooseSubject = 12;
 inline constexpr int kWizTextHABRange = 13;
+inline constexpr int kWizTextTotals = 14;
 
 class TQuestionPagesForm;
 
