@@ -194,7 +194,7 @@ TSharedPages::TSharedPages(const TPagesContext& context, QWidget* parent)
     {
       auto* g = new QVBoxLayout(education_);
       const char* names[] = {"HighSchoolChk", "BachelorChk", "BachelorPlusChk"};
-      const char* texts[] = {"&High School", "&A.A. or B.A.", "B.A. &Plus"};
+      const char* texts[] = {"&High School", "&A.A. or B.A.", "B.A. Pl&us"};
       for (int i = 0; i < 3; ++i) {
         educationBoxes_[i] = new QCheckBox(QString::fromUtf8(texts[i]), education_);
         educationBoxes_[i]->setObjectName(names[i]);

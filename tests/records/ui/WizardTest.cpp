@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "config/Startup.h"
+#include "config/ui/LangDlg.h"
 #include "config/ui/UiText.h"
 #include "records/Progs.h"
 #include "records/VtaProxy.h"
@@ -334,6 +336,10 @@ class WizardTest : public QObject {
   void FailedSaveStaysAndRetries();
   void SingleProgramSkipsReportType();
   void ClassificationOutOfRangeIsRefused();
+  void NamePageAsksRoleAndEducation();
+  void AccountsRefuseThenCloseWhenNoProgramIsLeft();
+  void LanguageButtonReloadsItems();
+  void GermanTexts();
 };
 
 void WizardTest::WholeORBByKeyboardThenEditAndEnterAnother() {
@@ -533,6 +539,172 @@ void WizardTest::ClassificationOutOfRangeIsRefused() {
   wiz.Shared()->CompanyNo()->setText("-32768");
   wiz.NextButton()->click();
   QCOMPARE(wiz.CurrentPage(), WizPage::kORBRespGuide);
+}
+
+void WizardTest::NamePageAsksRoleAndEducation() {
+  TInstallation inst;
+  TBoxes boxes;
+  // Path 7: the role.
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 25);
+  {
+    TWizForm wiz(nullptr, Context(inst));
+    QVERIFY(wiz.StartNew());
+    Show(wiz);
+    QCOMPARE(wiz.Shared()->SelectedProgram(), int16_t{25});
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+    Type("Ann");
+    Accel(Qt::Key_M);
+    Key(Qt::Key_Return);
+    QVERIFY2(boxes.Has("Please choose the respondent's role."), qPrintable(boxes.Seen.join("|")));
+    QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+    Accel(Qt::Key_R);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kORBRespGuide);
+  }
+  // Path 5: the questionnaires to include, then the education.
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 11);
+  {
+    TWizForm wiz(nullptr, Context(inst));
+    QVERIFY(wiz.StartNew());
+    Show(wiz);
+    QCOMPARE(wiz.Shared()->SelectedProgram(), int16_t{11});
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kSelectInsts);
+    Accel(Qt::Key_W);  // the present environment is left out
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kEnvHowToEnter);
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kORBIntro);
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+    Type("Ann");
+    Accel(Qt::Key_E);
+    boxes.Seen.clear();
+    Key(Qt::Key_Return);
+    QVERIFY2(boxes.Has("Please tick at least one education level."),
+             qPrintable(boxes.Seen.join("|")));
+    Accel(Qt::Key_H);
+    Accel(Qt::Key_U);
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kORBRespGuide);
+    QCOMPARE(int(wiz.Block()->EducationCode), 13);
+    QVERIFY(!wiz.Block()->HABPresentSelected);
+    QVERIFY(wiz.Block()->HABIdealSelected);
+  }
+}
+
+void WizardTest::AccountsRefuseThenCloseWhenNoProgramIsLeft() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+  bool allowed = true;
+  int spent = 0;
+  wizui::TWizContext c = Context(inst);
+  c.MayCreate = [&](int16_t progNo) { return allowed && progNo == 1; };
+  c.AnyProgramAllowed = [&] { return allowed; };
+  c.AfterInsert = [&](int16_t progNo, int32_t) {
+    QCOMPARE(progNo, int16_t{1});
+    ++spent;
+    allowed = false;  // the last permission was spent
+  };
+  TWizForm wiz(nullptr, c);
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  QCOMPARE(wiz.Shared()->ProgramList()->count(), 1);  // only what the user may create
+  QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);  // ... so page 1 is skipped
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  TypeNamePage();
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  for (const auto& [most, least] : OrbPairs()) {
+    Key(Qt::Key_0 + most);
+    Key(Qt::Key_0 + least);
+    Key(Qt::Key_Return);
+  }
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  allowed = false;  // the right went away meanwhile: nothing is saved (text 1)
+  Key(Qt::Key_Return);
+  QVERIFY(boxes.Has("may not create records of this report program"));
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  QVERIFY(!wiz.LastSavedPosition());
+  allowed = true;
+  Key(Qt::Key_Down);  // "Save and Print": without a print window it says so
+  Key(Qt::Key_Return);
+  QCOMPARE(spent, 1);
+  QVERIFY(boxes.Has("not yet available in this version"));
+  QVERIFY(inst.Settings->Options().SaveAndPrint());
+  QVERIFY(!wiz.isVisible());  // no program left: the wizard closed
+  TRecImage stored;
+  QVERIFY(inst.DB->GetRecord(*wiz.LastSavedPosition(), stored));
+  QVERIFY(stored.Creator() == kUser);
+}
+
+void WizardTest::LanguageButtonReloadsItems() {
+  TInstallation inst;
+  TBoxes boxes;
+  // The dialog: the ORB items exist in two languages, the HAB items in one.
+  {
+    configui::TLangDlg dialog(nullptr, inst.Settings->Languages(), "ORB", "GR");
+    QVERIFY(dialog.InstrumentShown());
+    QCOMPARE(dialog.InstrumentList()->count(), 2);
+    QCOMPARE(dialog.InstrumentCode(), std::string("GR"));
+    QCOMPARE(dialog.ProgramCode(), std::string("US"));
+    configui::TLangDlg one(nullptr, inst.Settings->Languages(), "HAB", "US");
+    QVERIFY(!one.InstrumentShown());
+    configui::TLangDlg unknown(nullptr, inst.Settings->Languages(), "ORB", "XX");
+    QCOMPARE(unknown.InstrumentList()->currentIndex(), 0);  // no preset: the first
+  }
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+  TWizForm wiz(nullptr, Context(inst));
+  std::string family;
+  TWizForm::SetLanguageChooserForTesting([&](QWidget*, const std::string& f, const std::string&) {
+    family = f;
+    return std::string("GR");
+  });
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Type("Ann");
+  Accel(Qt::Key_E);  // a woman
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBFrames);
+  auto shows = [&](const QString& word) {
+    for (QLabel* l : wiz.FormOf(WizPage::kORBFrames)->findChildren<QLabel*>())
+      if (l->isVisible() && l->text().contains(word)) return true;
+    return false;
+  };
+  QVERIFY(shows("Gentle"));
+  Accel(Qt::Key_G);  // Language...
+  TWizForm::SetLanguageChooserForTesting({});
+  QCOMPARE(family, std::string("ORB"));
+  QVERIFY(shows("Sanft"));
+  QCOMPARE(inst.Settings->Options().PrintLanguage(), 4);
+  QCOMPARE(inst.Settings->ReportCode(), std::string("GR"));
+}
+
+void WizardTest::GermanTexts() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Languages().ImportLanguages("GR;GR;GR", false);
+  inst.Settings->LoadMessages("GR");
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  QCOMPARE(wiz.windowTitle(), QString("Neuer Bericht"));
+  QCOMPARE(wiz.CancelButton()->text(), QString("Abbrechen"));
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.NextButton()->text(), QString("&Weiter >"));
+  QCOMPARE(wiz.findChild<QRadioButton*>("RespondRB")->text(), QString("&Fragebogen beantworten"));
 }
 
 QTEST_MAIN(WizardTest)
