@@ -25,6 +25,7 @@
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
 #include "platform/CodePage.h"
+#include "platform/ErrorSink.h"
 #include "records/Progs.h"
 #include "records/ScoreTEK.h"
 #include "security/UserU.h"
@@ -626,13 +627,24 @@ void TControlData::LanguageActExecute(QAction* item) {
   ApplyLanguage();
 }
 
+void TControlData::StopRequested() {
+  stopping_ = true;
+  DiskSame::SetAskRetry({});
+}
+
 void TControlData::SaveAtClose() {
   if (!settings_) return;
-  DiskPresent();
+  // The options file lives in the installation folder: never written into a
+  // folder that is no longer the one of the start.
+  if (stopping_ ? !DiskSame::DiskPresent() : !DiskPresent()) return;
   settings_->Options().SetViewPrintShowing(false);
   try {
     settings_->Options().SaveCreatingFolder();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (stopping_)
+      platform::ReportBackgroundError(std::string("Saving the options: ") + e.what());
+    else
+      Warn(Q(e.what()));
   }
 }
 

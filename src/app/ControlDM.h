@@ -57,8 +57,12 @@ class TControlData : public QWidget {
   std::string Title() const;
   // The about box, login and View/Print after the start-up sequence.
   void AfterStartUp();
-  // Save state at close.
+  // Save state at close: the options are saved when the installation folder
+  // is still the one of the start (asked for while it is missing, unless the
+  // program is being stopped).
   void SaveAtClose();
+  // The program is being stopped by a signal: no more questions to the user.
+  void StopRequested();
 
  private:
   QAction* Make(const char* name, const char* caption);
@@ -111,6 +115,7 @@ class TControlData : public QWidget {
   bool busy_ = false;
   bool loginRunning_ = false;
   bool closing_ = false;
+  bool stopping_ = false;
 };
 
 }  // namespace app

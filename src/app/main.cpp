@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <memory>
 
 #include "app/ControlDM.h"
 #include "app/MainMenu.h"
 #include "app/PrevInst.h"
+#include "app/StopSignals.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -24,8 +26,28 @@ int main(int argc, char** argv) {
   QObject::connect(
       &form, &app::TMainForm::startupFailure, &application, [] { QApplication::exit(1); },
       Qt::QueuedConnection);
+  // SIGTERM, SIGINT and SIGHUP close the main window as Exit does, so the
+  // data-medium marker, the database's hold and the instance lock go with
+  // the process. Every event loop (also of an open dialog) ends first.
+  bool stopped = false;
+  std::unique_ptr<app::TStopSignals> stop;
+  try {
+    stop = std::make_unique<app::TStopSignals>();
+    QObject::connect(stop.get(), &app::TStopSignals::stopRequested, &application, [&](int signal) {
+      qInfo("vantora: signal %d, closing", signal);
+      stopped = true;
+      form.ControlData().StopRequested();
+      QApplication::exit(0);
+    });
+  } catch (const std::exception& e) {
+    qWarning("vantora: %s", e.what());
+  }
   form.showMaximized();
-  const int code = QApplication::exec();
+  int code = QApplication::exec();
+  if (stopped) {
+    form.close();
+    code = 0;
+  }
   form.ControlData().ControlDataDestroy();
   return code;
 }

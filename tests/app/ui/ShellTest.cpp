@@ -3,6 +3,7 @@
 // relabelling the menu, start-up failures, and two real processes for the
 // single-instance rule.
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -203,6 +206,7 @@ class ShellTest : public QObject {
   void LoginUnderUserAccounts();
   void NewReportAsksForTheDataEntryPassword();
   void TagsAskForTheTagsPassword();
+  void StopSignalClosesInOrder();
 };
 
 void ShellTest::VisibilityTable_data() {
@@ -663,6 +667,59 @@ void ShellTest::TagsAskForTheTagsPassword() {
     cd.ControlDataDestroy();
   }
   qunsetenv("VANTORA_HOME");
+}
+
+// The kinds of lock the kernel lists in /proc/locks on `path` (READ, WRITE).
+QStringList KernelLocksOn(const QString& path) {
+  struct stat st {};
+  if (::stat(path.toLocal8Bit().constData(), &st) != 0) return {};
+  QFile locks("/proc/locks");
+  if (!locks.open(QIODevice::ReadOnly)) return {"unreadable"};
+  QStringList kinds;
+  const QString inode = ":" + QString::number(st.st_ino);
+  for (const QByteArray& line : locks.readAll().split('\n')) {
+    const QStringList f = QString::fromLatin1(line).simplified().split(' ');
+    // "1: OFDLCK ADVISORY READ -1 08:01:1234 0 EOF"
+    if (f.size() >= 6 && f[5].endsWith(inode)) kinds << f[3];
+  }
+  return kinds;
+}
+
+// A real vantora, stopped by SIGTERM while its about box is open, closes in
+// order: exit code 0, the data-medium marker deleted, no lock of the kernel
+// left on the database's semaphore, the instance lock gone; LOCKTAGS on its
+// command line locked the tags.
+void ShellTest::StopSignalClosesInOrder() {
+  QTemporaryDir home;
+  QTemporaryDir tmp;  // the instance lock and socket of this run only
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  QVERIFY(WriteSecData(home.path(), "level=0\ntagslocked=false\n"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VANTORA_HOME", home.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("TMPDIR", tmp.path());
+  const QString semaphore = home.path() + "/" + store::kSemaphoreFileName;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    QProcess vantora;
+    vantora.setProcessEnvironment(env);
+    vantora.start(VTA_VANTORA, {"-locktags"});
+    QVERIFY(vantora.waitForStarted());
+    // Running: its marker is there and it holds the semaphore shared.
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(home.path()).entryList({"D*.DSK"}, QDir::Files).isEmpty() &&
+                                 KernelLocksOn(semaphore).contains("READ"),
+                             20000);
+    QVERIFY(!QDir(tmp.path()).entryList({"VANTORA*.lock"}, QDir::Files).isEmpty());
+    QVERIFY(::kill(static_cast<pid_t>(vantora.processId()), signal) == 0);
+    QVERIFY(vantora.waitForFinished(20000));
+    const QByteArray said = vantora.readAllStandardError();
+    QCOMPARE(vantora.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(vantora.exitCode() == 0, said.constData());
+    QVERIFY2(said.contains("signal " + QByteArray::number(signal) + ", closing"), said.constData());
+    QCOMPARE(QDir(home.path()).entryList({"D*.DSK"}, QDir::Files), QStringList());
+    QCOMPARE(KernelLocksOn(semaphore), QStringList());
+    QCOMPARE(QDir(tmp.path()).entryList({"VANTORA*.lock"}, QDir::Files), QStringList());
+  }
+  QVERIFY(UserU::TSecData((home.path() + "/System/SECDATA.DAT").toStdString()).TagsLocked());
 }
 
 QTEST_MAIN(ShellTest)
