@@ -21,36 +21,13 @@
 #include "records/ScoreTEK.h"
 #include "records/VtaProxy.h"
 
-// The questionnaires' pages forms; a questionnaire whose form is not built
-// into this program cannot be chosen (its programs are left out of page 1).
-#if __has_include("records/ui/WizORB.h")
-#include "records/ui/WizORB.h"
-#define VTA_WIZ_ORB 1
-#endif
-#if __has_include("records/ui/WizRHO.h")
-#include "records/ui/WizRHO.h"
-#define VTA_WIZ_RHO 1
-#endif
-#if __has_include("records/ui/WizORB4.h")
-#include "records/ui/WizORB4.h"
-#define VTA_WIZ_ORB4 1
-#endif
-#if __has_include("records/ui/WizHAB.h")
-#include "records/ui/WizHAB.h"
-#define VTA_WIZ_HAB 1
-#endif
-#if __has_include("records/ui/WizTEK.h")
-#include "records/ui/WizTEK.h"
-#define VTA_WIZ_TEK 1
-#endif
-#if __has_include("records/ui/WizGAM1.h")
-#include "records/ui/WizGAM1.h"
-#define VTA_WIZ_GAM1 1
-#endif
-#if __has_include("records/ui/WizAxio.h")
 #include "records/ui/WizAxio.h"
-#define VTA_WIZ_AXIO 1
-#endif
+#include "records/ui/WizGAM1.h"
+#include "records/ui/WizHAB.h"
+#include "records/ui/WizORB.h"
+#include "records/ui/WizORB4.h"
+#include "records/ui/WizRHO.h"
+#include "records/ui/WizTEK.h"
 
 namespace wizui {
 
@@ -86,39 +63,6 @@ class TWaitCursor {
   TWaitCursor(const TWaitCursor&) = delete;
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
-
-// Whether this program has the pages form of every questionnaire of `set`.
-bool FormsBuiltFor(int set) {
-  const TInstrumentSetInfo* info = InstrumentSetInfo(set);
-  if (!info || info->EntryPath == 0) return false;
-  TInstrumentBlock probe(set);
-  for (const std::string& code : probe.Questionnaires()) {
-    bool built = false;
-#ifdef VTA_WIZ_ORB
-    built = built || code == QCode::kORB;
-#endif
-#ifdef VTA_WIZ_ORB4
-    built = built || code == QCode::kORB4;
-#endif
-#ifdef VTA_WIZ_RHO
-    built = built || code == QCode::kRHO;
-#endif
-#ifdef VTA_WIZ_HAB
-    built = built || code == QCode::kHAB;
-#endif
-#ifdef VTA_WIZ_TEK
-    built = built || code == QCode::kTEK;
-#endif
-#ifdef VTA_WIZ_GAM1
-    built = built || code == QCode::kGAM1;
-#endif
-#ifdef VTA_WIZ_AXIO
-    built = built || code == QCode::kAXIO;
-#endif
-    if (!built) return false;
-  }
-  return true;
-}
 
 QPushButton* Button(QWidget* parent, QHBoxLayout* row, const char* name, const char* text) {
   auto* b = new QPushButton(QString::fromUtf8(text), parent);
@@ -200,7 +144,7 @@ std::vector<const TProgInfo*> TWizForm::Programs() const {
   if (!list) return programs;
   for (int i = 0; i < list->Count(); ++i) {
     const TProgInfo& p = list->Item(i);
-    if (!IsEnterableSet(p.InstrumentSet) || !FormsBuiltFor(p.InstrumentSet)) continue;
+    if (!IsEnterableSet(p.InstrumentSet)) continue;
     if (c_.MayCreate && !c_.MayCreate(p.Number)) continue;
     programs.push_back(&p);
   }
@@ -300,35 +244,21 @@ void TWizForm::BuildForms() {
     TInstrument& items = *instruments_.back();
     TWizPagesForm* form = nullptr;
     if (code == QCode::kORB) {
-#ifdef VTA_WIZ_ORB
       form = new TORBPages(*block_->ORB(), items, pc, stack_);
-#endif
     } else if (code == QCode::kORB4) {
-#ifdef VTA_WIZ_ORB4
       form = new TORB4Pages(*block_->ORB4(), items, pc, stack_);
-#endif
     } else if (code == QCode::kRHO) {
-#ifdef VTA_WIZ_RHO
       form = new TRHOPages(*block_->RHO(), items, pc, stack_);
-#endif
     } else if (code == QCode::kHAB) {
       habDone = true;
-#ifdef VTA_WIZ_HAB
       form = new THABPages(*block_->HAB(), block_->HABIdeal(), items, pc, stack_);
-#endif
     } else if (code == QCode::kTEK) {
-#ifdef VTA_WIZ_TEK
       form = new TTEKPages(*block_->TEK(), block_->Categories, items, pc, stack_);
-#endif
     } else if (code == QCode::kGAM1) {
-#ifdef VTA_WIZ_GAM1
       form = new TGAM1Pages(*block_->GAM1(), items, pc, stack_);
-#endif
     } else if (code == QCode::kAXIO) {
-#ifdef VTA_WIZ_AXIO
       axio_ = new TAxioPages(*block_->AXIO(), items, pc, stack_);
       form = axio_;
-#endif
     }
     if (!form) continue;
     stack_->addWidget(form);
@@ -414,9 +344,7 @@ void TWizForm::Show(int page, bool fromBack) {
     shared_->FocusFirst();
   } else if (TWizPagesForm* form = FormOf(page)) {
     form->ShowPage(page, fromBack);
-#ifdef VTA_WIZ_AXIO
     if (page == WizPage::kAxioWarning && axio_) axio_->ShowWarning(axioProfile_);
-#endif
     stack_->setCurrentWidget(form);
     form->FocusFirst();
   }
@@ -505,11 +433,9 @@ void TWizForm::AfterLeave(int page) {
     Go(NextPage(page, route_));
     return;
   }
-#ifdef VTA_WIZ_HAB
   if (page == WizPage::kHABReportTypes) {
     if (auto* hab = dynamic_cast<THABPages*>(FormOf(page))) block_->HABSubject = hab->Subject();
   }
-#endif
   Go(NextPage(page, route_));
 }
 

@@ -26,6 +26,7 @@
 #include "records/Progs.h"
 #include "records/VtaProxy.h"
 #include "records/WizFlow.h"
+#include "records/ui/WizAxio.h"
 #include "records/ui/Wizard.h"
 #include "store/InstallDB.h"
 #include "store/VtaDB.h"
@@ -340,6 +341,7 @@ class WizardTest : public QObject {
   void AccountsRefuseThenCloseWhenNoProgramIsLeft();
   void LanguageButtonReloadsItems();
   void GermanTexts();
+  void AxioWarningsWalkForwardAndBack();
 };
 
 void WizardTest::WholeORBByKeyboardThenEditAndEnterAnother() {
@@ -430,9 +432,6 @@ void WizardTest::WholeRHOByKeyboard() {
   TWizForm wiz(nullptr, Context(inst));
   QVERIFY(wiz.StartNew());
   Show(wiz);
-#if !__has_include("records/ui/WizRHO.h")
-  QSKIP("the values questionnaire's pages are not built yet");
-#endif
   QCOMPARE(wiz.Shared()->SelectedProgram(), int16_t{243});
   Key(Qt::Key_Return);
   QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
@@ -705,6 +704,53 @@ void WizardTest::GermanTexts() {
   Key(Qt::Key_Return);
   QCOMPARE(wiz.NextButton()->text(), QString("&Weiter >"));
   QCOMPARE(wiz.findChild<QRadioButton*>("RespondRB")->text(), QString("&Fragebogen beantworten"));
+}
+
+void WizardTest::AxioWarningsWalkForwardAndBack() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 724);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  QCOMPARE(wiz.Shared()->SelectedProgram(), int16_t{724});
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);  // always answered: no page 2
+  Type("Ann");
+  Accel(Qt::Key_E);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kAxioInstructions);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kAxioFrames);
+  // Profiles 1 and 3 as the reference ranks them, 2 and 4 upside down.
+  TScoreAxioInst& axio = *wiz.Block()->AXIO();
+  for (int p = 1; p <= kAxioProfiles; ++p)
+    for (int s = 1; s <= kAxioStatements; ++s) {
+      const int ref = AxioKey::ReferenceRank(p, s);
+      QVERIFY(axio.SetAnswer(p, s, p % 2 ? ref : kAxioStatements + 1 - ref));
+    }
+  QVERIFY(!axio.ProfileConsistent(2) && !axio.ProfileConsistent(4));
+  QVERIFY(axio.ProfileConsistent(1) && axio.ProfileConsistent(3));
+  auto* pages = static_cast<wizui::TAxioPages*>(wiz.FormOf(WizPage::kAxioWarning));
+  for (int p = 1; p <= kAxioProfiles; ++p) wiz.NextBtnClick();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kAxioWarning);
+  QCOMPARE(pages->WarningProfile(), 2);
+  wiz.NextBtnClick();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kAxioWarning);
+  QCOMPARE(pages->WarningProfile(), 4);
+  wiz.BackBtnClick();
+  QCOMPARE(pages->WarningProfile(), 2);
+  wiz.BackBtnClick();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kAxioFrames);
+  QCOMPARE(wiz.FormOf(WizPage::kAxioFrames)->CurrentItem(), kAxioProfiles);
+  wiz.NextBtnClick();
+  QCOMPARE(pages->WarningProfile(), 2);
+  wiz.NextBtnClick();
+  wiz.NextBtnClick();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  wiz.BackBtnClick();  // back from page 4: the last warning
+  QCOMPARE(wiz.CurrentPage(), WizPage::kAxioWarning);
+  QCOMPARE(pages->WarningProfile(), 4);
 }
 
 QTEST_MAIN(WizardTest)
