@@ -32,7 +32,6 @@
 #include "security/ui/LoginMod.h"
 #include "security/ui/UsrmgrForm.h"
 #include "store/DiskSame.h"
-#include "store/EngineError.h"
 #include "store/InstallDB.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
@@ -248,30 +247,24 @@ void TControlData::StartUp() {
   // 1: message texts.
   s.LoadMessages();
   // 2: the respondent database.
+  // When the database does not open cleanly its indexes are rebuilt here, as
+  // long as no other station uses it; then the start goes on.
   Step("Error opening the database: ", [&] {
-    const store::TVtaDB::TOptions options = store::InstallationDatabaseOptions(s);
-    db_ = std::make_unique<store::TVtaDB>(config.Resolve(config.FilePath(1)),
-                                          s.Options().DbCodePage(), options);
-    if (!db_->IsOpen()) {
-      // A window without its database has nothing to show; the indexes of a
-      // damaged one are rebuilt with the command-line tool for now.
-      const int error = db_->OpenError();
-      std::string text = "Database error " + std::to_string(error) + ": " +
-                         store::EngineErrorText(error) + " (" + db_->Name() + ")";
-      switch (error) {
-        case store::kErrPathNotFound:
-        case store::kErrFileNotFound:
-        case store::kErrAccessDenied:
-        case store::kErrReadOnly:
-        case store::kErrTooManyOpenFiles:
-        case store::kErrTooManyStations:
-          break;
-        default:
-          text += ". Rebuild the indexes with 'vantora-cli reindex', then start Vantora 7 again.";
-      }
-      db_.reset();
-      throw std::runtime_error(text);
-    }
+    std::unique_ptr<QProgressDialog> progress;
+    store::TOpenHandlers handlers;
+    handlers.Loc = s.Loc();
+    handlers.ShowError = [this](const std::string& text) {
+      configui::ShowBox(&form_, configui::TBoxKind::Error, Q(text));
+    };
+    handlers.ShowInfo = [this](const std::string& text) { Inform(Q(text)); };
+    handlers.Progress = [&](int32_t done, int32_t total) {
+      if (!progress) progress = ReindexProgress();
+      progress->setMaximum(total > 0 ? total : 1);
+      progress->setValue(done);
+      return true;  // a half-built index must never look clean: no Cancel
+    };
+    db_ = &store::OpenDatabase(config.Resolve(config.FilePath(1)), s.Options().DbCodePage(),
+                               store::InstallationDatabaseOptions(s), handlers);
   });
   // 3: programs and tags.
   Step("Error initializing the tags: ", [&] {
@@ -306,7 +299,7 @@ void TControlData::StartUp() {
   // 7: the security object.
   UserU::TSecurityEnv env;
   env.Settings = &s;
-  env.DB = db_.get();
+  env.DB = db_;
   env.Prompts = securityui::MakePrompts(s, &form_);
   // A login or logout reopens the options from that user's folder: the tag
   // settings then read the new options, and the tags are initialised again.
@@ -516,10 +509,21 @@ void TControlData::TagsActExecute() {
 }
 
 void TControlData::UpdateDistActExecute() {
-  if (!security_ || !db_->IsOpen()) return;
+  if (!security_ || !db_ || !db_->IsOpen()) return;
   if (!DiskPresent()) return;
   storeui::TTagsFormContext c = TagsFormContext();
   storeui::ShowUpdateDistributor(&form_, c, false);
+}
+
+std::unique_ptr<QProgressDialog> TControlData::ReindexProgress() {
+  auto progress = std::make_unique<QProgressDialog>(
+      securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 1), QString(), 0, 100,
+      &form_);
+  progress->setObjectName("ReindexProgress");
+  progress->setCancelButton(nullptr);  // a half-built index must never look clean
+  progress->setWindowModality(Qt::WindowModal);
+  progress->setMinimumDuration(300);
+  return progress;
 }
 
 void TControlData::ReIndexDatabaseActExecute() {
@@ -540,14 +544,11 @@ void TControlData::ReIndexDatabaseActExecute() {
   bool failed = false;
   {
     THourglass hourglass;
-    QProgressDialog progress(securityui::LocText(loc, "Main", 1), QString(), 0, 100, &form_);
-    progress.setCancelButton(nullptr);  // a half-built index must never look clean
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
+    std::unique_ptr<QProgressDialog> progress = ReindexProgress();
     try {
       db_->Reindex([&](int32_t done, int32_t total) {
-        progress.setMaximum(total > 0 ? total : 1);
-        progress.setValue(done);
+        progress->setMaximum(total > 0 ? total : 1);
+        progress->setValue(done);
         return true;
       });
       if (db_->RekeyCount() == db_->UsedAtRekey()) {
@@ -650,12 +651,19 @@ void TControlData::SaveAtClose() {
 
 void TControlData::ControlDataDestroy() {
   closing_ = true;  // freeing the security object logs out: nothing to reload then
-  relay_.reset();
+  // The singletons in their order: the security object, the database (with
+  // the tag objects over it), the form language state, then the settings
+  // (message texts, languages, options, edition, constants, paths, registries;
+  // the options are saved when changed) and the data-medium check.
   security_.reset();
   tags_.reset();
   tagSettings_.reset();
   tagInfo_.reset();
-  db_.reset();
+  if (db_) {
+    db_ = nullptr;
+    store::CloseDatabase();
+  }
+  relay_.reset();
   settings_.reset();
   DiskSame::EndDiskCheck();
   DiskSame::SetAskRetry({});

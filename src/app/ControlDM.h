@@ -16,6 +16,7 @@
 
 class TSettings;
 class QMenuBar;
+class QProgressDialog;
 class QMdiSubWindow;
 namespace store {
 class TVtaDB;
@@ -52,7 +53,7 @@ class TControlData : public QWidget {
   QAction* Act(const char* name) const;
   QMenu* Menu(const char* actName) const;
   TSettings* Settings() { return settings_.get(); }
-  store::TVtaDB* DB() { return db_.get(); }
+  store::TVtaDB* DB() { return db_; }
   UserU::SecurityObject* Security() { return security_.get(); }
   std::string Title() const;
   // The about box, login and View/Print after the start-up sequence.
@@ -96,6 +97,8 @@ class TControlData : public QWidget {
   void TagsActExecute();
   void UpdateDistActExecute();
   void ReIndexDatabaseActExecute();
+  // The progress box of a rebuild: no Cancel once it has started.
+  std::unique_ptr<QProgressDialog> ReindexProgress();
   void PrinterSetupActExecute();
   void AboutActExecute();
   void HelpActExecute();
@@ -106,7 +109,7 @@ class TControlData : public QWidget {
   std::map<std::string, QMenu*> menus_;
   std::map<std::string, bool> wasEnabled_;
   std::unique_ptr<TSettings> settings_;
-  std::unique_ptr<store::TVtaDB> db_;
+  store::TVtaDB* db_ = nullptr;  // the process-wide database while open
   std::unique_ptr<UserU::SecurityObject> security_;
   std::unique_ptr<TVtaTagDatabase> tags_;
   std::unique_ptr<TOptionsTagSettings> tagSettings_;

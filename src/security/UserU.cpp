@@ -278,8 +278,10 @@ SecurityObject::SecurityObject(TSecurityEnv env)
   level_ = secData_.Level();
   // Every running station holds the maintenance semaphore shared; only a
   // station holding it exclusively (maintenance) keeps another from starting.
+  // An exclusive hold of this station (its database was just repaired at
+  // opening) becomes shared, so that other stations can start again.
   store::TSemaphore& semaphore = env_.DB->Semaphore();
-  if (!semaphore.Held() && !semaphore.AcquireShared())
+  if ((!semaphore.Held() || semaphore.HeldExclusive()) && !semaphore.AcquireShared())
     throw ESecurityError(Text("Security", level_ == 2 ? 0 : 2));
 }
 

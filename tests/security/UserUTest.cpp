@@ -258,6 +258,21 @@ TEST(LevelTest, StationHoldingTheSemaphoreExclusivelyKeepsOthersOut) {
                                           "finished."));
 }
 
+// A station that repaired its database at opening holds the semaphore
+// exclusively; creating the security object makes that hold shared, so a
+// second station (a real process) can start beside it.
+TEST(LevelTest, ExclusiveHoldAfterARepairBecomesShared) {
+  TTempDir dir;
+  const std::string home = Home(dir, 0);
+  TStation station(home, false);
+  ASSERT_TRUE(station.DB->Semaphore().AcquireExclusive());
+  station.CreateSecurity();
+  EXPECT_TRUE(station.DB->Semaphore().Held());
+  EXPECT_FALSE(station.DB->Semaphore().HeldExclusive());
+  testsupport::TChildProcess other({testsupport::HelperPath("security_station"), home});
+  EXPECT_EQ(other.ReadLine(), "ready");
+}
+
 TEST(LevelTest, MoveToUserAccountsRefusedWhileAnotherStationRuns) {
   TTempDir dir;
   const std::string home = Home(dir, 1);

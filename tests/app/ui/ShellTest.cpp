@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -201,6 +202,7 @@ class ShellTest : public QObject {
   void MissingSystemFolderFailsWithStepMessage();
   void DatabaseHeldExclusivelyFailsAndLeavesNoLock();
   void UnusableDatabaseFailsWithStepMessage();
+  void DamagedIndexIsRebuiltAtStartUp();
   void ReindexWaitsForOtherStations();
   void SecondStartEndsAndCallsFirstForward();
   void LoginUnderUserAccounts();
@@ -386,6 +388,7 @@ void ShellTest::UnusableDatabaseFailsWithStepMessage() {
   QVERIFY(QDir(home.path()).mkdir("DATABASE.DAT"));
   qputenv("VANTORA_HOME", home.path().toUtf8());
   QString message;
+  TAutoClose closer;
   {
     app::TMainForm form;
     form.FormCreate();
@@ -396,10 +399,61 @@ void ShellTest::UnusableDatabaseFailsWithStepMessage() {
     }
     form.ControlData().ControlDataDestroy();
   }
-  QVERIFY2(message.startsWith("Error opening the database: "), qPrintable(message));
+  // Told first, then a rebuild was tried and could not open it either.
+  QVERIFY2(closer.All().startsWith("Database error "), qPrintable(closer.All()));
+  QVERIFY2(message.startsWith("Error initializing VtaDB:"), qPrintable(message));
   QVERIFY(QDir(home.path()).entryList({"D*.DSK"}, QDir::Files).isEmpty());  // marker gone
   store::TSemaphore after((home.path() + "/" + store::kSemaphoreFileName).toStdString());
   QVERIFY(after.AcquireExclusive());
+  after.Release();
+  qunsetenv("VANTORA_HOME");
+}
+
+// A database whose index is damaged is told and rebuilt at start-up when no
+// other station uses it; the start then goes on, holding the semaphore shared
+// so other stations can start. With another station running the start ends
+// with the text that says so, and leaves no lock.
+void ShellTest::DamagedIndexIsRebuiltAtStartUp() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  auto damage = [&] {
+    QFile index(home.path() + "/DATABASE.IX");
+    QVERIFY(index.open(QIODevice::ReadWrite));
+    QVERIFY(index.write(QByteArray(512, '\xA5')) == 512);
+  };
+  damage();
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  const std::string lockPath = (home.path() + "/" + store::kSemaphoreFileName).toStdString();
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    QVERIFY2(closer.All().contains(QRegularExpression(
+                 "^Database error \\d+: .*\\|The database indexes were rebuilt successfully\\.")),
+             qPrintable(closer.All()));
+    store::TVtaDB& db = *form.ControlData().DB();
+    QVERIFY(db.IsOpen());
+    QCOMPARE(db.RekeyCount(), db.UsedAtRekey());
+    QVERIFY(db.Semaphore().Held() && !db.Semaphore().HeldExclusive());
+    store::TSemaphore other(lockPath);
+    QVERIFY(other.AcquireShared());  // another station can start beside it
+    other.Release();
+    form.close();
+    form.ControlData().ControlDataDestroy();
+  }
+  damage();
+  store::TSemaphore other(lockPath);  // another station runs
+  QVERIFY(other.AcquireShared());
+  closer.Seen.clear();
+  {
+    app::TMainForm form;
+    QVERIFY(!StartForm(form));
+    QVERIFY2(closer.All().contains("cannot be repaired now, because another station is using it"),
+             qPrintable(closer.All()));
+  }
+  other.Release();
+  store::TSemaphore after(lockPath);
+  QVERIFY(after.AcquireExclusive());  // nothing of the failed start holds it
   after.Release();
   qunsetenv("VANTORA_HOME");
 }
