@@ -27,8 +27,34 @@ std::size_t Index(int oneBased) {
   return static_cast<std::size_t>(oneBased - 1);
 }
 
+// A word-wrapped label that asks its layout for the height its lines need at
+// its present width (a plain one keeps the height of its first guess and cuts
+// lines off inside a stacked page).
+class TWrapLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override {
+    QSize size = QLabel::minimumSizeHint();
+    if (width() > 0) size.setHeight(std::max(size.height(), heightForWidth(width())));
+    return size;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    const int height = heightForWidth(width());
+    if (height != lastHeight_) {
+      lastHeight_ = height;
+      updateGeometry();
+    }
+  }
+
+ private:
+  int lastHeight_ = -1;
+};
+
 QLabel* WrappedLabel(const QString& name, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = new TWrapLabel(parent);
   label->setObjectName(name);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
@@ -136,7 +162,7 @@ void TFramesPage::ShowItem(int item) {
   item_ = std::max(1, std::min(item, std::max(1, ItemCount())));
   column_ = 1;
   focused_ = 1;
-  pending_ = 0;
+  pending_ = -1;
   Redraw();
   FocusFirst();
 }
@@ -161,7 +187,7 @@ void TFramesPage::Redraw() {
     for (int k = 1; k <= spec_.Positions; ++k) {
       const int rank = holder_.GetAnswer(item_, k);
       QString text = rank > 0 ? QString::number(rank) : QString();
-      if (pending_ > 0 && k == focused_) text = QString::number(pending_);
+      if (pending_ >= 0 && k == focused_) text = QString::number(pending_);
       ranks_[Index(k)]->setText(text);
     }
   }
@@ -239,9 +265,9 @@ void TFramesPage::Enter(int position, int value) {
 }
 
 void TFramesPage::CommitPending() {
-  if (pending_ == 0) return;
+  if (pending_ < 0) return;
   const int rank = pending_;
-  pending_ = 0;
+  pending_ = -1;
   Enter(focused_, rank);
 }
 
@@ -262,7 +288,7 @@ bool TFramesPage::HandleKey(int key, const QString& text) {
     return true;
   }
   if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
-    pending_ = 0;
+    pending_ = -1;
     Enter(focused_, 0);
     return true;
   }
@@ -275,18 +301,16 @@ bool TFramesPage::HandleKey(int key, const QString& text) {
     }
     return true;
   }
-  // Two-digit ranks.
-  if (pending_ > 0) {
+  // Two-digit ranks: a leading 0 or 1 waits for the second digit.
+  if (pending_ >= 0) {
     const int rank = pending_ * 10 + digit;
     if (rank <= spec_.Positions) {
-      pending_ = 0;
+      pending_ = -1;
       Enter(focused_, rank);
     }
     return true;
   }
-  if (digit == 0) {
-    Enter(focused_, 0);
-  } else if (digit * 10 <= spec_.Positions) {
+  if (digit * 10 <= spec_.Positions) {
     pending_ = digit;
     Redraw();
   } else if (digit <= spec_.Positions) {
@@ -388,14 +412,19 @@ bool TDirectPage::CheckLeaving(int n) {
   const QString text = box->text().trimmed();
   if (text.isEmpty()) return true;
   const int v = Value(n);
+  const int min = holder_.DirectMin(n);
+  const int max = holder_.DirectMax(n);
   QString problem;
-  if (spec_.RefuseBelowMinimum && (v < holder_.DirectMin(n) || v > holder_.DirectMax(n))) {
-    problem = form_.Text("Wizard", kWizTextHABRange, "Please enter a number from %d to %d.");
-    problem.replace(problem.indexOf("%d"), 2, QString::number(holder_.DirectMin(n)));
-    problem.replace("%d", QString::number(holder_.DirectMax(n)));
-  } else if (v > holder_.DirectMax(n)) {
-    problem = form_.Text("App", kTextDirectOutOfRange, "Please enter a number from 0 to %d.");
-    problem.replace("%d", QString::number(holder_.DirectMax(n)));
+  if (v > max || (spec_.RefuseBelowMinimum && v < min)) {
+    if (min > 0) {
+      // Application text 39 speaks of 0 to the maximum.
+      problem = form_.Text("Wizard", kWizTextRange, "Please enter a number from %d to %d.");
+      problem.replace(problem.indexOf("%d"), 2, QString::number(min));
+      problem.replace("%d", QString::number(max));
+    } else {
+      problem = form_.Text("App", kTextDirectOutOfRange, "Please enter a number from 0 to %d.");
+      problem.replace("%d", QString::number(max));
+    }
   }
   if (problem.isEmpty()) {
     box->setText(QString::number(v));
@@ -430,7 +459,7 @@ bool TDirectPage::CopyAndCheck() {
   if (boxProblem && problem->Min > 0 && (value < problem->Min || value > problem->Max)) {
     // Application text 39 speaks of 0 to the maximum: a box with a higher
     // lowest value names both ends.
-    text = form_.Text("Wizard", kWizTextHABRange, "Please enter a number from %d to %d.");
+    text = form_.Text("Wizard", kWizTextRange, "Please enter a number from %d to %d.");
     text.replace(text.indexOf("%d"), 2, QString::number(problem->Min));
     text.replace("%d", QString::number(problem->Max));
   } else if (problem->TextNo > 0) {

@@ -12,10 +12,11 @@
 // changes nothing and is never refused. After every answer the form sends 'F'
 // or 'f' (see WizPages.h); Enter sends 'N'.
 //
-// Rank boxes of items with more than nine statements take two digits: '1'
-// waits for a second digit (10..18), '2'..'9' are a rank at once; a waiting
-// '1' becomes rank 1 when the focus leaves the box or Enter is pressed.
-// Backspace, Delete and '0' clear the statement's rank.
+// Rank boxes of items with more than nine statements take two digits: '0'
+// and '1' wait for a second digit ("07", "12"), '2'..'9' are a rank at once;
+// a waiting '1' becomes rank 1 when the focus leaves the box or Enter is
+// pressed. Backspace and Delete clear the statement's rank, and so does '0'
+// where ranks have one digit.
 //
 // Direct-score boxes take digits only. Leaving a box whose value is above its
 // maximum shows application text 39 with the maximum and keeps the focus
@@ -42,7 +43,7 @@ namespace wizui {
 // Message texts of the pages ("Wizard" section).
 inline constexpr int kWizTextIncompleteItem = 7;
 inline constexpr int kWizTextChooseSubject = 12;
-inline constexpr int kWizTextHABRange = 13;
+inline constexpr int kWizTextRange = 13;
 inline constexpr int kWizTextTotals = 14;
 
 class TQuestionPagesForm;
@@ -90,9 +91,9 @@ class TFramesPage : public QWidget {
   TInstrument& items_;
   TFramesSpec spec_;
   int item_ = 1;
-  int column_ = 1;   // most/least: the active column (1 "Most", 2 "Least")
-  int focused_ = 1;  // ranked: the statement whose rank is typed next
-  int pending_ = 0;  // ranked, two digits: a first digit waiting
+  int column_ = 1;    // most/least: the active column (1 "Most", 2 "Least")
+  int focused_ = 1;   // ranked: the statement whose rank is typed next
+  int pending_ = -1;  // ranked, two digits: a first digit waiting (-1: none)
   QLabel* heading_ = nullptr;
   QGroupBox* group_ = nullptr;
   std::vector<QLabel*> stems_;

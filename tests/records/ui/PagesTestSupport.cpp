@@ -84,6 +84,8 @@ QString TPagesFixture::TakeCommands() {
 }
 
 void TPagesFixture::Shot(QWidget& widget, const char* name) {
+  // Word-wrapped labels settle their height in a layout request of their own.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   QVERIFY(widget.grab().save(QString(VTA_SHOT_DIR) + "/" + name + ".png"));
 }
 

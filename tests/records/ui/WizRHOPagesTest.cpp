@@ -156,7 +156,7 @@ class WizRHOPagesTest : public QObject {
     QCOMPARE(form.findChild<QLabel*>("Row6Lbl")->text(), QString("Tra."));
     fx.Type("73");
     fx.Key(Qt::Key_Tab);
-    QCOMPARE(fx.Boxes, std::vector<QString>{"Please enter a number from 0 to 72."});
+    QCOMPARE(fx.Boxes, std::vector<QString>{"Please enter a number from 12 to 72."});
     QTest::qWait(20);
     QCOMPARE(QApplication::focusWidget(), box(1));
     const char* low[] = {"42", "42", "42", "42", "42", "5"};
