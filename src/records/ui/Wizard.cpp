@@ -452,7 +452,9 @@ void TWizForm::NextBtnClick() {
   switch (page) {
     case WizPage::kReportType: {
       const int16_t chosen = shared_->SelectedProgram();
-      if (chosen == 0 || !ChooseProgram(chosen)) return;
+      if (chosen == 0) return;
+      // The same program again (after Back) keeps what was entered.
+      if ((chosen != progNo_ || !block_) && !ChooseProgram(chosen)) return;
       if (c_.Settings) c_.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", chosen);
       break;
     }

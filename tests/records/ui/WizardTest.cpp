@@ -342,6 +342,8 @@ class WizardTest : public QObject {
   void LanguageButtonReloadsItems();
   void GermanTexts();
   void AxioWarningsWalkForwardAndBack();
+  void EveryProgramWalksItsRouteAndSaves_data();
+  void EveryProgramWalksItsRouteAndSaves();
 };
 
 void WizardTest::WholeORBByKeyboardThenEditAndEnterAnother() {
@@ -751,6 +753,109 @@ void WizardTest::AxioWarningsWalkForwardAndBack() {
   wiz.BackBtnClick();  // back from page 4: the last warning
   QCOMPARE(wiz.CurrentPage(), WizPage::kAxioWarning);
   QCOMPARE(pages->WarningProfile(), 4);
+}
+
+void WizardTest::EveryProgramWalksItsRouteAndSaves_data() {
+  QTest::addColumn<int>("program");
+  for (int p : {1, 25, 723, 511, 243, 69, 120, 3, 11, 73, 174, 724, 731})
+    QTest::newRow(qPrintable(QString("program %1").arg(p))) << p;
+}
+
+// Every program of the demo catalogue, answered: the pages the wizard shows
+// are the route's, every pages form takes its holder's answers, and the
+// record is stored.
+void WizardTest::EveryProgramWalksItsRouteAndSaves() {
+  QFETCH(int, program);
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", program);
+  inst.Settings->Options().SetVerifyNameGender(false);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  QCOMPARE(int(wiz.Shared()->SelectedProgram()), program);
+  const int set = RegisteredProgramList(*inst.Settings)->InstrumentSetOf(int16_t(program));
+  TWizRoute route;
+  route.Path = InstrumentSetInfo(set)->EntryPath;
+  route.HABPresent = route.HABIdeal = true;
+  const std::vector<int> expected = PageSequence(route, WizPage::kReportType);
+  auto forward = [&](int until) {
+    for (int guard = 0; guard < 60 && wiz.CurrentPage() != until; ++guard) {
+      const int page = wiz.CurrentPage();
+      if (page == WizPage::kNameGender) {
+        if (wiz.Shared()->FirstName()->isEnabled()) wiz.Shared()->FirstName()->setText("Ann");
+        wiz.findChild<QLineEdit*>("PositionEdit")->setText("Lead");
+        if (auto* role = wiz.findChild<QComboBox*>("RoleCB"); role->isVisible())
+          role->setCurrentIndex(0);
+        if (auto* school = wiz.findChild<QAbstractButton*>("HighSchoolChk"); school->isVisible())
+          school->setChecked(true);
+        if (wiz.Shared()->NameGenderEnabled())
+          wiz.findChild<QAbstractButton*>("FemaleRB")->setChecked(true);
+      } else if (page == WizPage::kHABReportTypes) {
+        wiz.FormOf(page)->findChild<QAbstractButton*>("PersonRB")->setChecked(true);
+      } else if (WizPage::IsFrames(page)) {
+        TInstrumentBlock& block = *wiz.Block();
+        std::vector<TScoreBase*> holders;
+        if (page == WizPage::kEnvPresentFrames)
+          holders = {block.HAB()};
+        else if (page == WizPage::kEnvIdealFrames)
+          holders = {block.HABIdeal()};
+        else if (page == WizPage::kRHOFrames)
+          holders = {block.RHO()};
+        else if (page == WizPage::kORBFrames || page == WizPage::kORB4Frames)
+          holders = {block.ORBAny()};
+        else if (page == WizPage::kHABFrames)
+          holders = {block.HAB()};
+        else if (page == WizPage::kTEKFrames)
+          holders = {block.TEK()};
+        else if (page == WizPage::kGAM1Frames)
+          holders = {block.GAM1()};
+        else if (page == WizPage::kAxioFrames)
+          holders = {block.AXIO()};
+        QVERIFY(holders.front());
+        TScoreBase& h = *holders.front();
+        for (int item = 1; item <= h.ItemCount(); ++item) {
+          if (page == WizPage::kORBFrames) {
+            h.SetAnswer(item, 1, 1);
+            h.SetAnswer(item, 2, 2);
+          } else {
+            for (int p = 1; p <= h.PositionCount(); ++p)
+              h.SetAnswer(item, p,
+                          page == WizPage::kAxioFrames ? AxioKey::ReferenceRank(item, p) : p);
+          }
+        }
+        QVERIFY2(h.AllComplete(), qPrintable(QString("page %1").arg(page)));
+        for (int i = 0; i <= h.ItemCount() && wiz.CurrentPage() == page; ++i) wiz.NextBtnClick();
+        QVERIFY2(wiz.CurrentPage() != page, qPrintable(QString("stuck on page %1").arg(page)));
+        continue;
+      }
+      wiz.NextBtnClick();
+      QVERIFY2(wiz.CurrentPage() != page || page == WizPage::kPrintSave,
+               qPrintable(QString("page %1 refused: %2").arg(page).arg(boxes.Seen.join("|"))));
+    }
+  };
+  forward(WizPage::kPrintSave);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  // Back walks the same pages backwards to page 1 (frames pages item by item).
+  std::vector<int> backwards{wiz.CurrentPage()};
+  for (int guard = 0; guard < 500 && wiz.CurrentPage() != WizPage::kReportType; ++guard) {
+    wiz.BackBtnClick();
+    if (wiz.CurrentPage() != backwards.back()) backwards.push_back(wiz.CurrentPage());
+  }
+  std::vector<int> reversed(expected.rbegin() + 1, expected.rend());  // without page 5
+  QCOMPARE(backwards, reversed);
+  forward(WizPage::kDoMore);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kDoMore);
+  const std::vector<int> shown = wiz.History().Pages();
+  QCOMPARE(shown, expected);
+  TRecImage stored;
+  QVERIFY(inst.DB->GetRecord(*wiz.LastSavedPosition(), stored));
+  QCOMPARE(int(stored.ProgNo()), program);
+  QVERIFY(stored.TestStatus(kStatusResponded));
+  TInstrumentBlock back(set);
+  QVERIFY(back.Read(stored));
+  for (TScoreBase* h : back.Holders())
+    if (h != back.HABIdeal() || back.HABIdealSelected) QVERIFY(h->AllComplete());
 }
 
 QTEST_MAIN(WizardTest)
