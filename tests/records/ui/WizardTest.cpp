@@ -1,8 +1,10 @@
 // The new-report wizard on the offscreen platform, over a copy of the demo
 // installation and its real database: whole questionnaires typed by keyboard
 // only and saved, the stored image compared with what vantora-cli record new
-// builds from the same answers; edit mode under the three-item limit; a failed
-// save and the retry; the single-program start; "enter another".
+// builds from the same answers; every program's route forward and back; edit
+// mode under the three-item limit; a save refused while a second process
+// holds the database, and the retry; the single-program start; "enter
+// another"; the name page's checks; user-account rights; the language button.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include "records/ui/Wizard.h"
 #include "store/InstallDB.h"
 #include "store/VtaDB.h"
+#include "support/ChildProcess.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -86,37 +89,6 @@ struct TBoxes {
       if (s.contains(part)) return true;
     return false;
   }
-};
-
-// A store that fails the first insert as a held database would.
-class TFailOnce : public IVtaRecordStore {
- public:
-  explicit TFailOnce(IVtaRecordStore& inner) : inner_(inner) {}
-  bool Insert(int32_t& position, const TRecImage& image) override {
-    if (!failed_) {
-      failed_ = true;
-      error_ = 10205;
-      return false;
-    }
-    error_ = 0;
-    return inner_.Insert(position, image);
-  }
-  bool Update(int32_t position, const TRecImage& image) override {
-    return inner_.Update(position, image);
-  }
-  bool LoadByRecID(int32_t& position, TRecImage& image, const TRecID& id) override {
-    return inner_.LoadByRecID(position, image, id);
-  }
-  int32_t LastError() const override { return error_ ? error_ : inner_.LastError(); }
-  std::string ErrorText(int32_t error) const override {
-    return error == 10205 ? "Record locked too long by another station" : inner_.ErrorText(error);
-  }
-  void MarkRecord(int32_t position) override { inner_.MarkRecord(position); }
-
- private:
-  IVtaRecordStore& inner_;
-  bool failed_ = false;
-  int32_t error_ = 0;
 };
 
 constexpr TRecID kUser{0x0A0B0C0Du, 0x11};
@@ -334,7 +306,7 @@ class WizardTest : public QObject {
  private slots:
   void WholeORBByKeyboardThenEditAndEnterAnother();
   void WholeRHOByKeyboard();
-  void FailedSaveStaysAndRetries();
+  void SaveFailsWhileAnotherProcessHoldsTheDatabase();
   void SingleProgramSkipsReportType();
   void ClassificationOutOfRangeIsRefused();
   void NamePageAsksRoleAndEducation();
@@ -463,29 +435,49 @@ void WizardTest::WholeRHOByKeyboard() {
   QVERIFY(!wiz.isVisible());
 }
 
-void WizardTest::FailedSaveStaysAndRetries() {
+// A second process holds the database's dialog file locked longer than a
+// write waits: the save fails with the store's error, the wizard stays on
+// page 4, and once the other process lets go Next saves.
+void WizardTest::SaveFailsWhileAnotherProcessHoldsTheDatabase() {
   TInstallation inst;
   TBoxes boxes;
   inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
-  TFailOnce failing(*inst.DB);
-  TWizForm wiz(nullptr, Context(inst, &failing));
+  TWizForm wiz(nullptr, Context(inst));
   QVERIFY(wiz.StartNew());
   Show(wiz);
   EnterORB(wiz);
   if (QTest::currentTestFailed()) return;
-  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  QString dialogFile;
+  for (const auto& entry : std::filesystem::directory_iterator(inst.Dir.Path()))
+    if (entry.path().extension() == ".DIA") dialogFile = QString::fromStdString(entry.path());
+  QVERIFY2(!dialogFile.isEmpty(), "the database has no dialog file");
+  testsupport::TChildProcess holder({"/usr/bin/python3", "-c", R"(
+import fcntl, os, struct, sys
+fd = os.open(sys.argv[1], os.O_RDWR)
+# An exclusive open-file-description lock on the first byte the writers lock.
+fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack('hhqqi4x', fcntl.F_WRLCK, 0, 3, 1, 0))
+print('held', flush=True)
+sys.stdin.readline()
+)",
+                                     dialogFile.toStdString()});
+  QCOMPARE(holder.ReadLine(), std::optional<std::string>("held"));
   boxes.Seen.clear();
   Key(Qt::Key_Return);
   QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
-  QVERIFY2(boxes.Has("The new record could not be saved.\n10205 Record locked"),
-           qPrintable(boxes.Seen.join("|")));
+  QCOMPARE(boxes.Seen.size(), 1);
+  const QStringList lines = boxes.Seen.front().split('\n');
+  QCOMPARE(lines.size(), 2);
+  QCOMPARE(lines[0], QString("The new record could not be saved."));
+  const QString number = lines[1].section(' ', 0, 0);
+  QVERIFY2(number.toInt() > 0, qPrintable(lines[1]));
+  QCOMPARE(lines[1].section(' ', 1), configui::FromAnsi(inst.DB->ErrorText(number.toInt())));
   QVERIFY(wiz.NextButton()->isEnabled());
   QVERIFY(!wiz.LastSavedPosition());
-  Key(Qt::Key_Return);  // again: this time it is stored
+  holder.CloseInput();
+  QCOMPARE(holder.Wait(), 0);
+  Key(Qt::Key_Return);
   QCOMPARE(wiz.CurrentPage(), WizPage::kDoMore);
-  TRecImage stored;
-  QVERIFY(inst.DB->GetRecord(*wiz.LastSavedPosition(), stored));
-  QCOMPARE(stored.FirstName(), std::string("Ann"));
+  QVERIFY(wiz.LastSavedPosition());
 }
 
 void WizardTest::SingleProgramSkipsReportType() {
