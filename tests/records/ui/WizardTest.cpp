@@ -314,6 +314,7 @@ class WizardTest : public QObject {
   void LanguageButtonReloadsItems();
   void GermanTexts();
   void AxioWarningsWalkForwardAndBack();
+  void EditGoesOnToTheNextQuestionnaire();
   void EveryProgramWalksItsRouteAndSaves_data();
   void EveryProgramWalksItsRouteAndSaves();
 };
@@ -512,7 +513,11 @@ void WizardTest::ClassificationOutOfRangeIsRefused() {
   TWizForm wiz(nullptr, Context(inst));
   QVERIFY(wiz.StartNew());
   Show(wiz);
-  Key(Qt::Key_Return);
+  QListWidget* list = wiz.Shared()->ProgramList();
+  const QRect row = list->visualItemRect(list->currentItem());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());  // as Next
+  QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
   Key(Qt::Key_Return);
   Key(Qt::Key_Return);
   QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
@@ -618,8 +623,14 @@ void WizardTest::AccountsRefuseThenCloseWhenNoProgramIsLeft() {
   for (const auto& [most, least] : OrbPairs()) {
     Key(Qt::Key_0 + most);
     Key(Qt::Key_0 + least);
-    Key(Qt::Key_Return);
+    if (wiz.FormOf(WizPage::kORBFrames)->CurrentItem() < 24) Key(Qt::Key_Return);
   }
+  // Done from an earlier item: it jumps to the end and goes on like Next.
+  QVERIFY(wiz.DoneButton()->isEnabled());
+  wiz.BackBtnClick();
+  wiz.BackBtnClick();
+  QCOMPARE(wiz.FormOf(WizPage::kORBFrames)->CurrentItem(), 22);
+  Accel(Qt::Key_D);
   QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
   allowed = false;  // the right went away meanwhile: nothing is saved (text 1)
   Key(Qt::Key_Return);
@@ -695,7 +706,10 @@ void WizardTest::GermanTexts() {
   Show(wiz);
   QCOMPARE(wiz.windowTitle(), QString("Neuer Bericht"));
   QCOMPARE(wiz.CancelButton()->text(), QString("Abbrechen"));
+  Key(Qt::Key_Down);
   Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
+  QCOMPARE(inst.Settings->Options().ReadInteger("REPORT_OPTIONS", "LASTSAMP_NO", 0), 25);
   QCOMPARE(wiz.NextButton()->text(), QString("&Weiter >"));
   QCOMPARE(wiz.findChild<QRadioButton*>("RespondRB")->text(), QString("&Fragebogen beantworten"));
 }
@@ -848,6 +862,41 @@ void WizardTest::EveryProgramWalksItsRouteAndSaves() {
   QVERIFY(back.Read(stored));
   for (TScoreBase* h : back.Holders())
     if (h != back.HABIdeal() || back.HABIdealSelected) QVERIFY(h->AllComplete());
+}
+
+// Edit mode over an ORB and RHO record: Next after the last ORB item goes on
+// to the RHO frames, Next after the last RHO item does nothing, Back returns.
+void WizardTest::EditGoesOnToTheNextQuestionnaire() {
+  TInstallation inst;
+  TBoxes boxes;
+  TInstrumentBlock block(6);
+  for (int item = 1; item <= block.ORB()->ItemCount(); ++item) {
+    block.ORB()->SetAnswer(item, 1, 1);
+    block.ORB()->SetAnswer(item, 2, 2);
+  }
+  for (int item = 1; item <= block.RHO()->ItemCount(); ++item)
+    for (int p = 1; p <= block.RHO()->PositionCount(); ++p) block.RHO()->SetAnswer(item, p, p);
+  TWizRespondent who;
+  who.FirstName = "Eve";
+  std::optional<TRecImage> image = ComposeNewRecord(69, block, true, who, {}, std::nullopt);
+  QVERIFY(image);
+  int32_t position = 0;
+  QVERIFY(inst.DB->InsertImage(position, *image));
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartEdit(*image, position));
+  Show(wiz);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBFrames);
+  for (int i = 0; i < 24; ++i) Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kRHOFrames);
+  QCOMPARE(wiz.FormOf(WizPage::kRHOFrames)->CurrentItem(), 1);
+  for (int i = 0; i < 20; ++i) Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kRHOFrames);  // the last questionnaire: nothing
+  QCOMPARE(wiz.FormOf(WizPage::kRHOFrames)->CurrentItem(), 12);
+  for (int i = 0; i < 12; ++i) wiz.BackBtnClick();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBFrames);
+  QCOMPARE(wiz.FormOf(WizPage::kORBFrames)->CurrentItem(), 24);
+  QVERIFY(!wiz.DoneButton()->isEnabled());  // nothing changed yet
+  QVERIFY(boxes.Seen.isEmpty());
 }
 
 QTEST_MAIN(WizardTest)
