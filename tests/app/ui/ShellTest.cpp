@@ -502,11 +502,15 @@ void ShellTest::SecondStartEndsAndCallsFirstForward() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VANTORA_HOME", home.path());
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir tmp;  // the instance lock and socket of this run only
+  env.insert("TMPDIR", tmp.path());
   QProcess first;
   first.setProcessEnvironment(env);
   first.start(VTA_VANTORA);
   QVERIFY(first.waitForStarted());
-  QTest::qWait(3000);  // it holds the lock and shows its about box
+  // It holds the instance lock and listens (a socket beside the lock).
+  QTRY_COMPARE_WITH_TIMEOUT(
+      QDir(tmp.path()).entryList({"VANTORA-*"}, QDir::System | QDir::Files).size(), 2, 20000);
   QCOMPARE(first.state(), QProcess::Running);
   QProcess second;
   second.setProcessEnvironment(env);
@@ -519,8 +523,9 @@ void ShellTest::SecondStartEndsAndCallsFirstForward() {
   QByteArray said;
   QTRY_VERIFY_WITH_TIMEOUT((said += first.readAllStandardError()).contains("asked to come forward"),
                            8000);
-  first.kill();
-  first.waitForFinished();
+  first.terminate();  // SIGTERM: it closes in order
+  QVERIFY(first.waitForFinished(20000));
+  QCOMPARE(first.exitCode(), 0);
 }
 
 // Under user accounts the first activation asks for a login: a wrong password
