@@ -376,7 +376,7 @@ TDirectPage::TDirectPage(TQuestionPagesForm& form, TScoreBase& holder, const TDi
     box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     const int r = rows > 0 ? (n - 1) % rows : 0;
     const int c = rows > 0 ? (n - 1) / rows : n - 1;
-    grid->addWidget(box, r + 1, c + 1);
+    grid->addWidget(box, r + 1, c + 1, Qt::AlignHCenter);
     box->installEventFilter(this);
     boxes_.push_back(box);
   }
