@@ -306,6 +306,7 @@ class WizardTest : public QObject {
  private slots:
   void WholeORBByKeyboardThenEditAndEnterAnother();
   void WholeRHOByKeyboard();
+  void ORBScoresByKeyboard();
   void SaveFailsWhileAnotherProcessHoldsTheDatabase();
   void SingleProgramSkipsReportType();
   void ClassificationOutOfRangeIsRefused();
@@ -434,6 +435,45 @@ void WizardTest::WholeRHOByKeyboard() {
   CheckSaved(inst, wiz, 243, cli);
   Key(Qt::Key_Escape);  // page 5: Escape closes like Close
   QVERIFY(!wiz.isVisible());
+}
+
+// "Enter Scores": the eight counts typed box by box, stored as the CLI stores
+// them, without answers and without Status bit 2.
+void WizardTest::ORBScoresByKeyboard() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
+  Key(Qt::Key_Down);  // "Enter Scores"
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+  TypeNamePage();
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBScores);
+  const char* counts[] = {"8", "6", "5", "5", "3", "7", "9", "5"};
+  for (const char* c : counts) {
+    Type(c);
+    Key(Qt::Key_Tab);
+  }
+  Key(Qt::Key_Return);
+  QVERIFY2(wiz.CurrentPage() == WizPage::kPrintSave, qPrintable(boxes.Seen.join("|")));
+  SaveByKeyboard(wiz);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kDoMore);
+  std::vector<std::string> a{"--program", "1"};
+  a.insert(a.end(), kCliNames.begin(), kCliNames.end());
+  a.insert(a.end(), {"--scores", "8,6,5,5,3,7,9,5"});
+  const TRecImage cli = CliImage(inst, a);
+  TRecImage stored;
+  QVERIFY(inst.DB->GetRecord(*wiz.LastSavedPosition(), stored));
+  QVERIFY(!stored.TestStatus(kStatusResponded));
+  QCOMPARE(stored.Status(), cli.Status());
+  for (std::size_t at = RecOffset::kBlock; at < kRecImageSize; ++at)
+    QVERIFY2(stored.U8(at) == cli.U8(at), qPrintable(QString("block byte %1").arg(at)));
+  QCOMPARE(int(stored.U8(BlockOffset::kORBScores)), 8);
 }
 
 // A second process holds the database's dialog file locked longer than a
