@@ -143,6 +143,8 @@ TFramesPage::TFramesPage(TQuestionPagesForm& form, TScoreBase& holder, TInstrume
     }
     ++row;
   }
+  // Long profiles stay on one screen.
+  if (spec_.Positions > 6) grid->setVerticalSpacing(2);
   if (spec_.MostLeast) {
     grid->setColumnMinimumWidth(1, 160);
     grid->setColumnStretch(4, 1);
