@@ -499,9 +499,10 @@ void TControlData::TagsActExecute() {
   }
   c.LockTags = [this] {
     try {
-      security_->LockTags();
+      return security_->LockTags();
     } catch (const std::exception& e) {
       Warn(Q(e.what()));
+      return false;
     }
   };
   MinimizeOtherWindows(nullptr);

@@ -169,7 +169,7 @@ TTagsForm::TTagsForm(QWidget* parent, TTagsFormContext context, int markedCount,
           [this] { pages_->setCurrentIndex(0); });
   connect(findChild<QPushButton*>("DistCloseBtn"), &QPushButton::clicked, this, &QDialog::accept);
   connect(lockBtn_, &QPushButton::clicked, this, [this] {
-    if (c_.LockTags) c_.LockTags();
+    if (!c_.LockTags || !c_.LockTags()) return;
     c_.TagsLocked = true;
     UpdateButtons();
   });

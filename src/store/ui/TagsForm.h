@@ -38,7 +38,9 @@ struct TTagsFormContext {
   TRecID Creator;              // the current identity, the creator of new tags
   bool OnlineEdition = false;  // no distributor tag is required
   bool TagsLocked = false;
-  std::function<void()> LockTags;  // asks for the tags password; none hides nothing
+  // Asks for a new tags password and locks the tags; false when cancelled or
+  // refused (the tags stay as they were). None: the button does nothing.
+  std::function<bool()> LockTags;
   // Chooses a file: (save?, default name). Empty result: the user cancelled.
   std::function<QString(bool save, const QString& name)> ChooseFile;
   // Chooses a folder (the "drive"). Empty result: cancelled.

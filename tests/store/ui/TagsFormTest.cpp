@@ -163,6 +163,26 @@ class TTagsFormTest : public QObject {
     QCOMPARE(list->count(), 4);
     QVERIFY(!Child<QPushButton>(form, "ClearCurrentBtn")->isEnabled());
 
+    // The lock button: a cancelled password box locks nothing, so the button
+    // stays usable; a stored password locks the tags and greys it out.
+    bool lockAnswer = false;
+    int lockAsks = 0;
+    context.LockTags = [&] {
+      ++lockAsks;
+      return lockAnswer;
+    };
+    {
+      TTagsForm lockForm(nullptr, context, 3);
+      auto* lockBtn = Child<QPushButton>(lockForm, "LockTagsBtn");
+      QVERIFY(lockBtn->isEnabled());
+      lockBtn->click();
+      QVERIFY(lockBtn->isEnabled());
+      lockAnswer = true;
+      lockBtn->click();
+      QVERIFY(!lockBtn->isEnabled());
+      QCOMPARE(lockAsks, 2);
+    }
+
     // Assign returns the selected tag's identity.
     list->item(0)->setSelected(true);
     QVERIFY(boxes_.back().second.isEmpty() == false);
