@@ -43,6 +43,7 @@ constexpr int kWizClose = 5;
 constexpr int kWizStart = 6;
 constexpr int kWizSaving = 8;
 constexpr int kWizNoPrinting = 11;
+constexpr int kWizScoresOnly = 15;
 // "App" texts.
 constexpr int kAppConfirmEditSave = 54;
 constexpr int kAppSavingAnswers = 55;
@@ -288,8 +289,17 @@ bool TWizForm::StartEdit(const TRecImage& image, int32_t position) {
                       WizText(kWizNotThisProgram, "This record cannot be edited."));
     return false;
   }
+  // A record entered as scores has no item answers; its frames pages would
+  // ask for every item, which the three-item limit never lets finish.
+  if (!image.TestStatus(kStatusResponded)) {
+    configui::ShowBox(parentWidget(), configui::TBoxKind::Information,
+                      WizText(kWizScoresOnly,
+                              "The answers of this record were entered as "
+                              "scores, so there are no item answers to correct."));
+    return false;
+  }
   block_->Read(image);
-  route_.Respond = image.TestStatus(kStatusResponded);
+  route_.Respond = true;
   route_.HABPresent = block_->HABPresentSelected;
   route_.HABIdeal = block_->HABIdealSelected;
   const bool male = image.Sex() == 1;
@@ -360,7 +370,12 @@ void TWizForm::UpdateButtons() {
   }
   const bool frames = WizPage::IsFrames(page);
   nextBtn_->setDefault(!frames);
-  if (!frames && !editing_) doneBtn_->setEnabled(false);
+  // New mode: Done on a frames page whose questionnaire is complete (the form
+  // says so again after every answer).
+  if (!editing_) {
+    const TScoreBase* holder = frames ? HolderOf(page) : nullptr;
+    doneBtn_->setEnabled(holder && holder->AllComplete());
+  }
   languageBtn_->setEnabled(!forms_.empty() && page != WizPage::kPrintSave &&
                            page != WizPage::kDoMore);
   if (page == WizPage::kReportType)
@@ -400,6 +415,37 @@ void TWizForm::Command(QChar c) {
       break;
     default:
       break;
+  }
+}
+
+TScoreBase* TWizForm::HolderOf(int page) const {
+  if (!block_) return nullptr;
+  switch (page) {
+    case WizPage::kORBFrames:
+    case WizPage::kORBScores:
+    case WizPage::kORB4Frames:
+    case WizPage::kORB4Scores:
+      return block_->ORBAny();
+    case WizPage::kRHOFrames:
+    case WizPage::kRHOScores:
+      return block_->RHO();
+    case WizPage::kHABFrames:
+    case WizPage::kHABScores:
+    case WizPage::kEnvPresentFrames:
+    case WizPage::kEnvPresentScores:
+      return block_->HAB();
+    case WizPage::kEnvIdealFrames:
+    case WizPage::kEnvIdealScores:
+      return block_->HABIdeal();
+    case WizPage::kTEKFrames:
+      return block_->TEK();
+    case WizPage::kGAM1Frames:
+    case WizPage::kGAM1Scores:
+      return block_->GAM1();
+    case WizPage::kAxioFrames:
+      return block_->AXIO();
+    default:
+      return nullptr;
   }
 }
 
@@ -518,8 +564,10 @@ void TWizForm::BackBtnClick() {
   }
   if (history_.Previous() == 0) return;
   const int previous = history_.Pop();
-  if (previous == WizPage::kAxioWarning)
-    axioProfile_ = InconsistentProfiles().empty() ? 0 : InconsistentProfiles().back();
+  if (previous == WizPage::kAxioWarning) {
+    const std::vector<int> inconsistent = InconsistentProfiles();
+    axioProfile_ = inconsistent.empty() ? 0 : inconsistent.back();
+  }
   Show(previous, true);
 }
 

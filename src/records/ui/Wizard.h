@@ -67,7 +67,8 @@ class TWizForm : public QDialog {
   // use and the user may create no program at all (the wizard is not shown).
   bool StartNew();
   // Edit mode over a stored record. False (a message shown) when its program
-  // or instrument set cannot be entered.
+  // or instrument set cannot be entered, or when it was entered as scores
+  // (it has no item answers to correct).
   bool StartEdit(const TRecImage& image, int32_t position);
 
   // The buttons (also what tests and the command characters press).
@@ -123,6 +124,8 @@ class TWizForm : public QDialog {
   void SaveEdit();
   void RestartNew();
   std::vector<int> InconsistentProfiles() const;
+  // The holder a questionnaire page fills (nullptr for other pages).
+  TScoreBase* HolderOf(int page) const;
   void UpdateButtons();
 
   TWizContext c_;

@@ -474,6 +474,10 @@ void WizardTest::ORBScoresByKeyboard() {
   for (std::size_t at = RecOffset::kBlock; at < kRecImageSize; ++at)
     QVERIFY2(stored.U8(at) == cli.U8(at), qPrintable(QString("block byte %1").arg(at)));
   QCOMPARE(int(stored.U8(BlockOffset::kORBScores)), 8);
+  // Such a record has no item answers to correct.
+  TWizForm edit(nullptr, Context(inst));
+  QVERIFY(!edit.StartEdit(stored, *wiz.LastSavedPosition()));
+  QVERIFY(boxes.Has("entered as scores"));
 }
 
 // A second process holds the database's dialog file locked longer than a
@@ -670,6 +674,11 @@ void WizardTest::AccountsRefuseThenCloseWhenNoProgramIsLeft() {
   wiz.BackBtnClick();
   wiz.BackBtnClick();
   QCOMPARE(wiz.FormOf(WizPage::kORBFrames)->CurrentItem(), 22);
+  Accel(Qt::Key_D);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  wiz.BackBtnClick();  // back on the complete questionnaire: Done is there again
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBFrames);
+  QVERIFY(wiz.DoneButton()->isEnabled());
   Accel(Qt::Key_D);
   QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
   allowed = false;  // the right went away meanwhile: nothing is saved (text 1)
