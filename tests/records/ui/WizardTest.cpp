@@ -761,6 +761,12 @@ void WizardTest::GermanTexts() {
   QCOMPARE(inst.Settings->Options().ReadInteger("REPORT_OPTIONS", "LASTSAMP_NO", 0), 25);
   QCOMPARE(wiz.NextButton()->text(), QString("&Weiter >"));
   QCOMPARE(wiz.findChild<QRadioButton*>("RespondRB")->text(), QString("&Fragebogen beantworten"));
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+  QCOMPARE(wiz.findChild<QLabel*>("RoleLbl")->text(), QString("&Rolle:"));
+  QCOMPARE(wiz.findChild<QComboBox*>("RoleCB")->itemText(1), QString("Junger Erwachsener"));
+  Snap(wiz, "wizard-name-gr.png");
 }
 
 void WizardTest::AxioWarningsWalkForwardAndBack() {
