@@ -390,10 +390,19 @@ QLineEdit* TDirectPage::Box(int n) const {
 }
 
 void TDirectPage::Load() {
-  if (!holder_.IsDirect()) return;
+  bool any = holder_.IsDirect();
+  for (int n = 1; n <= static_cast<int>(boxes_.size()); ++n) any = any || holder_.GetDirect(n) != 0;
   for (int n = 1; n <= static_cast<int>(boxes_.size()); ++n) {
-    boxes_[Index(n)]->setText(QString::number(holder_.GetDirect(n)));
+    boxes_[Index(n)]->setText(any ? QString::number(holder_.GetDirect(n)) : QString());
   }
+}
+
+void TDirectPage::Keep() {
+  const bool direct = holder_.IsDirect();
+  for (int n = 1; n <= static_cast<int>(boxes_.size()); ++n) {
+    holder_.SetDirect(n, std::min(Value(n), 255));
+  }
+  holder_.SetDirectFlag(direct);
 }
 
 void TDirectPage::FocusFirst() {
@@ -638,6 +647,7 @@ TWizPagesForm::TStep TQuestionPagesForm::Next() {
 }
 
 TWizPagesForm::TStep TQuestionPagesForm::Back() {
+  if (TDirectPage* direct = Direct(current_)) direct->Keep();
   if (TFramesPage* frames = Frames(current_)) {
     frames->CommitPending();
     if (frames->Item() > 1) {

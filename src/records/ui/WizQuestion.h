@@ -119,8 +119,12 @@ class TDirectPage : public QWidget {
  public:
   TDirectPage(TQuestionPagesForm& form, TScoreBase& holder, const TDirectSpec& spec);
 
-  // The boxes show the holder's direct scores when it holds them, else stay as typed.
+  // The boxes show the holder's direct scores (empty when it has none: a
+  // cleared holder).
   void Load();
+  // Back: what was typed is kept in the holder's direct scores for the page's
+  // return, without turning direct entry on or off.
+  void Keep();
   // Copies the boxes into the holder (blank or non-numeric counts 0) and
   // checks them; false (the first problem shown, its box focused) when invalid.
   bool CopyAndCheck();

@@ -214,6 +214,17 @@ class WizORBPagesTest : public QObject {
     QCOMPARE(holder.Scores().Most[0], uint8_t(12));
     QCOMPARE(holder.Scores().Least[3], uint8_t(12));
     fx.Shot(form, "WizORB-scores");
+    // Back keeps what was typed for the return; a cleared holder (the next
+    // respondent) shows empty boxes.
+    box(2)->setText("3");
+    QCOMPARE(form.Back(), TStep::Leave);
+    form.ShowPage(9, false);
+    form.ShowPage(10, false);
+    QCOMPARE(box(2)->text(), QString("3"));
+    QCOMPARE(box(1)->text(), QString("12"));
+    holder.Clear();
+    form.ShowPage(10, false);
+    for (int n = 1; n <= 8; ++n) QVERIFY(box(n)->text().isEmpty());
   }
 
   void englishFormSectionRepeatsTheBuiltInTexts() {
