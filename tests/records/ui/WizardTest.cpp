@@ -917,6 +917,26 @@ void WizardTest::EveryProgramWalksItsRouteAndSaves() {
   QVERIFY(back.Read(stored));
   for (TScoreBase* h : back.Holders())
     if (h != back.HABIdeal() || back.HABIdealSelected) QVERIFY(h->AllComplete());
+
+  // Edit mode over the stored record: Next walks the frames pages of the
+  // path's questionnaires, item by item, and stops after the last.
+  TWizRoute editRoute = route;
+  editRoute.HABPresent = back.HABPresentSelected;
+  editRoute.HABIdeal = back.HABIdealSelected;
+  std::vector<int> frames;
+  for (int p = FirstFramesPage(editRoute); p != 0; p = EditNextFramesPage(p, editRoute))
+    frames.push_back(p);
+  TWizForm edit(nullptr, Context(inst));
+  QVERIFY(edit.StartEdit(stored, *wiz.LastSavedPosition()));
+  Show(edit);
+  std::vector<int> visited{edit.CurrentPage()};
+  for (int guard = 0; guard < 200; ++guard) {
+    edit.NextBtnClick();
+    if (edit.CurrentPage() != visited.back()) visited.push_back(edit.CurrentPage());
+  }
+  QCOMPARE(visited, frames);
+  QVERIFY(!edit.DoneButton()->isEnabled());  // nothing was changed
+  QVERIFY2(boxes.Seen.isEmpty(), qPrintable(boxes.Seen.join("|")));
 }
 
 // Edit mode over an ORB and RHO record: Next after the last ORB item goes on
