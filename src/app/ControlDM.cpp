@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "app/MainMenu.h"
+#include "app/NewReport.h"
 #include "config/Startup.h"
 #include "config/Version.h"
 #include "config/ui/LocalizeComponent.h"
@@ -416,7 +417,18 @@ void TControlData::NewReportActExecute() {
 }
 
 void TControlData::OpenNewReportWizard() {
-  NotYet();
+  if (!security_ || !db_ || !db_->IsOpen()) return;
+  TNewReportRun run;
+  run.Settings = settings_.get();
+  run.DB = db_;
+  run.Security = security_.get();
+  run.Tags = tags_.get();
+  run.TagsLocked = [this] { return security_->SecData().TagsLocked(); };
+  run.Warn = [this](const QString& text) { Warn(text); };
+  wizui::TWizForm wizard(&form_, NewReportContext(run));
+  if (!wizard.StartNew()) return;
+  wizard.exec();
+  RefreshVisibility();  // a spent count may have taken the last program away
 }
 
 void TControlData::LoginActExecute() {

@@ -34,6 +34,7 @@
 #include "records/Progs.h"
 #include "security/UserU.h"
 #include "security/Usrmgr.h"
+#include "records/ui/Wizard.h"
 #include "security/ui/LoginMod.h"
 #include "security/ui/UsrmgrForm.h"
 #include "store/DiskSame.h"
@@ -580,8 +581,17 @@ void ShellTest::LoginUnderUserAccounts() {
     QCOMPARE(Visible(cd, rightsActs).size(), int(rightsActs.size()));
     QCOMPARE(cd.Act("SecurityAct")->text(), QString("&User Manager..."));
     closer.Seen.clear();
+    int offered = 0;
+    closer.Then("WizForm", [&](QDialog* d) {
+      auto* wizard = qobject_cast<wizui::TWizForm*>(d);
+      QVERIFY(wizard);
+      QCOMPARE(wizard->CurrentPage(), 1);
+      offered = wizard->Shared()->ProgramList()->count();
+      d->reject();  // before the name page Cancel closes at once
+    });
     cd.Act("NewReportAct")->trigger();  // right 2: the wizard
-    QCOMPARE(closer.All(), QString("This command is not yet available in this version."));
+    QCOMPARE(closer.All(), QString("WizForm"));
+    QVERIFY(offered > 1);
     QStringList users;
     closer.Then("UserManagerForm", [&](QDialog* d) {
       auto* manager = qobject_cast<securityui::TUserManagerForm*>(d);
@@ -617,7 +627,7 @@ void ShellTest::NewReportAsksForTheDataEntryPassword() {
     };
   };
   const QString wrong = "The password is not correct.";
-  const QString wizard = "This command is not yet available in this version.";
+  const QString wizard = "WizForm";
   TAutoClose closer;
   {
     app::TMainForm form;
@@ -637,6 +647,7 @@ void ShellTest::NewReportAsksForTheDataEntryPassword() {
     QVERIFY(closer.Steps.empty());
     closer.Seen.clear();
     closer.Then("PasswordForm", password("enter"));
+    closer.Then("WizForm", [](QDialog* d) { d->reject(); });
     cd.Act("NewReportAct")->trigger();
     QCOMPARE(closer.All(), "PasswordForm|" + wizard);
     form.close();
