@@ -285,6 +285,14 @@ bool TFramesPage::HandleKey(int key, const QString& text) {
   else if (text.size() == 1 && text[0].isDigit())
     digit = text[0].digitValue();
   if (spec_.MostLeast) {
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+      // Left and Right choose the column the digits act on.
+      column_ = key == Qt::Key_Left ? 1 : 2;
+      const int chosen = holder_.GetAnswer(item_, column_);
+      const auto& buttons = column_ == 1 ? most_ : least_;
+      buttons[Index(chosen >= 1 && chosen <= spec_.Positions ? chosen : 1)]->setFocus();
+      return true;
+    }
     if (digit < 1 || digit > spec_.Positions) return digit >= 0;
     Enter(column_, digit);
     return true;

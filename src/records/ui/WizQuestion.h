@@ -5,7 +5,8 @@
 // direct-score page. A questionnaire's form only says which pages it has.
 //
 // Frames pages. Most/least items show four words with a "Most" and a "Least"
-// column of radio buttons; ranked items show their statements each with a rank
+// column of radio buttons (Left and Right make a column the one the digits
+// act on); ranked items show their statements each with a rank
 // box. Every answer goes through the holder's EnterAnswer, so the edit limit of
 // a saved record applies: a refused change shows application text 36 and the
 // item is shown again unchanged. Typing the answer an item already holds

@@ -90,6 +90,14 @@ class WizORBPagesTest : public QObject {
     QCOMPARE(holder.GetAnswer(1, 2), 2);
     form.findChild<QRadioButton*>("Most3RB")->click();
     QCOMPARE(holder.GetAnswer(1, 1), 3);
+    // Left makes "Most" the column the digits act on again, Right "Least".
+    fx.Key(Qt::Key_Left);
+    fx.Type("4");
+    QCOMPARE(holder.GetAnswer(1, 1), 4);
+    fx.Key(Qt::Key_Left);
+    fx.Type("3");
+    QCOMPARE(holder.GetAnswer(1, 1), 3);
+    QCOMPARE(holder.GetAnswer(1, 2), 2);
     fx.Type("\n");
     QCOMPARE(form.CurrentItem(), 2);
     fx.Type("14\n");
