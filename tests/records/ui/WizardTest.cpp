@@ -767,6 +767,11 @@ void WizardTest::GermanTexts() {
   QCOMPARE(wiz.findChild<QLabel*>("RoleLbl")->text(), QString("&Rolle:"));
   QCOMPARE(wiz.findChild<QComboBox*>("RoleCB")->itemText(1), QString("Junger Erwachsener"));
   Snap(wiz, "wizard-name-gr.png");
+  configui::TLangDlg dialog(&wiz, inst.Settings->Languages(), "RHO", "GR");
+  QCOMPARE(dialog.windowTitle(), QString("Sprachen"));
+  QCOMPARE(dialog.findChild<QLabel*>("InstrumentLangLbl")->text(), QString("&Fragebogensprache:"));
+  QCOMPARE(dialog.ProgramCode(), std::string("GR"));
+  QCOMPARE(dialog.InstrumentCode(), std::string("GR"));
 }
 
 void WizardTest::AxioWarningsWalkForwardAndBack() {
