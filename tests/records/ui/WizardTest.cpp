@@ -701,15 +701,16 @@ void WizardTest::AccountsRefuseThenCloseWhenNoProgramIsLeft() {
 void WizardTest::LanguageButtonReloadsItems() {
   TInstallation inst;
   TBoxes boxes;
-  // The dialog: the ORB items exist in two languages, the HAB items in one.
+  // The dialog: the ORB items exist in two languages, the GM2 items in none.
   {
     configui::TLangDlg dialog(nullptr, inst.Settings->Languages(), "ORB", "GR");
     QVERIFY(dialog.InstrumentShown());
     QCOMPARE(dialog.InstrumentList()->count(), 2);
     QCOMPARE(dialog.InstrumentCode(), std::string("GR"));
     QCOMPARE(dialog.ProgramCode(), std::string("US"));
-    configui::TLangDlg one(nullptr, inst.Settings->Languages(), "HAB", "US");
-    QVERIFY(!one.InstrumentShown());
+    configui::TLangDlg none(nullptr, inst.Settings->Languages(), "GM2", "US");  // no item files
+    QVERIFY(!none.InstrumentShown());
+    QCOMPARE(none.InstrumentCode(), std::string());
     configui::TLangDlg unknown(nullptr, inst.Settings->Languages(), "ORB", "XX");
     QCOMPARE(unknown.InstrumentList()->currentIndex(), 0);  // no preset: the first
   }
