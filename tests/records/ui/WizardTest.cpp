@@ -637,6 +637,30 @@ void WizardTest::NamePageAsksRoleAndEducation() {
     QVERIFY(!wiz.Block()->HABPresentSelected);
     QVERIFY(wiz.Block()->HABIdealSelected);
   }
+  // Path 4 about a job: no names and no gender, but the position.
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 3);
+  {
+    TWizForm wiz(nullptr, Context(inst));
+    QVERIFY(wiz.StartNew());
+    Show(wiz);
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kHABReportTypes);
+    wiz.FormOf(WizPage::kHABReportTypes)->findChild<QAbstractButton*>("JobRB")->click();
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kHABHowToEnter);
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+    QVERIFY(!wiz.Shared()->FirstName()->isEnabled());
+    QVERIFY(!wiz.Shared()->NameGenderEnabled());
+    boxes.Seen.clear();
+    Key(Qt::Key_Return);
+    QVERIFY2(boxes.Has("Please enter the position."), qPrintable(boxes.Seen.join("|")));
+    Accel(Qt::Key_P);
+    Type("Clerk");
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kHABInstructions);
+    QCOMPARE(wiz.Block()->HABSubject, kHABSubjectJob);
+  }
 }
 
 void WizardTest::AccountsRefuseThenCloseWhenNoProgramIsLeft() {
