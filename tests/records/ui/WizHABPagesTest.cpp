@@ -178,6 +178,18 @@ class WizHABPagesTest : public QObject {
              QString("Das ideale Arbeitsumfeld"));
     THABPages single(present, nullptr, *items, fx.Context(), nullptr);
     QCOMPARE(single.findChild<QRadioButton*>("JobRB")->text(), QString("Nur die &Stelle"));
+    // The German item file with its own gender alternatives.
+    QCOMPARE(items->Language(), std::string("GR"));
+    single.ShowPage(21, false);
+    single.SetMale(false);
+    present.SetAnswer(1, 1, 1);
+    present.SetAnswer(1, 2, 2);
+    present.SetAnswer(1, 3, 3);
+    QCOMPARE(single.Next(), TStep::Stay);
+    QVERIFY(single.findChild<QLabel*>("Part1Lbl")->text().startsWith("Sie soll"));
+    single.SetMale(true);
+    QVERIFY(single.findChild<QLabel*>("Part1Lbl")->text().startsWith("Er soll"));
+    fx.Shot(single, "WizHAB-frames-GR");
   }
 };
 

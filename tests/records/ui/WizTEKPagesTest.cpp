@@ -80,6 +80,7 @@ class WizTEKPagesTest : public QObject {
     QCOMPARE(years->itemText(0), QString("Unbekannt"));
     QCOMPARE(income->currentIndex(), 3);
     QCOMPARE(form.findChild<QLabel*>("CompensationLbl")->text(), QString::fromUtf8("&Vergütung:"));
+    QCOMPARE(items->Language(), std::string("GR"));
     years->setFocus();
     fx.Key(Qt::Key_Down);
     fx.Key(Qt::Key_Down);
