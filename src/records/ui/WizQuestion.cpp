@@ -233,7 +233,7 @@ void TFramesPage::SendCompleteState() {
   form_.Send(done ? QChar('F') : QChar('f'));
 }
 
-void TFramesPage::Enter(int position, int value) {
+void TFramesPage::Enter(int position, int value, bool advance) {
   if (holder_.GetAnswer(item_, position) != value) {
     const TAnswerResult result = holder_.EnterAnswer(item_, position, value, form_.Editing());
     if (result == TAnswerResult::EditLimit) {
@@ -260,17 +260,17 @@ void TFramesPage::Enter(int position, int value) {
     } else {
       least_[Index(value)]->setFocus();
     }
-  } else if (value > 0) {
+  } else if (value > 0 && advance) {
     FocusPosition(position % spec_.Positions + 1);
   }
   SendCompleteState();
 }
 
-void TFramesPage::CommitPending() {
+void TFramesPage::CommitPending(bool advance) {
   if (pending_ < 0) return;
   const int rank = pending_;
   pending_ = -1;
-  Enter(focused_, rank);
+  Enter(focused_, rank, advance);
 }
 
 bool TFramesPage::HandleKey(int key, const QString& text) {
@@ -295,6 +295,13 @@ bool TFramesPage::HandleKey(int key, const QString& text) {
     }
     if (digit < 1 || digit > spec_.Positions) return digit >= 0;
     Enter(column_, digit);
+    return true;
+  }
+  if (key == Qt::Key_Up || key == Qt::Key_Down) {
+    const int from = focused_;
+    CommitPending(false);
+    FocusPosition(key == Qt::Key_Up ? (from + spec_.Positions - 2) % spec_.Positions + 1
+                                    : from % spec_.Positions + 1);
     return true;
   }
   if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
@@ -343,7 +350,8 @@ bool TFramesPage::eventFilter(QObject* watched, QEvent* event) {
     }
     for (int k = 1; k <= static_cast<int>(ranks_.size()); ++k) {
       if (watched == ranks_[Index(k)] && focused_ != k) {
-        CommitPending();
+        // The focus went elsewhere by mouse or Tab: it stays where it went.
+        CommitPending(false);
         focused_ = k;
       }
     }

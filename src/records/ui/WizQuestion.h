@@ -16,8 +16,8 @@
 // Rank boxes of items with more than nine statements take two digits: '0'
 // and '1' wait for a second digit ("07", "12"), '2'..'9' are a rank at once;
 // a waiting '1' becomes rank 1 when the focus leaves the box or Enter is
-// pressed. Backspace and Delete clear the statement's rank, and so does '0'
-// where ranks have one digit.
+// pressed. Up and Down move between the statements. Backspace and Delete clear the statement's
+// rank, and so does '0' where ranks have one digit.
 //
 // Direct-score boxes take digits only. Leaving a box whose value is above its
 // maximum shows application text 39 with the maximum and keeps the focus
@@ -73,8 +73,9 @@ class TFramesPage : public QWidget {
   // A key typed anywhere on the page; true when the page used it.
   bool HandleKey(int key, const QString& text);
   void FocusFirst();
-  // Commits a waiting first digit of a two-digit rank.
-  void CommitPending();
+  // Commits a waiting first digit of a two-digit rank; `advance`: the focus
+  // moves on to the next statement as after any rank.
+  void CommitPending(bool advance = true);
   // Sends 'F' or 'f' for the holder's state.
   void SendCompleteState();
   TScoreBase& Holder() { return holder_; }
@@ -83,7 +84,7 @@ class TFramesPage : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Enter(int position, int value);
+  void Enter(int position, int value, bool advance = true);
   void FocusPosition(int position);
   int Digits() const { return spec_.Positions > 9 ? 2 : 1; }
 

@@ -84,6 +84,39 @@ class WizAxioPagesTest : public QObject {
     QCOMPARE(form.CurrentItem(), 3);
   }
 
+  void waitingDigitAndArrowKeys() {
+    TPagesFixture fx;
+    TScoreAxioInst holder;
+    auto items = fx.Items("AXIO");
+    TAxioPages form(holder, *items, fx.Context(), nullptr);
+    fx.Watch(form);
+    fx.Show(form);
+    form.ShowPage(44, false);
+    auto box = [&](int n) { return form.findChild<QLineEdit*>(QString("Rank%1Box").arg(n)); };
+    fx.Type("1");
+    QCOMPARE(holder.GetAnswer(1, 1), 0);
+    QCOMPARE(box(1)->text(), QString("1"));
+    // Moving the focus elsewhere makes the waiting 1 a rank; the focus stays
+    // where it went and the next digits rank that statement.
+    box(9)->setFocus();
+    QCOMPARE(holder.GetAnswer(1, 1), 1);
+    fx.Type("17");
+    QCOMPARE(holder.GetAnswer(1, 9), 17);
+    QCOMPARE(QApplication::focusWidget(), box(10));
+    // Up and Down move between the statements, round the ends.
+    fx.Key(Qt::Key_Up);
+    fx.Key(Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), box(8));
+    box(18)->setFocus();
+    fx.Key(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), box(1));
+    // A rank above 18 is not taken: "19" leaves the 1 waiting.
+    fx.Type("19");
+    QCOMPARE(holder.GetAnswer(1, 1), 1);
+    fx.Type("0");
+    QCOMPARE(holder.GetAnswer(1, 1), 10);
+  }
+
   void genderAlternativeAndGermanTexts() {
     {
       TPagesFixture fx;
