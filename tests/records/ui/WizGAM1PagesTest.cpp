@@ -31,7 +31,9 @@ class WizGAM1PagesTest : public QObject {
     QCOMPARE(form.findChild<QLabel*>("Part1Lbl")->text(),
              QString::fromStdString(items->Item(1, 1)));
     for (int i = 1; i <= kGAM1Items; ++i) {
-      fx.Type("1234\n");
+      fx.Type("1234");
+      if (i == 1) fx.Shot(form, "WizGAM1-frames");
+      fx.Type("\n");
       QCOMPARE(fx.TakeCommands(), i < kGAM1Items ? QString("ffffN") : QString("ffFFN"));
     }
     QCOMPARE(fx.Steps.back(), TStep::Leave);
