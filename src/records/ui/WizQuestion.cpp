@@ -108,7 +108,9 @@ TFramesPage::TFramesPage(TQuestionPagesForm& form, TScoreBase& holder, TInstrume
     QLabel* text = WrappedLabel(spec_.Prefix + QString("Part%1Lbl").arg(k), group_);
     texts_.push_back(text);
     if (spec_.MostLeast) {
-      grid->addWidget(new QLabel(QString("%1.").arg(k), group_), row, 0);
+      auto* number = new QLabel(QString("%1.").arg(k), group_);
+      number->setObjectName(spec_.Prefix + QString("No%1Lbl").arg(k));
+      grid->addWidget(number, row, 0);
       grid->addWidget(text, row, 1);
       auto* most = new QRadioButton(group_);
       most->setObjectName(spec_.Prefix + QString("Most%1RB").arg(k));

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <filesystem>
@@ -87,6 +89,17 @@ void TPagesFixture::Shot(QWidget& widget, const char* name) {
   // Word-wrapped labels settle their height in a layout request of their own.
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   QVERIFY(widget.grab().save(QString(VTA_SHOT_DIR) + "/" + name + ".png"));
+}
+
+int TPagesFixture::Unnamed(QWidget& widget) {
+  int unnamed = 0;
+  for (QWidget* child : widget.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
+                         qobject_cast<QLineEdit*>(child) || qobject_cast<QGroupBox*>(child) ||
+                         qobject_cast<QComboBox*>(child);
+    if (control && child->objectName().isEmpty()) ++unnamed;
+  }
+  return unnamed;
 }
 
 QStringList TPagesFixture::Texts(QWidget& widget) {

@@ -41,6 +41,9 @@ struct TPagesFixture {
   void Shot(QWidget& widget, const char* name);
   // Every label, button and group title of `widget` by objectName.
   static QStringList Texts(QWidget& widget);
+  // The controls of `widget` without an objectName (none should have to go
+  // without: the form sections address controls by name).
+  static int Unnamed(QWidget& widget);
 
   testsupport::TTempDir Dir;
   std::unique_ptr<TSettings> Settings;

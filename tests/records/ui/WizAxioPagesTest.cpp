@@ -130,6 +130,7 @@ class WizAxioPagesTest : public QObject {
       QVERIFY(form.findChild<QLabel*>("Part11Lbl")->text().startsWith("As a saleswoman,"));
       form.ShowWarning(2);
       const QStringList builtIn = TPagesFixture::Texts(form);
+      QCOMPARE(TPagesFixture::Unnamed(form), 0);
       form.Localize();
       QCOMPARE(TPagesFixture::Texts(form), builtIn);
     }

@@ -98,6 +98,7 @@ class WizGAM1PagesTest : public QObject {
     TGAM1Pages english(holder, *items, us.Context(), nullptr);
     english.ReloadTexts();
     const QStringList builtIn = TPagesFixture::Texts(english);
+    QCOMPARE(TPagesFixture::Unnamed(english), 0);
     english.Localize();
     QCOMPARE(TPagesFixture::Texts(english), builtIn);
   }

@@ -165,6 +165,7 @@ class WizHABPagesTest : public QObject {
       form.SetMale(false);
       QVERIFY(form.findChild<QLabel*>("Part1Lbl")->text().startsWith("She is expected"));
       const QStringList builtIn = TPagesFixture::Texts(form);
+      QCOMPARE(TPagesFixture::Unnamed(form), 0);
       form.Localize();
       QCOMPARE(TPagesFixture::Texts(form), builtIn);
     }

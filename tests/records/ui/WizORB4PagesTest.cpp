@@ -72,6 +72,7 @@ class WizORB4PagesTest : public QObject {
     TORB4Pages english(holder, *items, us.Context(), nullptr);
     english.ReloadTexts();
     const QStringList builtIn = TPagesFixture::Texts(english);
+    QCOMPARE(TPagesFixture::Unnamed(english), 0);
     english.Localize();
     QCOMPARE(TPagesFixture::Texts(english), builtIn);
   }

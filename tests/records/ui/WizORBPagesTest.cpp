@@ -243,6 +243,7 @@ class WizORBPagesTest : public QObject {
     TORBPages form(holder, *items, fx.Context(), nullptr);
     form.ShowPage(9, false);
     const QStringList builtIn = TPagesFixture::Texts(form);
+    QCOMPARE(TPagesFixture::Unnamed(form), 0);
     form.Localize();
     QCOMPARE(TPagesFixture::Texts(form), builtIn);
   }

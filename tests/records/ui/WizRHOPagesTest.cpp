@@ -193,6 +193,7 @@ class WizRHOPagesTest : public QObject {
       QCOMPARE(form.findChild<QLabel*>("Part6Lbl")->text(),
                QString("stayed true to her convictions"));
       const QStringList builtIn = TPagesFixture::Texts(form);
+      QCOMPARE(TPagesFixture::Unnamed(form), 0);
       form.Localize();
       QCOMPARE(TPagesFixture::Texts(form), builtIn);
     }

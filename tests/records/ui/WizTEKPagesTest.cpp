@@ -100,6 +100,7 @@ class WizTEKPagesTest : public QObject {
     TPagesFixture us;
     TTEKPages builtIn(holder, categories, *items, us.Context(), nullptr);
     builtIn.ReloadTexts();
+    QCOMPARE(TPagesFixture::Unnamed(builtIn), 0);
     QCOMPARE(TPagesFixture::Texts(builtIn), english);
   }
 };
