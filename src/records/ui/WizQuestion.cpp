@@ -713,11 +713,15 @@ void TQuestionPagesForm::FocusFirst() {
   } else if (TDirectPage* direct = Direct(current_)) {
     direct->FocusFirst();
   } else if (QWidget* widget = PageWidget(current_)) {
-    widget->setFocus();
-    if (QWidget* first = widget->nextInFocusChain();
-        first != nullptr && widget->isAncestorOf(first)) {
-      first->setFocus();
+    // The page's first control that takes the focus; a page of text only
+    // hands the focus to the wizard's Next button.
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+      if (child->focusPolicy() != Qt::NoFocus && child->isEnabled()) {
+        child->setFocus();
+        return;
+      }
     }
+    Send('n');
   }
 }
 

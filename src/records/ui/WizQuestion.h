@@ -11,7 +11,9 @@
 // a saved record applies: a refused change shows application text 36 and the
 // item is shown again unchanged. Typing the answer an item already holds
 // changes nothing and is never refused. After every answer the form sends 'F'
-// or 'f' (see WizPages.h); Enter sends 'N'.
+// or 'f' (see WizPages.h); Enter sends 'N'. Showing a frames page sends 'd'
+// (Enter belongs to the page), any other page 'D'; FocusFirst on a page of
+// text only sends 'n'.
 //
 // Rank boxes of items with more than nine statements take two digits: '0'
 // and '1' wait for a second digit ("07", "12"), '2'..'9' are a rank at once;

@@ -116,6 +116,8 @@ class WizORBPagesTest : public QObject {
     QCOMPARE(fx.Boxes.size(), std::size_t(1));
     // Text pages are left by Next and Back alike.
     form.ShowPage(7, false);
+    form.FocusFirst();
+    QVERIFY(fx.TakeCommands().endsWith("Dn"));
     fx.Shot(form, "WizORB-respguide");
     QCOMPARE(form.CurrentItem(), 0);
     QCOMPARE(form.Next(), TStep::Leave);
