@@ -173,7 +173,7 @@ void TFramesPage::ShowItem(int item) {
 
 void TFramesPage::Redraw() {
   if (heading_ != nullptr) heading_->setText(configui::FromAnsi(items_.Header(spec_.HeaderNo)));
-  group_->setTitle(QString("#%1").arg(item_));
+  group_->setTitle(ItemCount() > 0 ? QString("#%1").arg(item_) : QString());
   for (int k = 1; k <= spec_.StemParts; ++k) {
     stems_[Index(k)]->setText(configui::FromAnsi(items_.Item(item_, k)));
   }
@@ -646,6 +646,8 @@ TWizPagesForm::TStep TQuestionPagesForm::NextOnOther(int) {
 TWizPagesForm::TStep TQuestionPagesForm::Next() {
   if (TFramesPage* frames = Frames(current_)) {
     frames->CommitPending();
+    // A questionnaire without items (a sales key without frames) has nothing to ask.
+    if (frames->ItemCount() == 0) return TStep::Leave;
     if (!frames->Holder().ItemComplete(frames->Item())) {
       Warn(Text("Wizard", kWizTextIncompleteItem,
                 "Please answer this item completely before you go on."));

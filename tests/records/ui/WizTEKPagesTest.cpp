@@ -63,6 +63,9 @@ class WizTEKPagesTest : public QObject {
     TTEKPages none(empty, categories, *items, fx.Context(), nullptr);
     none.ShowPage(17, false);
     QCOMPARE(empty.ItemCount(), 0);
+    QCOMPARE(none.Next(), TStep::Leave);
+    QCOMPARE(none.JumpToEndAndNext(), TStep::Leave);
+    QCOMPARE(none.Back(), TStep::Leave);
   }
 
   void categoriesAreStoredAndSurviveALanguageSwitch() {
