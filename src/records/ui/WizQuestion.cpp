@@ -61,6 +61,16 @@ QLabel* WrappedLabel(const QString& name, QWidget* parent) {
   return label;
 }
 
+// `text` with its "%d" placeholders filled in order.
+QString FillNumbers(QString text, std::initializer_list<int> values) {
+  for (int value : values) {
+    const qsizetype at = text.indexOf(QStringLiteral("%d"));
+    if (at < 0) break;
+    text.replace(at, 2, QString::number(value));
+  }
+  return text;
+}
+
 bool IsEnter(int key) {
   return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -447,12 +457,11 @@ bool TDirectPage::CheckLeaving(int n) {
   if (v > max || (spec_.RefuseBelowMinimum && v < min)) {
     if (min > 0) {
       // Application text 39 speaks of 0 to the maximum.
-      problem = form_.Text("Wizard", kWizTextRange, "Please enter a number from %d to %d.");
-      problem.replace(problem.indexOf("%d"), 2, QString::number(min));
-      problem.replace("%d", QString::number(max));
+      problem = FillNumbers(
+          form_.Text("Wizard", kWizTextRange, "Please enter a number from %d to %d."), {min, max});
     } else {
-      problem = form_.Text("App", kTextDirectOutOfRange, "Please enter a number from 0 to %d.");
-      problem.replace("%d", QString::number(max));
+      problem = FillNumbers(
+          form_.Text("App", kTextDirectOutOfRange, "Please enter a number from 0 to %d."), {max});
     }
   }
   if (problem.isEmpty()) {
@@ -488,17 +497,14 @@ bool TDirectPage::CopyAndCheck() {
   if (boxProblem && problem->Min > 0 && (value < problem->Min || value > problem->Max)) {
     // Application text 39 speaks of 0 to the maximum: a box with a higher
     // lowest value names both ends.
-    text = form_.Text("Wizard", kWizTextRange, "Please enter a number from %d to %d.");
-    text.replace(text.indexOf("%d"), 2, QString::number(problem->Min));
-    text.replace("%d", QString::number(problem->Max));
+    text = FillNumbers(form_.Text("Wizard", kWizTextRange, "Please enter a number from %d to %d."),
+                       {problem->Min, problem->Max});
   } else if (problem->TextNo > 0) {
-    text = form_.Text("App", problem->TextNo, problem->Detail.c_str());
-    text.replace("%d", QString::number(problem->Max));
+    text = FillNumbers(form_.Text("App", problem->TextNo, problem->Detail.c_str()), {problem->Max});
   } else if (sum.hasMatch()) {
-    text = form_.Text("Wizard", kWizTextTotals,
-                      "The totals add up to %d, but they must add up to %d.");
-    text.replace(text.indexOf("%d"), 2, sum.captured(1));
-    text.replace("%d", sum.captured(2));
+    text = FillNumbers(form_.Text("Wizard", kWizTextTotals,
+                                  "The totals add up to %d, but they must add up to %d."),
+                       {sum.captured(1).toInt(), sum.captured(2).toInt()});
   } else {
     text = QString::fromStdString(problem->Detail);
   }
