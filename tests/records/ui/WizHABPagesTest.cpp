@@ -168,6 +168,13 @@ class WizHABPagesTest : public QObject {
       QCOMPARE(TPagesFixture::Unnamed(form), 0);
       form.Localize();
       QCOMPARE(TPagesFixture::Texts(form), builtIn);
+      TScoreHABInst ideal;
+      THABPages both(holder, &ideal, *items, fx.Context(), nullptr);
+      both.ReloadTexts();
+      QCOMPARE(TPagesFixture::Unnamed(both), 0);
+      const QStringList bothBuiltIn = TPagesFixture::Texts(both);
+      both.Localize();
+      QCOMPARE(TPagesFixture::Texts(both), bothBuiltIn);
     }
     TPagesFixture fx("GR");
     TScoreHABInst present;

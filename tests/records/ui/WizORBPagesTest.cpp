@@ -248,6 +248,11 @@ class WizORBPagesTest : public QObject {
     QCOMPARE(TPagesFixture::Unnamed(form), 0);
     form.Localize();
     QCOMPARE(TPagesFixture::Texts(form), builtIn);
+    // A switch of the screen language to German relabels the open form.
+    fx.Settings->Languages().ImportLanguages("GR;GR;GR", false);
+    form.Localize();
+    QCOMPARE(form.findChild<QLabel*>("LeastLbl")->text(), QString("Am wenigsten"));
+    QCOMPARE(form.findChild<QGroupBox*>("ItemGrp")->title(), QString("#1"));
   }
 
   void germanTextsFromTheFormFile() {
