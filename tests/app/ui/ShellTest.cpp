@@ -32,9 +32,10 @@
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
 #include "records/Progs.h"
+#include "records/ui/WizShare.h"
+#include "records/ui/Wizard.h"
 #include "security/UserU.h"
 #include "security/Usrmgr.h"
-#include "records/ui/Wizard.h"
 #include "security/ui/LoginMod.h"
 #include "security/ui/UsrmgrForm.h"
 #include "store/DiskSame.h"
@@ -72,11 +73,14 @@ class TAutoClose {
         return;
       }
       auto* dialog = qobject_cast<QDialog*>(modal);
+      if (dialog && dialog == working_) return;  // a step is typing into it
       if (dialog && !Steps.empty() && Steps.front().first == modal->objectName()) {
         auto step = Steps.front().second;
         Steps.pop_front();
         Seen << modal->objectName();
+        working_ = dialog;
         step(dialog);
+        working_ = nullptr;
         return;
       }
       Seen << "unexpected:" + modal->objectName();
@@ -92,6 +96,11 @@ class TAutoClose {
     Steps.emplace_back(window, std::move(step));
   }
   QString All() const { return Seen.join("|"); }
+
+ private:
+  QDialog* working_ = nullptr;
+
+ public:
 
  private:
   QTimer timer_;
@@ -210,6 +219,7 @@ class ShellTest : public QObject {
   void NewReportAsksForTheDataEntryPassword();
   void TagsAskForTheTagsPassword();
   void StopSignalClosesInOrder();
+  void NewReportEntersARespondentEndToEnd();
 };
 
 void ShellTest::VisibilityTable_data() {
@@ -790,6 +800,76 @@ void ShellTest::StopSignalClosesInOrder() {
     QCOMPARE(QDir(tmp.path()).entryList({"VANTORA*.lock"}, QDir::Files), QStringList());
   }
   QVERIFY(UserU::TSecData((home.path() + "/System/SECDATA.DAT").toStdString()).TagsLocked());
+}
+
+// What a new user does first: New Report, the behavioural-style report,
+// the name, 24 items by keyboard, Save; the database holds one more
+// respondent with that name.
+void ShellTest::NewReportEntersARespondentEndToEnd() {
+  QTemporaryDir home;
+  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  qputenv("VANTORA_HOME", home.path().toUtf8());
+  auto key = [](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* w = QApplication::focusWidget();
+    QVERIFY2(w, "nothing has the focus");
+    QTest::keyClick(w->window()->windowHandle(), static_cast<Qt::Key>(k), modifiers);
+  };
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    app::TControlData& cd = form.ControlData();
+    const int32_t before = cd.DB()->QueryByKey(store::kKeyName)->Count();
+    QList<int> pages;
+    closer.Then("WizForm", [&](QDialog* d) {
+      auto* wiz = qobject_cast<wizui::TWizForm*>(d);
+      QVERIFY(wiz);
+      QApplication::setActiveWindow(wiz);
+      QVERIFY(QTest::qWaitForWindowActive(wiz));
+      wiz->Shared()->ProgramList()->setFocus();
+      auto list = wiz->Shared()->ProgramList();
+      for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == "Behavioral Style Report") list->setCurrentRow(i);
+      for (int i = 0; i < 3; ++i) {  // report type, how to enter, introduction
+        pages << wiz->CurrentPage();
+        key(Qt::Key_Return);
+      }
+      pages << wiz->CurrentPage();
+      QTest::keyClicks(QApplication::focusWidget(), "Robin");
+      key(Qt::Key_M, Qt::AltModifier);
+      QTest::qWait(150);  // the accelerator's click lands after the release
+      key(Qt::Key_Return);
+      for (int i = 0; i < 2; ++i) {  // response guide, instructions
+        pages << wiz->CurrentPage();
+        key(Qt::Key_Return);
+      }
+      pages << wiz->CurrentPage();
+      for (int item = 0; item < 24; ++item) {
+        key(Qt::Key_0 + 1 + item % 4);
+        key(Qt::Key_0 + 1 + (item + 1) % 4);
+        key(Qt::Key_Return);
+      }
+      pages << wiz->CurrentPage();
+      key(Qt::Key_Return);  // Save Only
+      pages << wiz->CurrentPage();
+      d->reject();  // Close on the last page
+    });
+    cd.Act("NewReportAct")->trigger();
+    QCOMPARE(pages, QList<int>({1, 2, 6, 3, 7, 8, 9, 4, 5}));
+    QVERIFY2(!closer.All().contains("unexpected"), qPrintable(closer.All()));
+    const std::unique_ptr<store::TVtaQuery> names = cd.DB()->QueryByKey(store::kKeyName);
+    QCOMPARE(names->Count(), before + 1);
+    bool found = false;
+    for (int32_t i = 0; i < names->Count(); ++i) {
+      TRecImage image;
+      QVERIFY(cd.DB()->GetRecord(names->Ref(i), image));
+      found = found || (image.FirstName() == "Robin" && image.ProgNo() == 1 && image.Sex() == 1);
+    }
+    QVERIFY(found);
+    form.close();
+    cd.ControlDataDestroy();
+  }
+  qunsetenv("VANTORA_HOME");
 }
 
 QTEST_MAIN(ShellTest)
