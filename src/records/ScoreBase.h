@@ -34,6 +34,10 @@ struct TDirectProblem {
   int Min = 0;     // the allowed range of that box
   int Max = 0;
   std::string Detail;  // an English description for command-line tools and logs
+  // A totals problem: what the boxes add up to and what they must add up to
+  // (both 0 for a problem of one box).
+  int Sum = 0;
+  int RequiredSum = 0;
 };
 
 // Result of an attempt to change an answer.

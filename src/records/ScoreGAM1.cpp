@@ -54,7 +54,8 @@ std::optional<TDirectProblem> TScoreGAM1Inst::CheckDirect() const {
     if (sum != wanted[c]) {
       return TDirectProblem{c * 4 + 1, 0, DirectMin(c * 4 + 1), DirectMax(c * 4 + 1),
                             std::string(kColumns[c]) + " sums to " + std::to_string(sum) +
-                                ", not " + std::to_string(wanted[c])};
+                                ", not " + std::to_string(wanted[c]),
+                            sum, wanted[c]};
     }
   }
   return std::nullopt;

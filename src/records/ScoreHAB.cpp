@@ -39,7 +39,8 @@ std::optional<TDirectProblem> TScoreHABInst::CheckDirect() const {
   }
   if (sum != 140) {
     return TDirectProblem{1, 0, 14, 56,
-                          "the four totals sum to " + std::to_string(sum) + ", not 140"};
+                          "the four totals sum to " + std::to_string(sum) + ", not 140", sum,
+                          140};
   }
   return std::nullopt;
 }

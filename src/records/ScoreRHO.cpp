@@ -46,7 +46,8 @@ std::optional<TDirectProblem> TScoreRHOInst::CheckDirect() const {
   }
   if (sum != 252) {
     return TDirectProblem{1, 0, 12, 72,
-                          "the six totals sum to " + std::to_string(sum) + ", not 252"};
+                          "the six totals sum to " + std::to_string(sum) + ", not 252", sum,
+                          252};
   }
   return std::nullopt;
 }

@@ -490,9 +490,6 @@ bool TDirectPage::CopyAndCheck() {
   if (!problem) return true;
   QString text;
   const int value = holder_.GetDirect(problem->Box);
-  const QRegularExpressionMatch sum =
-      QRegularExpression(QStringLiteral("sums? to (\\d+), not (\\d+)"))
-          .match(QString::fromStdString(problem->Detail));
   const bool boxProblem = problem->TextNo == kTextDirectOutOfRange || problem->TextNo == 0;
   if (boxProblem && problem->Min > 0 && (value < problem->Min || value > problem->Max)) {
     // Application text 39 speaks of 0 to the maximum: a box with a higher
@@ -501,10 +498,10 @@ bool TDirectPage::CopyAndCheck() {
                        {problem->Min, problem->Max});
   } else if (problem->TextNo > 0) {
     text = FillNumbers(form_.Text("App", problem->TextNo, problem->Detail.c_str()), {problem->Max});
-  } else if (sum.hasMatch()) {
+  } else if (problem->RequiredSum > 0) {
     text = FillNumbers(form_.Text("Wizard", kWizTextTotals,
                                   "The totals add up to %d, but they must add up to %d."),
-                       {sum.captured(1).toInt(), sum.captured(2).toInt()});
+                       {problem->Sum, problem->RequiredSum});
   } else {
     text = QString::fromStdString(problem->Detail);
   }
