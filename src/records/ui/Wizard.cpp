@@ -638,6 +638,7 @@ void TWizForm::Save() {
   }
   TVtaRecProxy proxy(*c_.Store, *image);
   bool ok = false;
+  QString thrown;  // a failure the store raised instead of reporting
   saving_ = true;
   nextBtn_->setEnabled(false);
   backBtn_->setEnabled(false);
@@ -649,7 +650,7 @@ void TWizForm::Save() {
       ok = proxy.Insert();
     } catch (const std::exception& e) {
       ok = false;
-      status_->setText(QString::fromUtf8(e.what()));
+      thrown = QString::fromUtf8(e.what());
     }
   }
   saving_ = false;
@@ -659,8 +660,9 @@ void TWizForm::Save() {
   if (!ok) {
     // 4: the data stays; the user may try again.
     QString text = AppText(kAppSaveFailed, "The new record could not be saved.");
-    text +=
-        '\n' + QString::number(proxy.LastError()) + ' ' + configui::FromAnsi(proxy.LastErrorText());
+    text += '\n' + (thrown.isEmpty() ? QString::number(proxy.LastError()) + ' ' +
+                                           configui::FromAnsi(proxy.LastErrorText())
+                                     : thrown);
     configui::ShowBox(this, configui::TBoxKind::Error, text);
     nextBtn_->setFocus();
     return;
