@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
 #include "records/Progs.h"
+#include "records/WizFlow.h"
 #include "records/ui/WizShare.h"
 #include "records/ui/Wizard.h"
 #include "security/UserU.h"
@@ -124,6 +126,25 @@ bool CopyTree(const QString& from, const QString& to) {
   return QProcess::execute("cp", {"-R", from + "/.", to}) == 0;
 }
 
+// A copy of the demo installation that the program under test uses
+// (VANTORA_HOME) for as long as the object lives, also when a check fails
+// half-way, so no later test starts on a removed folder.
+class TDemoHome {
+ public:
+  TDemoHome() : copied_(CopyTree(VTA_DEMO_HOME, dir_.path())) {
+    qputenv("VANTORA_HOME", dir_.path().toUtf8());
+  }
+  ~TDemoHome() { qunsetenv("VANTORA_HOME"); }
+  TDemoHome(const TDemoHome&) = delete;
+  TDemoHome& operator=(const TDemoHome&) = delete;
+  bool Copied() const { return copied_; }
+  QString path() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  bool copied_;
+};
+
 // The main window with `menu` open, as one picture, written to
 // $VTA_SCREENSHOT_DIR (or the temporary folder) as `name`.
 void Snap(QMainWindow& w, QMenu* menu, const QString& name) {
@@ -164,7 +185,8 @@ bool WriteSecData(const QString& home, const QString& source) {
 
 // Adds a user to the installation named by $VANTORA_HOME through the user
 // manager's own routine (record, folder, options file).
-void AddUser(const std::string& name, const std::string& password, uint32_t rights) {
+void AddUser(const std::string& name, const std::string& password, uint32_t rights,
+             const UserU::TPermissionTable& permissions = {}) {
   TStartupHooks hooks;
   hooks.LoadPrograms = &LoadProgramList;
   TSettings settings(TConfigSource::FromProcess(0, nullptr), hooks);
@@ -180,6 +202,7 @@ void AddUser(const std::string& name, const std::string& password, uint32_t righ
   UserU::SetLoginName(user, name);
   UserU::SetPassword(user, password);
   UserU::SetRights(user, rights | UserU::kBitMayLogin);
+  UserU::SetPermissions(user, permissions);
   Usrmgr::CreateUser(security, user);
 }
 
@@ -220,6 +243,7 @@ class ShellTest : public QObject {
   void TagsAskForTheTagsPassword();
   void StopSignalClosesInOrder();
   void NewReportEntersARespondentEndToEnd();
+  void NewReportUnderAccountsSpendsTheUsersCount();
 };
 
 void ShellTest::VisibilityTable_data() {
@@ -293,9 +317,8 @@ void ShellTest::VisibilityTable() {
 }
 
 void ShellTest::StartsAndSwitchesLanguage() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
-  qputenv("VANTORA_HOME", home.path().toUtf8());
+  TDemoHome home;
+  QVERIFY(home.Copied());
   TAutoClose closer;
   {
     app::TMainForm form;
@@ -348,12 +371,12 @@ void ShellTest::StartsAndSwitchesLanguage() {
     form.close();
     cd.ControlDataDestroy();
   }
-  qunsetenv("VANTORA_HOME");
 }
 
 void ShellTest::MissingSystemFolderFailsWithStepMessage() {
   QTemporaryDir home;
   qputenv("VANTORA_HOME", (home.path() + "/nowhere").toUtf8());
+  const auto unset = qScopeGuard([] { qunsetenv("VANTORA_HOME"); });
   app::TMainForm form;
   QString message;
   try {
@@ -362,13 +385,11 @@ void ShellTest::MissingSystemFolderFailsWithStepMessage() {
     message = QString::fromUtf8(e.what());
   }
   QVERIFY2(message.startsWith("Error initializing ConfigU: "), qPrintable(message));
-  qunsetenv("VANTORA_HOME");
 }
 
 void ShellTest::DatabaseHeldExclusivelyFailsAndLeavesNoLock() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
-  qputenv("VANTORA_HOME", home.path().toUtf8());
+  TDemoHome home;
+  QVERIFY(home.Copied());
   const std::string lockPath = (home.path() + "/" + store::kSemaphoreFileName).toStdString();
   store::TSemaphore other(lockPath);  // another station, maintaining the database
   QVERIFY(other.AcquireExclusive());
@@ -387,17 +408,15 @@ void ShellTest::DatabaseHeldExclusivelyFailsAndLeavesNoLock() {
   store::TSemaphore after(lockPath);
   QVERIFY(after.AcquireExclusive());  // nothing of the failed start holds it
   after.Release();
-  qunsetenv("VANTORA_HOME");
 }
 
 void ShellTest::UnusableDatabaseFailsWithStepMessage() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  TDemoHome home;
+  QVERIFY(home.Copied());
   // The data file cannot be opened as a file (this runs as root too, where
   // permissions would not stop a write).
   QVERIFY(QFile::remove(home.path() + "/DATABASE.DAT"));
   QVERIFY(QDir(home.path()).mkdir("DATABASE.DAT"));
-  qputenv("VANTORA_HOME", home.path().toUtf8());
   QString message;
   TAutoClose closer;
   {
@@ -417,7 +436,6 @@ void ShellTest::UnusableDatabaseFailsWithStepMessage() {
   store::TSemaphore after((home.path() + "/" + store::kSemaphoreFileName).toStdString());
   QVERIFY(after.AcquireExclusive());
   after.Release();
-  qunsetenv("VANTORA_HOME");
 }
 
 // A database whose index is damaged is told and rebuilt at start-up when no
@@ -425,15 +443,14 @@ void ShellTest::UnusableDatabaseFailsWithStepMessage() {
 // so other stations can start. With another station running the start ends
 // with the text that says so, and leaves no lock.
 void ShellTest::DamagedIndexIsRebuiltAtStartUp() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  TDemoHome home;
+  QVERIFY(home.Copied());
   auto damage = [&] {
     QFile index(home.path() + "/DATABASE.IX");
     QVERIFY(index.open(QIODevice::ReadWrite));
     QVERIFY(index.write(QByteArray(512, '\xA5')) == 512);
   };
   damage();
-  qputenv("VANTORA_HOME", home.path().toUtf8());
   const std::string lockPath = (home.path() + "/" + store::kSemaphoreFileName).toStdString();
   TAutoClose closer;
   {
@@ -466,13 +483,11 @@ void ShellTest::DamagedIndexIsRebuiltAtStartUp() {
   store::TSemaphore after(lockPath);
   QVERIFY(after.AcquireExclusive());  // nothing of the failed start holds it
   after.Release();
-  qunsetenv("VANTORA_HOME");
 }
 
 void ShellTest::ReindexWaitsForOtherStations() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
-  qputenv("VANTORA_HOME", home.path().toUtf8());
+  TDemoHome home;
+  QVERIFY(home.Copied());
   TAutoClose closer;
   {
     app::TMainForm form;
@@ -504,7 +519,6 @@ void ShellTest::ReindexWaitsForOtherStations() {
     form.close();
     cd.ControlDataDestroy();
   }
-  qunsetenv("VANTORA_HOME");
 }
 
 void ShellTest::SecondStartEndsAndCallsFirstForward() {
@@ -544,10 +558,9 @@ void ShellTest::SecondStartEndsAndCallsFirstForward() {
 // do); a login shows what the user's rights allow and names the user in the
 // caption; the administrator's Security command opens the user manager.
 void ShellTest::LoginUnderUserAccounts() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  TDemoHome home;
+  QVERIFY(home.Copied());
   QVERIFY(WriteSecData(home.path(), "level=2\npassword3=boss\ntagslocked=false\n"));
-  qputenv("VANTORA_HOME", home.path().toUtf8());
   AddUser("viewer", "look", 4);  // right 1: view and print all records
   TAutoClose closer;
   closer.Then("LoginForm", LoginAs("viewer", "wrong"));
@@ -617,17 +630,15 @@ void ShellTest::LoginUnderUserAccounts() {
     form.close();
     cd.ControlDataDestroy();
   }
-  qunsetenv("VANTORA_HOME");
 }
 
 // Under password protection New Report asks for the data entry password: a
 // wrong entry is refused with its text, Cancel or three wrong entries refuse
 // the command, the right one reaches the wizard.
 void ShellTest::NewReportAsksForTheDataEntryPassword() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  TDemoHome home;
+  QVERIFY(home.Copied());
   QVERIFY(WriteSecData(home.path(), "level=1\npassword1=enter\npassword3=boss\n"));
-  qputenv("VANTORA_HOME", home.path().toUtf8());
   auto password = [](const QString& text) {
     return [text](QDialog* d) {
       auto* form = qobject_cast<securityui::TPasswordForm*>(d);
@@ -663,7 +674,6 @@ void ShellTest::NewReportAsksForTheDataEntryPassword() {
     form.close();
     cd.ControlDataDestroy();
   }
-  qunsetenv("VANTORA_HOME");
 }
 
 // While the tags are locked, Tags asks for the tags password (the security
@@ -671,10 +681,9 @@ void ShellTest::NewReportAsksForTheDataEntryPassword() {
 // refused, the right one opens the tag window and the box's choice is stored;
 // the window's lock button gives the tags a password of their own.
 void ShellTest::TagsAskForTheTagsPassword() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+  TDemoHome home;
+  QVERIFY(home.Copied());
   QVERIFY(WriteSecData(home.path(), "level=0\npassword3=boss\ntagslocked=true\n"));
-  qputenv("VANTORA_HOME", home.path().toUtf8());
   const std::string secData = (home.path() + "/System/SECDATA.DAT").toStdString();
   auto enter = [](const QString& text, bool keep) {
     return [text, keep](QDialog* d) {
@@ -746,7 +755,6 @@ void ShellTest::TagsAskForTheTagsPassword() {
     form.close();
     cd.ControlDataDestroy();
   }
-  qunsetenv("VANTORA_HOME");
 }
 
 // The kinds of lock the kernel lists in /proc/locks on `path` (READ, WRITE).
@@ -802,18 +810,63 @@ void ShellTest::StopSignalClosesInOrder() {
   QVERIFY(UserU::TSecData((home.path() + "/System/SECDATA.DAT").toStdString()).TagsLocked());
 }
 
+// Keys to whatever has the keyboard focus, through the window system.
+void KeyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* w = QApplication::focusWidget();
+  QVERIFY2(w, "nothing has the focus");
+  QTest::keyClick(w->window()->windowHandle(), static_cast<Qt::Key>(key), modifiers);
+}
+
+// Drives the wizard by keyboard from where it opened to the save: Enter up to
+// the name page, "Robin" (male), Enter up to the first group, 24 groups
+// answered, Enter on the save page. Every page shown is added to `pages`,
+// the one after the save too (0 when the wizard closed itself).
+void EnterRobinByKeyboard(wizui::TWizForm* wiz, QList<int>& pages) {
+  QApplication::setActiveWindow(wiz);
+  QVERIFY(QTest::qWaitForWindowActive(wiz));
+  while (wiz->CurrentPage() != WizPage::kNameGender && pages.size() < 10) {
+    pages << wiz->CurrentPage();
+    KeyToFocus(Qt::Key_Return);
+  }
+  pages << wiz->CurrentPage();
+  QTest::keyClicks(QApplication::focusWidget(), "Robin");
+  KeyToFocus(Qt::Key_M, Qt::AltModifier);
+  QTest::qWait(150);  // the accelerator's click lands after the release
+  KeyToFocus(Qt::Key_Return);
+  while (wiz->CurrentPage() != WizPage::kORBFrames && pages.size() < 20) {
+    pages << wiz->CurrentPage();
+    KeyToFocus(Qt::Key_Return);
+  }
+  pages << wiz->CurrentPage();
+  for (int item = 0; item < 24; ++item) {
+    KeyToFocus(Qt::Key_0 + 1 + item % 4);
+    KeyToFocus(Qt::Key_0 + 1 + (item + 1) % 4);
+    KeyToFocus(Qt::Key_Return);
+  }
+  pages << wiz->CurrentPage();
+  KeyToFocus(Qt::Key_Return);  // Save Only
+  pages << (wiz->isVisible() ? wiz->CurrentPage() : 0);
+}
+
+// The stored respondents named Robin of program 1.
+QList<TRecImage> Robins(store::TVtaDB& db) {
+  QList<TRecImage> found;
+  const std::unique_ptr<store::TVtaQuery> names = db.QueryByKey(store::kKeyName);
+  for (int32_t i = 0; i < names->Count(); ++i) {
+    TRecImage image;
+    if (db.GetRecord(names->Ref(i), image) && image.Kind() == kKindRespondent &&
+        image.FirstName() == "Robin" && image.ProgNo() == 1)
+      found << image;
+  }
+  return found;
+}
+
 // What a new user does first: New Report, the behavioural-style report,
 // the name, 24 items by keyboard, Save; the database holds one more
 // respondent with that name.
 void ShellTest::NewReportEntersARespondentEndToEnd() {
-  QTemporaryDir home;
-  QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
-  qputenv("VANTORA_HOME", home.path().toUtf8());
-  auto key = [](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* w = QApplication::focusWidget();
-    QVERIFY2(w, "nothing has the focus");
-    QTest::keyClick(w->window()->windowHandle(), static_cast<Qt::Key>(k), modifiers);
-  };
+  TDemoHome home;
+  QVERIFY(home.Copied());
   TAutoClose closer;
   {
     app::TMainForm form;
@@ -824,52 +877,69 @@ void ShellTest::NewReportEntersARespondentEndToEnd() {
     closer.Then("WizForm", [&](QDialog* d) {
       auto* wiz = qobject_cast<wizui::TWizForm*>(d);
       QVERIFY(wiz);
-      QApplication::setActiveWindow(wiz);
-      QVERIFY(QTest::qWaitForWindowActive(wiz));
-      wiz->Shared()->ProgramList()->setFocus();
       auto list = wiz->Shared()->ProgramList();
       for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->text() == "Behavioral Style Report") list->setCurrentRow(i);
-      for (int i = 0; i < 3; ++i) {  // report type, how to enter, introduction
-        pages << wiz->CurrentPage();
-        key(Qt::Key_Return);
-      }
-      pages << wiz->CurrentPage();
-      QTest::keyClicks(QApplication::focusWidget(), "Robin");
-      key(Qt::Key_M, Qt::AltModifier);
-      QTest::qWait(150);  // the accelerator's click lands after the release
-      key(Qt::Key_Return);
-      for (int i = 0; i < 2; ++i) {  // response guide, instructions
-        pages << wiz->CurrentPage();
-        key(Qt::Key_Return);
-      }
-      pages << wiz->CurrentPage();
-      for (int item = 0; item < 24; ++item) {
-        key(Qt::Key_0 + 1 + item % 4);
-        key(Qt::Key_0 + 1 + (item + 1) % 4);
-        key(Qt::Key_Return);
-      }
-      pages << wiz->CurrentPage();
-      key(Qt::Key_Return);  // Save Only
-      pages << wiz->CurrentPage();
+      list->setFocus();
+      EnterRobinByKeyboard(wiz, pages);
       d->reject();  // Close on the last page
     });
     cd.Act("NewReportAct")->trigger();
     QCOMPARE(pages, QList<int>({1, 2, 6, 3, 7, 8, 9, 4, 5}));
     QVERIFY2(!closer.All().contains("unexpected"), qPrintable(closer.All()));
-    const std::unique_ptr<store::TVtaQuery> names = cd.DB()->QueryByKey(store::kKeyName);
-    QCOMPARE(names->Count(), before + 1);
-    bool found = false;
-    for (int32_t i = 0; i < names->Count(); ++i) {
-      TRecImage image;
-      QVERIFY(cd.DB()->GetRecord(names->Ref(i), image));
-      found = found || (image.FirstName() == "Robin" && image.ProgNo() == 1 && image.Sex() == 1);
-    }
-    QVERIFY(found);
+    QCOMPARE(cd.DB()->QueryByKey(store::kKeyName)->Count(), before + 1);
+    const QList<TRecImage> robins = Robins(*cd.DB());
+    QCOMPARE(robins.size(), 1);
+    QCOMPARE(robins.front().Sex(), uint8_t{1});
     form.close();
     cd.ControlDataDestroy();
   }
-  qunsetenv("VANTORA_HOME");
+}
+
+// Under user accounts New Report offers only what the user's permission table
+// allows: one record of program 1 left, so the wizard opens on that program,
+// the saved record names the user as its creator, the count is spent and
+// stored, the wizard closes by itself, and New Report then refuses (Wizard 0).
+void ShellTest::NewReportUnderAccountsSpendsTheUsersCount() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  QVERIFY(WriteSecData(home.path(), "level=2\npassword3=boss\ntagslocked=false\n"));
+  AddUser("clerk", "type", UserU::RightBit(2), {{1, 1}});
+  TAutoClose closer;
+  closer.Then("LoginForm", LoginAs("clerk", "type"));
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    app::TControlData& cd = form.ControlData();
+    QCOMPARE(cd.Security()->UserName(), std::string("clerk"));
+    QList<int> pages;
+    closer.Then("WizForm", [&](QDialog* d) {
+      auto* wiz = qobject_cast<wizui::TWizForm*>(d);
+      QVERIFY(wiz);
+      EnterRobinByKeyboard(wiz, pages);
+    });
+    cd.Act("NewReportAct")->trigger();
+    // A single program skips the report-type page; no program is left after
+    // the save, so there is no page 5.
+    QCOMPARE(pages, QList<int>({2, 6, 3, 7, 8, 9, 4, 0}));
+    const QList<TRecImage> robins = Robins(*cd.DB());
+    QCOMPARE(robins.size(), 1);
+    QVERIFY(robins.front().Creator() == cd.Security()->CurrentID());
+    const UserU::TPermissionTable left = UserU::Permissions(cd.Security()->UserRecord());
+    QCOMPARE(left.size(), std::size_t{1});
+    QCOMPARE(left.front().second, 0);
+    TRecImage stored;  // the spent count is in the database, not only in memory
+    int32_t at = 0;
+    QVERIFY(cd.DB()->LoadByID(at, stored, cd.Security()->CurrentID()));
+    QCOMPARE(UserU::Permissions(stored), left);
+    closer.Seen.clear();
+    cd.Act("NewReportAct")->trigger();
+    QVERIFY2(closer.All().contains("may not create records for any report program"),
+             qPrintable(closer.All()));
+    QVERIFY2(!closer.All().contains("unexpected"), qPrintable(closer.All()));
+    form.close();
+    cd.ControlDataDestroy();
+  }
 }
 
 QTEST_MAIN(ShellTest)
