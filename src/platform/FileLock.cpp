@@ -105,6 +105,13 @@ std::optional<THeldLockFile> THeldLockFile::TryAcquire(const std::string& path, 
   return std::nullopt;
 }
 
+bool THeldLockFile::ChangeMode(LockMode mode) {
+  if (mode == mode_) return true;
+  if (!TryLockRange(fd_.Get(), 0, 0, mode)) return false;
+  mode_ = mode;
+  return true;
+}
+
 void THeldLockFile::WriteContent(std::string_view text) {
   if (ftruncate(fd_.Get(), 0) != 0) ThrowOSError(errno, "Cannot write " + path_);
   size_t done = 0;

@@ -69,6 +69,12 @@ class THeldLockFile {
   const std::string& Path() const { return path_; }
   LockMode Mode() const { return mode_; }
 
+  // Changes the mode of the held lock in place, on the same open file: there is
+  // no moment in which the file is not held. Going to Shared always succeeds;
+  // going to Exclusive returns false while anyone else holds the file, and the
+  // lock stays as it was. Throws EOSError on any other failure.
+  bool ChangeMode(LockMode mode);
+
   // Replaces the file's content with `text` (a note for people who find the
   // file). Throws EOSError.
   void WriteContent(std::string_view text);

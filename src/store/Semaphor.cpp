@@ -3,7 +3,9 @@
 namespace store {
 
 bool TSemaphore::Acquire(platform::LockMode mode) {
-  Release();
+  // A held lock changes mode in place: releasing first would open a moment in
+  // which another station's maintenance could take the file and keep us out.
+  if (held_) return held_->ChangeMode(mode);
   held_ = platform::THeldLockFile::TryAcquire(fileName_, mode);
   return held_.has_value();
 }

@@ -19,11 +19,12 @@ class TSemaphore {
   TSemaphore(const TSemaphore&) = delete;
   TSemaphore& operator=(const TSemaphore&) = delete;
 
-  // Drops any hold, then takes the file shared (created when absent). False
-  // while another holder has it exclusively.
+  // Takes the file shared (created when absent). False while another holder
+  // has it exclusively. A hold already taken changes mode in place, so going
+  // from exclusive back to shared always succeeds and never lets go between.
   bool AcquireShared();
-  // Drops any hold, then takes the file exclusively. False while anyone else
-  // holds it in any mode.
+  // Takes the file exclusively. False while anyone else holds it in any mode;
+  // a shared hold taken before is then kept as it was.
   bool AcquireExclusive();
   void Release() noexcept;
   // Whether nobody else holds the file; afterwards the caller holds it shared

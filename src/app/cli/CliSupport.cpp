@@ -1,6 +1,14 @@
 #include "app/cli/CliSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/CodePage.h"
+#include "platform/FileLock.h"
 
 namespace cli {
 
@@ -12,6 +20,64 @@ TConfigSource CliSource() {
 
 std::string Utf8(std::string_view ansi) {
   return platform::TCodePage::Ansi().ToUtf8(ansi);
+}
+
+std::string ReadInputFile(const std::string& path, std::size_t maxBytes) {
+  if (path.empty()) throw EUsage("an empty file name was given");
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) throw EUsage(path + ": no such file");
+    throw EUsage("Cannot open " + path + ": " + std::strerror(err));
+  }
+  platform::TFileDescriptor file(fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) throw EUsage("Cannot read " + path + ": " + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw EUsage(path + " is a folder, not a file");
+  if (!S_ISREG(info.st_mode)) throw EUsage(path + " is not a regular file");
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    throw EUsage(path + " is too large (" + std::to_string(info.st_size) + " bytes, at most " +
+                 std::to_string(maxBytes) + ")");
+  }
+  std::string contents;
+  contents.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EUsage("Cannot read " + path + ": " + std::strerror(errno));
+    }
+    contents.append(buffer, static_cast<std::size_t>(n));
+    // The file may grow while it is read; the limit holds for what is taken.
+    if (contents.size() > maxBytes) throw EUsage(path + " is too large");
+  }
+  return contents;
+}
+
+std::string Printable(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(utf8.size());
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case '\n': shown += "\\n"; break;
+      case '\r': shown += "\\r"; break;
+      case '\t': shown += "\\t"; break;
+      case 0x1B: shown += "\\e"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          shown += "\\x";
+          shown += kHex[byte >> 4];
+          shown += kHex[byte & 15];
+        } else {
+          shown += c;
+        }
+    }
+  }
+  return shown;
 }
 
 }  // namespace cli

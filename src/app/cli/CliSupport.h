@@ -3,6 +3,7 @@
 // the settings source, terminal text, and the mapping of failures to exit codes.
 
 #include <ostream>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,16 @@ TConfigSource CliSource();
 
 // Text in the program's code page, as UTF-8 for the terminal.
 std::string Utf8(std::string_view ansi);
+
+// The whole content of an input file the user named, at most `maxBytes` long.
+// Anything that makes it unusable is an EUsage naming the file: missing, a
+// folder or other non-regular file, unreadable, or larger than `maxBytes`
+// (checked before anything is read, so a huge file or a device costs nothing).
+std::string ReadInputFile(const std::string& path, std::size_t maxBytes);
+
+// UTF-8 text for a plain-text listing: control characters (stored names may
+// hold line breaks or terminal escapes) are shown as \n, \t, \r, \e or \xHH.
+std::string Printable(std::string_view utf8);
 
 // Runs `body` and returns its exit code; an EUsage becomes its message and 2,
 // any other failure its message and 1.

@@ -32,6 +32,9 @@ int ShowBox(QWidget* parent, TBoxKind kind, const QString& text) {
       return QMessageBox::critical(parent, title, text);
     case TBoxKind::YesNo:
       return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No);
+    case TBoxKind::YesNoDefaultNo:
+      return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::No);
     case TBoxKind::YesNoCancel:
       return QMessageBox::question(parent, title, text,
                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -45,6 +48,28 @@ QString FromAnsi(const std::string& ansi) {
 
 std::string ToAnsi(const QString& text) {
   return platform::TCodePage::Ansi().FromUtf8(text.toStdString());
+}
+
+std::optional<QString> FirstUnstorableCharacter(const QString& text) {
+  const platform::TCodePage& page = platform::TCodePage::Ansi();
+  // Walk by code point, so a character outside the BMP is named whole.
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, width);
+    const std::string ansi = page.FromUtf8(character.toStdString(), '\0');
+    if (ansi.size() != 1 || ansi[0] == '\0') return character;
+    i += width;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> FirstControlCharacter(const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0)) {
+      return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+  }
+  return std::nullopt;
 }
 
 QString LocText(const TLoc* loc, std::string_view section, int index, const char* fallback) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,9 @@ namespace configui {
 
 // How a window puts a question or a notice to the user. Tests replace it; the
 // default shows a message box. Returns the QMessageBox button chosen.
-enum class TBoxKind { Information, Warning, Error, YesNo, YesNoCancel };
+// YesNoDefaultNo is for questions whose "Yes" throws work away: a reflex Enter
+// must not.
+enum class TBoxKind { Information, Warning, Error, YesNo, YesNoCancel, YesNoDefaultNo };
 using TMessageBox = std::function<int(QWidget* parent, TBoxKind kind, const QString& text)>;
 void SetMessageBoxForTesting(TMessageBox box);
 int ShowBox(QWidget* parent, TBoxKind kind, const QString& text);
@@ -23,6 +26,13 @@ int ShowBox(QWidget* parent, TBoxKind kind, const QString& text);
 // ANSI (Windows-1252) text to and from the screen.
 QString FromAnsi(const std::string& ansi);
 std::string ToAnsi(const QString& text);
+// The first character of `text` the ANSI code page cannot hold, or nullopt when
+// every one converts. Boxes whose text is stored (names, passwords) refuse such
+// a text with a message naming the character instead of storing a '?'.
+std::optional<QString> FirstUnstorableCharacter(const QString& text);
+// The first control character (line break, tab, escape...) in `text`, shown as
+// "U+000A", or nullopt. One-line fields never store such a character.
+std::optional<QString> FirstControlCharacter(const QString& text);
 // Message text `index` of section `section`, or `fallback` (UTF-8) without texts.
 QString LocText(const TLoc* loc, std::string_view section, int index, const char* fallback);
 
