@@ -1,5 +1,7 @@
 #include "config/CfgFlat.h"
 
+#include <fcntl.h>
+
 #include <exception>
 
 #include "config/CfgLines.h"
@@ -7,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Crc16.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedFile.h"
 
 namespace CfgFlat {
 namespace {
@@ -116,6 +119,15 @@ void TFlatFile::WriteBool(std::string_view key, bool value) {
   WriteString(key, CfgValue::FromBool(value));
 }
 
+void TFlatFile::Clear() {
+  LoadUnlessLocked();
+  lines_.clear();
+  // The new content no longer depends on what could or could not be read.
+  readGuard_.Forget();
+  modified_ = true;
+  SaveUnlessLocked();
+}
+
 void TFlatFile::GetLines(std::vector<std::string>& list) {
   LoadUnlessLocked();
   list = lines_;
@@ -145,6 +157,9 @@ bool TFlatFile::Lock(int timeoutMs) {
     // Resolved anew each time: another station may have created the file in
     // another letter case meanwhile.
     const std::string path = LockFilePath(fileName_);
+    // A link or anything but a plain file planted as the lock file is refused
+    // (EOSError): the lock note would otherwise be written into its target.
+    platform::OpenSharedFile(path, O_RDWR | O_CREAT);
     if (!IsHeld(path)) {
       if (auto held = platform::THeldLockFile::TryAcquire(path, platform::LockMode::Exclusive)) {
         TakeLock(std::move(*held));

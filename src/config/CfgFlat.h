@@ -56,6 +56,7 @@ class TFlatFile {
   void WriteInteger(std::string_view key, int value);
   void WriteBool(std::string_view key, bool value);
   void GetLines(std::vector<std::string>& list);
+  void Clear();
   int Checksum(const std::vector<std::string>& excludedKeys);
 
   bool Lock(int timeoutMs);

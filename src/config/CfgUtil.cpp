@@ -72,6 +72,9 @@ void TConfigFile::WriteInteger(std::string_view key, int value) {
 void TConfigFile::WriteBool(std::string_view key, bool value) {
   file_.WriteBool(key, value);
 }
+void TConfigFile::Clear() {
+  file_.Clear();
+}
 int TConfigFile::Checksum(const std::vector<std::string>& excludedKeys) {
   return file_.Checksum(excludedKeys);
 }

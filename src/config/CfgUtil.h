@@ -68,6 +68,9 @@ class TConfigFile {
   void WriteString(std::string_view key, std::string_view value);
   void WriteInteger(std::string_view key, int value);
   void WriteBool(std::string_view key, bool value);
+  // Drops every line, for content written afresh; Modified = true. With
+  // AutoSync the empty file is saved at once unless the lock is held.
+  void Clear();
   // 0..65535 over every line whose key (case-sensitive; "" for a line without
   // '=') is not among `excludedKeys`.
   int Checksum(const std::vector<std::string>& excludedKeys);

@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <mutex>
 
+#include <fcntl.h>
+
 #include "config/CfgValue.h"
 #include "config/Startup.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/ErrorSink.h"
 #include "platform/OsError.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedFile.h"
 #include "records/CrcU.h"
 #include "records/Progs.h"
 #include "store/VtaDB.h"
@@ -43,6 +47,15 @@ TStamp Now() {
 
 void Seal(TRecImage& image) {
   CrcU::SealRecord(image);
+}
+
+// A level-1 password or the tags password as SECDATA.DAT can keep it.
+void CheckSecDataPassword(std::string_view password) {
+  if (password.find('"') != std::string_view::npos)
+    throw std::invalid_argument("A password cannot hold a double quote");
+  if (password.size() > kMaxPasswordLength)
+    throw std::invalid_argument("A password has at most " + std::to_string(kMaxPasswordLength) +
+                                " characters");
 }
 
 }  // namespace
@@ -183,6 +196,21 @@ bool RightsWordGrants(uint32_t rights, int right) {
 TSecData::TSecData(std::string fileName, int lockTimeoutMs)
     : file_(std::move(fileName), true, true), lockTimeoutMs_(lockTimeoutMs) {}
 
+TSecDataState TSecData::State() {
+  if (!platform::ReadWholeFile(FileName())) return TSecDataState::Missing;
+  return IntegrityValid() ? TSecDataState::Valid : TSecDataState::Damaged;
+}
+
+std::string TSecData::DamagedMessage() const {
+  return FileName() +
+         " is damaged: its integrity value does not match; restore it or set the security level "
+         "again with 'vantora-cli security secdata'";
+}
+
+void TSecData::CheckIntegrity() {
+  if (Damaged()) throw ESecurityError(DamagedMessage());
+}
+
 int TSecData::Level() {
   const int level = file_.ReadInteger("K31", 1);
   return level >= 0 && level <= 2 ? level : 1;
@@ -211,8 +239,7 @@ void TSecData::SetTagsLocked(bool locked) {
 }
 
 void TSecData::LockTags(std::string_view password) {
-  if (password.find('"') != std::string_view::npos)
-    throw std::invalid_argument("A password cannot hold a double quote");
+  CheckSecDataPassword(password);
   Write({{kTagsPasswordKey, Quoted(password.empty() ? kPasswordNotSet : password)},
          {"K42", CfgValue::FromBool(true)}});
 }
@@ -236,8 +263,7 @@ void TSecData::SetLevel(int level) {
 
 void TSecData::SetPassword(int n, std::string_view password) {
   if (n < 1 || n > 3) throw std::invalid_argument("There are three passwords");
-  if (password.find('"') != std::string_view::npos)
-    throw std::invalid_argument("A password cannot hold a double quote");
+  CheckSecDataPassword(password);
   Write({{kPasswordKeys[n - 1], Quoted(password.empty() ? kPasswordNotSet : password)}});
 }
 
@@ -248,9 +274,15 @@ bool TSecData::IntegrityValid() {
 
 void WriteSecDataFile(const std::string& fileName, int level,
                       const std::optional<std::string> (&passwords)[3], bool tagsLocked) {
+  if (level < 0 || level > 2) throw std::invalid_argument("Security levels are 0, 1 and 2");
+  for (const std::optional<std::string>& password : passwords)
+    if (password) CheckSecDataPassword(*password);
+  // The file is written afresh under its lock and replaced as a whole: until
+  // the new content is complete and flushed, the old file stays as it was.
   CfgUtil::TConfigFile file(fileName, true, true);
   if (!file.Lock(TSecData::kLockTimeoutMs)) throw ESecurityError("Could not lock SecData.DAT");
   try {
+    file.Clear();
     file.WriteInteger("K31", level);
     for (int i = 0; i < 3; ++i)
       file.WriteString(kPasswordKeys[i], Quoted(passwords[i] ? *passwords[i] : kPasswordNotSet));
@@ -275,6 +307,9 @@ std::string SecDataPath(const TSecurityEnv& env) {
 
 SecurityObject::SecurityObject(TSecurityEnv env)
     : env_(std::move(env)), secData_(SecDataPath(env_)) {
+  // A damaged file is refused: its level cannot be trusted, and falling back
+  // to a weaker one would open the installation.
+  secData_.CheckIntegrity();
   level_ = secData_.Level();
   // Every running station holds the maintenance semaphore shared; only a
   // station holding it exclusively (maintenance) keeps another from starting.
@@ -384,14 +419,20 @@ LoginResult SecurityObject::TryLogin(const std::string& name, const std::string&
     SetRights(image, kBuiltInAdminRights);
     image.SetU8(UserOffset::kFlag, 255);
     position = -1;
+  } else if (!CrcU::VerifyRecord(image)) {
+    // Rights and password of a record changed outside the program are not
+    // trusted, whatever they grant.
+    return LoginResult::Damaged;
   } else if (Password(image) != password) {
     return LoginResult::WrongPassword;
   }
-  const std::string folder = UserFolder(image.RecID());
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) throw platform::EOSError(ec.value(), "Cannot create the user's folder " + folder);
-  auto lock = std::make_unique<store::TSemaphore>(platform::JoinPath(folder, "user.lok"));
+  std::string folder = UserFolder(image.RecID());
+  while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+  platform::CreateSharedFolders(folder);
+  const std::string lockPath = platform::JoinPath(folder, "user.lok");
+  // Refuses a link or anything but a plain file planted as the lock file.
+  platform::OpenSharedFile(lockPath, O_RDWR | O_CREAT);
+  auto lock = std::make_unique<store::TSemaphore>(lockPath);
   if (!lock->AcquireExclusive()) return LoginResult::Elsewhere;
   if ((Rights(image) & kBitMayLogin) == 0) {
     lock->Release();
@@ -449,6 +490,9 @@ bool SecurityObject::Login() {
       case LoginResult::Disabled:
         Show(MessageKind::Warning, Text("Security", 15));
         break;
+      case LoginResult::Damaged:
+        Show(MessageKind::Error, Format(Text("Security", 19), entered->first));
+        break;
       case LoginResult::Cancelled:
         return false;
     }
@@ -487,27 +531,34 @@ bool SecurityObject::SetLevel(int level) {
       Show(MessageKind::Warning, Text("Security", 18));
       return false;
     }
-    // Taking it exclusively gives up this station's shared hold.
+    // The hold changes mode in place: a refused exclusive hold keeps the
+    // shared one, and going back to shared never lets go in between.
     if (!semaphore.AcquireExclusive()) {
-      semaphore.AcquireShared();
+      KeepSharedHold();
       Show(MessageKind::Warning, Text("Security", 8));
       return false;
     }
     try {
       secData_.SetLevel(2);
     } catch (...) {
-      semaphore.AcquireShared();
+      KeepSharedHold();
       throw;
     }
-    semaphore.AcquireShared();
+    KeepSharedHold();
     level_ = 2;
     return true;
   }
   if (level_ == 2) Logout();
   secData_.SetLevel(level);
   level_ = level;
-  if (!semaphore.Held()) semaphore.AcquireShared();
+  KeepSharedHold();
   return true;
+}
+
+void SecurityObject::KeepSharedHold() {
+  store::TSemaphore& semaphore = env_.DB->Semaphore();
+  if (semaphore.Held() && !semaphore.HeldExclusive()) return;
+  if (!semaphore.AcquireShared()) throw ESecurityError(Text("Security", 20));
 }
 
 void SecurityObject::MaintainPasswords() {

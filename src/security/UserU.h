@@ -82,6 +82,18 @@ inline constexpr const char* kPasswordNotSet = "<*NOT*SET*!!*>";
 // Wrong entries of a password box before it gives up.
 inline constexpr int kPasswordAttempts = 3;
 
+// Password lengths, in code-page characters (what is stored, not UTF-8 bytes).
+// The level-1 passwords 1..3 and the tags password are kept in SECDATA.DAT and
+// take up to kMaxPasswordLength; password 3 is also the built-in
+// administrator's login password. A user account's password is kept in its
+// record and takes up to kMaxUserPasswordLength. Every box that asks for a
+// password to log in takes kMaxLoginPasswordLength, so that whatever can be
+// set can also be typed there.
+inline constexpr std::size_t kMaxPasswordLength = 20;
+inline constexpr std::size_t kMaxUserPasswordLength = UserOffset::kPasswordUnits;
+inline constexpr std::size_t kMaxLoginPasswordLength =
+    kMaxPasswordLength > kMaxUserPasswordLength ? kMaxPasswordLength : kMaxUserPasswordLength;
+
 // Field access on user and group images (ANSI text).
 std::string LoginName(const TRecImage& image);
 void SetLoginName(TRecImage& image, std::string_view name);
@@ -115,11 +127,27 @@ class ESecurityError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a SECDATA.DAT is found to be.
+enum class TSecDataState {
+  Missing,  // no file: the fresh state (level 1, no passwords)
+  Valid,    // its "K00" matches its content
+  Damaged,  // it exists but "K00" does not match: empty, cut short, edited by hand
+};
+
 // "SECDATA.DAT": scrambled, synchronised on every read; every write takes the
 // lock, stores the value, recomputes "K00" and saves.
 class TSecData {
  public:
   explicit TSecData(std::string fileName, int lockTimeoutMs = kLockTimeoutMs);
+  const std::string& FileName() const { return file_.FileName(); }
+  // Throws platform::EOSError when the file exists but cannot be read.
+  TSecDataState State();
+  bool Damaged() { return State() == TSecDataState::Damaged; }
+  // Throws ESecurityError(DamagedMessage()) when Damaged. Nothing may then
+  // trust the level the file holds, nor fall back to a weaker one.
+  void CheckIntegrity();
+  // The message for a damaged file; it names the file and what to do.
+  std::string DamagedMessage() const;
   int Level();
   // nullopt when password n (1..3) is not set.
   std::optional<std::string> Password(int n);
@@ -156,7 +184,10 @@ enum class LoginResult {
   WrongPassword = 2,
   Elsewhere = 3,
   Disabled = 4,
-  Cancelled = 5
+  Cancelled = 5,
+  // The user record's checksum does not match: it was changed outside the
+  // program, and its rights cannot be trusted.
+  Damaged = 6
 };
 
 enum class MessageKind { Information, Warning, Error };
@@ -232,7 +263,8 @@ class SecurityObject : public SecurityBase {
   void Logout();
   bool ChangeLevel();
   // Moves to `level` directly (the level dialog's choice); false with the
-  // reason shown when refused.
+  // reason shown when refused. Throws ESecurityError when this station's
+  // shared hold of the database could not be taken back afterwards.
   bool SetLevel(int level);
   void MaintainPasswords();
   // Restricts the registered catalogue ("PROGLIST") to the programs the
@@ -267,6 +299,10 @@ class SecurityObject : public SecurityBase {
 
  private:
   bool AskLevelOnePassword(int which);
+  // This station's shared hold of the maintenance semaphore, taken back after
+  // an exclusive one. Throws ESecurityError (text 20 of "Security") when it
+  // cannot be had: the station must then stop using the database.
+  void KeepSharedHold();
   void Show(MessageKind kind, const std::string& text) const;
   void ReleaseUser() noexcept;
   TSecurityEnv env_;

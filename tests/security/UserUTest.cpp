@@ -11,6 +11,9 @@
 #include <set>
 
 #include "SecurityFixture.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
+#include "platform/OsError.h"
 #include "records/CrcU.h"
 #include "records/Progs.h"
 #include "security/Usrmgr.h"
@@ -189,6 +192,48 @@ TEST(LoginTest, EachResultAndItsText) {
   EXPECT_FALSE(station.Security->Login());
 }
 
+// A user record whose checksum does not match (stored by hand, not through
+// the user manager) never logs in, whatever rights it claims.
+TEST(LoginTest, ForgedUserRecordIsRefused) {
+  TTempDir dir;
+  TStation station(Home(dir, 2));
+  TRecImage sealed = NewUserRecord(nullptr);
+  SetLoginName(sealed, "mallory");
+  SetPassword(sealed, "x");
+  Usrmgr::CreateUser(*station.Security, sealed);
+  TRecImage forged;
+  forged.SetKind(kKindUser);
+  SetLoginName(forged, "eve");
+  SetRights(forged, kBuiltInAdminRights);
+  forged.SetU8(UserOffset::kFlag, 255);
+  SetPassword(forged, "x");
+  int32_t position = -1;
+  ASSERT_TRUE(station.DB->InsertImage(position, forged));
+  // a sealed record whose rights were raised afterwards
+  int32_t malloryAt = -1;
+  TRecImage mallory;
+  TRecImage probe;
+  SetLoginName(probe, "mallory");
+  probe.SetKind(kKindUser);
+  ASSERT_TRUE(station.DB->LoadByKey(malloryAt, mallory,
+                                    station.DB->KeyText(probe, store::kKeyLogin),
+                                    store::kKeyLogin));
+  SetRights(mallory, kBuiltInAdminRights);
+  ASSERT_TRUE(station.DB->Update(malloryAt, mallory));
+  for (const char* name : {"eve", "mallory"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(station.Security->TryLogin(name, "x"), LoginResult::Damaged);
+    EXPECT_FALSE(station.Security->IsLoggedIn());
+  }
+  station.Script.Logins = {std::pair{"eve", "x"}, std::nullopt};
+  EXPECT_FALSE(station.Security->Login());
+  ASSERT_EQ(station.Script.Shown.size(), 1u);
+  EXPECT_EQ(station.Script.Shown[0].first, MessageKind::Error);
+  EXPECT_EQ(station.Script.Shown[0].second,
+            "The user record of eve has been changed outside Vantora 7 (its checksum does not "
+            "match), so it cannot be used to log in. Please ask your administrator.");
+}
+
 TEST(LoginTest, BuiltInAdministratorNeedsPasswordThree) {
   TTempDir dir;
   TStation station(Home(dir, 2, std::nullopt));
@@ -295,6 +340,66 @@ TEST(LevelTest, MoveToUserAccountsRefusedWhileAnotherStationRuns) {
   EXPECT_FALSE(station.DB->Semaphore().HeldExclusive());
 }
 
+// Another station's maintenance that tries to take the semaphore over and
+// over never gets it while this station changes levels: the hold changes mode
+// in place and is never let go.
+TEST(LevelTest, LevelChangesNeverLetTheSemaphoreGo) {
+  TTempDir dir;
+  const std::string home = Home(dir, 1);
+  TStation station(home);
+  const std::string semaphore = station.DB->Semaphore().FileName();
+  testsupport::TChildProcess grabber(
+      {"/usr/bin/env", "python3", "-c",
+       "import fcntl, os, select, sys\n"
+       "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+       "print('ready', flush=True)\n"
+       "grabbed = 0\n"
+       "while not select.select([sys.stdin], [], [], 0)[0]:\n"
+       "    try:\n"
+       "        fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
+       "        grabbed += 1\n"
+       "        fcntl.lockf(fd, fcntl.LOCK_UN)\n"
+       "    except OSError:\n"
+       "        pass\n"
+       "print(grabbed, flush=True)\n",
+       semaphore});
+  ASSERT_EQ(grabber.ReadLine(), "ready");
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(station.Security->SetLevel(2));
+    ASSERT_TRUE(station.Security->SetLevel(1));
+  }
+  grabber.WriteLine("stop");
+  EXPECT_EQ(grabber.ReadLine(), "0") << "the other station took the semaphore";
+  EXPECT_TRUE(station.DB->Semaphore().Held());
+  EXPECT_FALSE(station.DB->Semaphore().HeldExclusive());
+  EXPECT_TRUE(platform::IsLockFileHeld(semaphore));
+}
+
+// When the station's shared hold cannot be had back, the level change says so
+// (text 20) instead of carrying on without it.
+TEST(LevelTest, LostSemaphoreHoldIsReportedNotIgnored) {
+  TTempDir dir;
+  const std::string home = Home(dir, 1);
+  TStation station(home);
+  station.DB->Semaphore().Release();
+  testsupport::TChildProcess holder(
+      {"/usr/bin/env", "python3", "-c",
+       "import fcntl, os, sys\n"
+       "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+       "fcntl.lockf(fd, fcntl.LOCK_EX)\n"
+       "print('held', flush=True)\n"
+       "sys.stdin.readline()\n",
+       station.DB->Semaphore().FileName()});
+  ASSERT_EQ(holder.ReadLine(), "held");
+  try {
+    station.Security->SetLevel(0);
+    ADD_FAILURE() << "the level changed without the station's hold";
+  } catch (const ESecurityError& e) {
+    EXPECT_EQ(std::string(e.what()), SecText(station, 20));
+  }
+  EXPECT_FALSE(station.DB->Semaphore().Held());
+}
+
 TEST(LevelTest, MoveToUserAccountsNeedsPasswordThree) {
   TTempDir dir;
   TStation station(Home(dir, 0, std::nullopt));
@@ -359,6 +464,82 @@ TEST(SecDataTest, DemoTreeShipsLevelZeroWithValidIntegrity) {
   EXPECT_EQ(demo.Level(), 0);
   EXPECT_TRUE(demo.IntegrityValid());
   EXPECT_EQ(demo.Password(3), std::nullopt);
+}
+
+// A failed write (here a full disk) leaves the old file whole: the content is
+// written afresh to a temporary file and only then replaces it.
+TEST(SecDataTest, FailedRewriteKeepsTheOldFile) {
+  TTempDir dir;
+  const std::string file = Home(dir, 2) + "/System/SECDATA.DAT";
+  const std::string before = dir.Read("System/SECDATA.DAT");
+  platform::SetWriteFaultForTesting([](const std::string& path) {
+    return path.ends_with("SECDATA.DAT") ? ENOSPC : 0;
+  });
+  const std::optional<std::string> none[3];
+  EXPECT_THROW(WriteSecDataFile(file, 1, none, false), platform::EOSError);
+  platform::SetWriteFaultForTesting({});
+  EXPECT_EQ(dir.Read("System/SECDATA.DAT"), before);
+  EXPECT_EQ(TSecData(file).Level(), 2);
+}
+
+// Missing is the fresh state; a file whose "K00" does not match is damaged,
+// and a station refuses to start on it instead of falling back to level 1.
+TEST(SecDataTest, DamagedFileIsToldApartAndRefusedAtStartUp) {
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  const std::string file = home + "/System/SECDATA.DAT";
+  const std::string valid = dir.Read("System/SECDATA.DAT");
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> Content;
+    TSecDataState State;
+  };
+  const TCase cases[] = {
+      {"intact", valid, TSecDataState::Valid},
+      {"missing", std::nullopt, TSecDataState::Missing},
+      {"empty", std::string(), TSecDataState::Damaged},
+      {"cut short", valid.substr(0, valid.size() - 9), TSecDataState::Damaged},
+      {"random", std::string("\x01\x9a\r\nK00=12\r\n\xff", 11), TSecDataState::Damaged},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(file);
+    if (c.Content) dir.Write("System/SECDATA.DAT", *c.Content);
+    TSecData data(file);
+    EXPECT_EQ(data.State(), c.State);
+    if (c.State != TSecDataState::Damaged) {
+      EXPECT_NO_THROW(TStation station(home));
+      continue;
+    }
+    try {
+      TStation station(home);
+      ADD_FAILURE() << "a station started on a damaged SECDATA.DAT";
+    } catch (const ESecurityError& e) {
+      EXPECT_EQ(std::string(e.what()), data.DamagedMessage());
+      EXPECT_NE(std::string(e.what()).find(file + " is damaged"), std::string::npos);
+    }
+  }
+}
+
+// Whatever can be set as a password can be typed where it is asked for, and
+// nothing longer can be set.
+TEST(SecDataTest, PasswordLimitsAgreeBetweenSettingAndLogin) {
+  static_assert(kMaxLoginPasswordLength >= kMaxPasswordLength);
+  static_assert(kMaxLoginPasswordLength >= kMaxUserPasswordLength);
+  static_assert(kMaxUserPasswordLength == UserOffset::kPasswordUnits);
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  TSecData data(home + "/System/SECDATA.DAT");
+  const std::string longest(kMaxPasswordLength, 'p');
+  data.SetPassword(3, longest);
+  EXPECT_THROW(data.SetPassword(3, longest + "q"), std::invalid_argument);
+  EXPECT_THROW(data.LockTags(longest + "q"), std::invalid_argument);
+  const std::optional<std::string> tooLong[3] = {std::nullopt, std::nullopt, longest + "q"};
+  EXPECT_THROW(WriteSecDataFile(home + "/System/OTHER.DAT", 2, tooLong, true),
+               std::invalid_argument);
+  EXPECT_FALSE(fs::exists(home + "/System/OTHER.DAT"));
+  TStation station(home);
+  EXPECT_EQ(station.Security->TryLogin(kBuiltInAdminName, longest), LoginResult::Success);
 }
 
 // ---- the tags lock ----

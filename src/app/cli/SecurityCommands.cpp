@@ -1,7 +1,9 @@
 #include "app/cli/SecurityCommands.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +31,8 @@ int Show(const std::vector<std::string>&, std::ostream& out, std::ostream& err) 
     if (!db.IsOpen()) throw std::runtime_error(ReindexMessage(db));
     const TConfig& config = cli.Settings->Config();
     UserU::TSecData secData(config.Resolve(config.FilePath(10)));
+    // A damaged file is reported, never shown as the level it falls back to.
+    secData.CheckIntegrity();
     TJsonWriter writer(out);
     writer.BeginObject();
     writer.Key("level");
@@ -96,10 +100,52 @@ int Show(const std::vector<std::string>&, std::ostream& out, std::ostream& err) 
   });
 }
 
+// The first character of UTF-8 `text` that the program's code page cannot
+// store, as UTF-8, or nullopt.
+std::optional<std::string> FirstUnstorable(std::string_view text) {
+  const platform::TCodePage& ansi = platform::TCodePage::Ansi();
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 1;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
+    const std::string_view one = text.substr(at, length);
+    if (ansi.FromUtf8(one, '\0').find('\0') != std::string::npos) return std::string(one);
+    at += length;
+  }
+  return std::nullopt;
+}
+
+// Whether `text` is UTF-8 text: valid sequences, and no control character but
+// tab and line ends.
+bool IsText(std::string_view text) {
+  const std::u16string wide = platform::Utf8ToUtf16(text);
+  if (platform::Utf16ToUtf8(wide) != text) return false;
+  for (char16_t c : wide) {
+    if (c == u'\uFFFD' || (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0x7F)
+      return false;
+  }
+  return true;
+}
+
 int SecData(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
   return Guarded(err, [&] {
-    std::ifstream in(args[0]);
-    if (!in) throw EUsage("security secdata: cannot read " + args[0]);
+    // A readable source is a few lines; anything larger is not one.
+    constexpr std::size_t kMaxSourceBytes = 64 * 1024;
+    const std::string source = ReadInputFile(args[0], kMaxSourceBytes);
+    if (!IsText(source)) throw EUsage("security secdata: " + args[0] + " is not a text file");
+    // The target is replaced only as a whole; a folder or device is no target.
+    struct stat target {};
+    if (lstat(args[1].c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+      throw EUsage("security secdata: " + args[1] + " is a folder, not a file");
+    if (stat(args[1].c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+      throw EUsage("security secdata: " + args[1] + " is not a regular file");
+    std::istringstream in(source);
     int level = 1;
     std::optional<std::string> passwords[3];
     bool tagsLocked = true;
@@ -118,9 +164,16 @@ int SecData(const std::vector<std::string>& args, std::ostream&, std::ostream& e
           throw EUsage(where + ": the level is 0, 1 or 2");
         level = value[0] - '0';
       } else if (key == "password1" || key == "password2" || key == "password3") {
-        if (value.find('"') != std::string::npos || value.size() > 20)
-          throw EUsage(where + ": a password has at most 20 characters and no '\"'");
-        if (!value.empty()) passwords[key[8] - '1'] = platform::TCodePage::Ansi().FromUtf8(value);
+        if (const std::optional<std::string> bad = FirstUnstorable(value)) {
+          throw EUsage(where + ": the password holds '" + *bad +
+                       "', which the program's code page cannot store");
+        }
+        const std::string ansi = platform::TCodePage::Ansi().FromUtf8(value);
+        if (ansi.find('"') != std::string::npos || ansi.size() > UserU::kMaxPasswordLength) {
+          throw EUsage(where + ": a password has at most " +
+                       std::to_string(UserU::kMaxPasswordLength) + " characters and no '\"'");
+        }
+        if (!ansi.empty()) passwords[key[8] - '1'] = ansi;
       } else if (key == "tagslocked") {
         if (value != "true" && value != "false") throw EUsage(where + ": true or false");
         tagsLocked = value == "true";
@@ -128,7 +181,6 @@ int SecData(const std::vector<std::string>& args, std::ostream&, std::ostream& e
         throw EUsage(where + ": unknown key '" + key + "'");
       }
     }
-    std::remove(args[1].c_str());
     UserU::WriteSecDataFile(args[1], level, passwords, tagsLocked);
     return kExitOk;
   });
