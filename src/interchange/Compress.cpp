@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "interchange/ExtractTarget.h"
 #include "interchange/Lh5Coder.h"
 #include "interchange/LzhufCoder.h"
 #include "interchange/RleCoder.h"
@@ -123,56 +124,88 @@ TCodedData TCompress::CodeData(std::string_view data, TMethod method,
   return result;
 }
 
+void TCompress::CheckKey(std::string_view coded, uint32_t checksum, bool locked) const {
+  if (!locked) return;
+  // The checksum of locked data includes the key, so a wrong key shows
+  // before anything is decoded; with the right key, every later failure is
+  // damage and is reported as such.
+  if (Key == 0 || SumBytes(coded) + Key != checksum) {
+    throw ECompressError(TCompressFault::KeyRequired, kMsgKeyRequired);
+  }
+}
+
 std::string TCompress::DecodeData(std::string_view coded, TMethod method, uint32_t size,
                                   uint32_t checksum, bool locked,
                                   const TCoderProgress& progress) const {
-  const uint32_t key = Key;
-  if (locked && key == 0) throw ECompressError(TCompressFault::KeyRequired, kMsgKeyRequired);
+  if (locked && Key == 0) throw ECompressError(TCompressFault::KeyRequired, kMsgKeyRequired);
   if (size > kMaxExpandSize) {
     throw ECompressError(TCompressFault::General,
                          "Data of " + std::to_string(size) + " bytes is too large to expand");
   }
-  const uint32_t sum = SumBytes(coded);
-  // The checksum of locked data includes the key, so a wrong key shows
-  // before anything is decoded; with the right key, every later failure is
-  // damage and is reported as such.
-  if (locked && sum + key != checksum) {
-    throw ECompressError(TCompressFault::KeyRequired, kMsgKeyRequired);
-  }
+  std::string out;
+  DecodeInto(coded, method, size, checksum, locked, progress, &out, {});
+  return out;
+}
+
+void TCompress::DecodeInto(std::string_view coded, TMethod method, uint32_t size, uint32_t checksum,
+                           bool locked, const TCoderProgress& progress, std::string* out,
+                           const TCoderSink& sink) const {
+  CheckKey(coded, checksum, locked);
   std::string unlocked;
   std::string_view bytes = coded;
   if (locked) {
     unlocked.assign(coded);
-    ApplyKey(unlocked, key);
+    ApplyKey(unlocked, Key);
     bytes = unlocked;
   }
-  std::string out;
+  auto whole = [&](std::string_view data) {
+    if (out != nullptr) {
+      out->assign(data);
+      return;
+    }
+    for (std::size_t at = 0; at < data.size(); at += kSinkPiece) {
+      sink(data.substr(at, kSinkPiece));
+    }
+  };
   switch (method) {
     case TMethod::Stored:
       if (bytes.size() < size) throw ECompressError(TCompressFault::Truncated, kMsgTruncated);
       if (bytes.size() > size) throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
-      out.assign(bytes);
+      whole(bytes);
       break;
     case TMethod::Rle:
-      Rle::Decode(bytes, size, out, progress);
+      if (out != nullptr) {
+        Rle::Decode(bytes, size, *out, progress);
+      } else {
+        Rle::Decode(bytes, size, sink, progress);
+      }
       break;
     case TMethod::Lzh:
-      Lzhuf::Decode(bytes, size, out, progress);
+      if (out != nullptr) {
+        Lzhuf::Decode(bytes, size, *out, progress);
+      } else {
+        Lzhuf::Decode(bytes, size, sink, progress);
+      }
       break;
     case TMethod::Lh5:
-      Lh5::Decode(bytes, size, out, progress);
+      if (out != nullptr) {
+        Lh5::Decode(bytes, size, *out, progress);
+      } else {
+        Lh5::Decode(bytes, size, sink, progress);
+      }
       break;
-    case TMethod::Custom:
+    case TMethod::Custom: {
       if (!OnExpandCustom) throw ECompressError(TCompressFault::General, kMsgCustom);
-      out = OnExpandCustom(bytes, size);
-      if (out.size() < size) throw ECompressError(TCompressFault::Truncated, kMsgTruncated);
-      if (out.size() > size) throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
+      const std::string data = OnExpandCustom(bytes, size);
+      if (data.size() < size) throw ECompressError(TCompressFault::Truncated, kMsgTruncated);
+      if (data.size() > size) throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
+      whole(data);
       break;
+    }
   }
-  if (!locked && checksum != sum && !(method == TMethod::Stored && checksum == 0)) {
+  if (!locked && checksum != SumBytes(coded) && !(method == TMethod::Stored && checksum == 0)) {
     throw ECompressError(TCompressFault::BadChecksum, kMsgBadChecksum);
   }
-  return out;
 }
 
 void TCompress::Progress(int percent) const {
@@ -339,9 +372,12 @@ std::vector<TArchiveEntry> TCompress::ListArchive(const std::string& archiveName
 
 void TCompress::ExpandFiles(const std::string& archiveName,
                             const std::vector<std::string>& names) const {
-  namespace fs = std::filesystem;
+  ExpandArchive(ReadArchive(archiveName), names);
+}
+
+void TCompress::ExpandArchive(std::string_view archive,
+                              const std::vector<std::string>& names) const {
   Progress(0);
-  const std::string archive = ReadArchive(archiveName);
   const std::vector<TArchiveEntry> entries = ReadEntries(archive);
   for (const std::string& wanted : names) {
     bool found = false;
@@ -351,41 +387,28 @@ void TCompress::ExpandFiles(const std::string& archiveName,
 
   struct TPlanned {
     const TArchiveEntry* Entry;
-    std::string Target;
-    std::string Data;
+    std::string Relative;  // below TargetPath, '/' between folders
+    TMethod Method;
   };
   std::vector<TPlanned> planned;
-  uint64_t total = 0;
   for (const TArchiveEntry& e : entries) {
     bool selected = names.empty();
     for (const std::string& wanted : names) selected = selected || SameStoredName(e.Name, wanted);
     if (!selected) continue;
-    const std::string target = platform::JoinPath(TargetPath.empty() ? "." : TargetPath,
-                                                  ToDiskName(SafeEntryPath(e.Name)));
+    const std::string relative = ToDiskName(SafeEntryPath(e.Name));
     for (auto it = planned.begin(); it != planned.end(); ++it) {
-      if (it->Target == target) {  // a later entry of the same name wins
-        total -= it->Entry->Size;
+      if (it->Relative == relative) {  // a later entry of the same name wins
         planned.erase(it);
         break;
       }
     }
-    planned.push_back({&e, target, {}});
-    total += e.Size;
+    planned.push_back({&e, relative, TMethod::Stored});
   }
 
-  // Everything that could stop the job is checked before the first write.
-  for (const TPlanned& p : planned) {
-    std::error_code ec;
-    if (!OverwriteFiles && fs::exists(p.Target, ec)) {
-      throw ECompressError(TCompressFault::General, p.Target + " already exists");
-    }
-    const fs::path parent = fs::path(p.Target).parent_path();
-    if (!MakeDirectories && !parent.empty() && !fs::is_directory(parent, ec)) {
-      throw ECompressError(TCompressFault::General,
-                           "Folder " + parent.string() + " does not exist");
-    }
-  }
-  TJobProgress job{&OnProgress, 0, total};
+  // Everything that could stop the job short of a write failure or damaged
+  // data is checked before the first write.
+  TExtractTarget target(TargetPath, MakeDirectories, OverwriteFiles);
+  uint64_t total = 0;
   for (TPlanned& p : planned) {
     const std::optional<TMethod> method = MethodFromNumber(p.Entry->MethodNumber);
     if (!method) {
@@ -393,46 +416,66 @@ void TCompress::ExpandFiles(const std::string& archiveName,
                                                         std::to_string(p.Entry->MethodNumber) +
                                                         " for " + p.Entry->Name);
     }
-    const std::string_view coded(archive.data() + p.Entry->DataOffset, p.Entry->CodedSize);
-    p.Data = DecodeData(coded, *method, p.Entry->Size, p.Entry->Checksum, p.Entry->Locked(),
-                        job.ForPiece());
-    job.Before += p.Entry->Size;
+    p.Method = *method;
+    CheckKey(archive.substr(p.Entry->DataOffset, p.Entry->CodedSize), p.Entry->Checksum,
+             p.Entry->Locked());
+    target.Check(p.Relative);
+    total += p.Entry->Size;
+  }
+  if (total > kMaxExtractTotal) {
+    throw ECompressError(TCompressFault::General,
+                         "The archive's files would take " + std::to_string(total) +
+                             " bytes, more than an archive can hold; nothing was written");
+  }
+  if (const uint64_t free = target.FreeSpace(); total > free) {
+    throw ECompressError(TCompressFault::General,
+                         std::string(kMsgNoRoom) + "the archive: its files need " +
+                             std::to_string(total) + " bytes, " + target.Shown("") + " has " +
+                             std::to_string(free) + " bytes free; nothing was written");
   }
 
-  // Write; on a failure, what this call created is removed again.
-  std::vector<fs::path> createdDirs;
-  std::vector<std::string> createdFiles;
-  auto rollBack = [&] {
-    std::error_code ec;
-    for (auto it = createdFiles.rbegin(); it != createdFiles.rend(); ++it) fs::remove(*it, ec);
-    for (auto it = createdDirs.rbegin(); it != createdDirs.rend(); ++it) fs::remove(*it, ec);
-  };
-  for (const TPlanned& p : planned) {
-    try {
-      const fs::path parent = fs::path(p.Target).parent_path();
-      std::vector<fs::path> missing;
-      for (fs::path d = parent; !d.empty() && !fs::exists(d); d = d.parent_path()) {
-        missing.push_back(d);
-      }
-      for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        std::error_code ec;
-        if (!fs::create_directory(*it, ec) && ec) platform::ThrowOSError(ec.value(), it->string());
-        createdDirs.push_back(*it);
-      }
-      std::error_code ec;
-      const bool existed = fs::exists(p.Target, ec);
-      platform::WriteFileAtomic(p.Target, p.Data);
-      if (!existed) createdFiles.push_back(p.Target);
-      const std::time_t t = TimeFromDosDateTime(p.Entry->DosDateTime);
-      const timeval times[2] = {{t, 0}, {t, 0}};
-      ::utimes(p.Target.c_str(), times);  // the date is a courtesy: a failure loses no data
-    } catch (const platform::EOSError& e) {
-      rollBack();
-      if (e.Errno() == ENOSPC) {
-        throw ECompressError(TCompressFault::General, kMsgNoRoom + p.Entry->Name);
-      }
-      throw ECompressError(TCompressFault::General, e.what());
+  TJobProgress job{&OnProgress, 0, total};
+  const TPlanned* current = nullptr;
+  auto fail = [&](TCompressFault fault, int err, const std::string& why) {
+    target.Abandon();
+    std::string message;
+    if (current == nullptr) {
+      message = why;
+    } else if (err == ENOSPC) {
+      message = kMsgNoRoom + ToDiskName(current->Entry->Name);
+    } else {
+      message = "Cannot extract " + ToDiskName(current->Entry->Name) + ": " + why;
     }
+    if (target.NotUndone().empty()) {
+      message += " -- nothing was changed";
+    } else {
+      message += " -- these files were replaced and could not be put back:";
+      for (const std::string& f : target.NotUndone()) message += " " + f + ";";
+      message.pop_back();
+    }
+    throw ECompressError(fault, message);
+  };
+  try {
+    for (const TPlanned& p : planned) {
+      current = &p;
+      const std::string_view coded = archive.substr(p.Entry->DataOffset, p.Entry->CodedSize);
+      target.Write(p.Relative, TimeFromDosDateTime(p.Entry->DosDateTime),
+                   [&](const TCoderSink& sink) {
+                     DecodeInto(coded, p.Method, p.Entry->Size, p.Entry->Checksum,
+                                p.Entry->Locked(), job.ForPiece(), nullptr, sink);
+                   });
+      job.Before += p.Entry->Size;
+    }
+    current = nullptr;
+    target.Commit();
+  } catch (const platform::EOSError& e) {
+    fail(TCompressFault::General, e.Errno(), e.what());
+  } catch (const ECompressError& e) {
+    if (e.Fault() == TCompressFault::Aborted) {
+      target.Abandon();
+      throw;
+    }
+    fail(e.Fault(), 0, e.what());
   }
   Progress(100);
 }

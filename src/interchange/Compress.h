@@ -31,9 +31,16 @@ namespace Compress {
 // locked with it. Files already written depend on this exact value.
 inline constexpr uint32_t kReportTextKey = 0xA7C35654u;
 
-// Streams and entries are expanded in memory; one that announces more than
-// this is refused (a few bytes of lh5 can announce, and even produce, gigabytes).
+// Streams are expanded in memory; one that announces more than this is
+// refused (a few bytes of lh5 can announce, and even produce, gigabytes).
+// Archive entries are written as they are decoded and are not limited by it.
 inline constexpr uint32_t kMaxExpandSize = 1u << 30;
+
+// The most an extraction writes in all: what an archive header can announce
+// (CompressFiles never builds a larger archive). An archive whose selected
+// entries announce more, or more than the target's free space, is refused
+// before anything is written.
+inline constexpr uint64_t kMaxExtractTotal = UINT32_MAX;
 
 // The result of coding one stream or entry.
 struct TCodedData {
@@ -90,10 +97,20 @@ class TCompress {
                      TMethod method) const;
   std::vector<TArchiveEntry> ListArchive(const std::string& archiveName) const;
   // Writes the entries named in `names` (stored names, case-insensitive;
-  // empty = all) below TargetPath. Every entry is decoded and checked before
-  // the first file is written.
+  // empty = all) below TargetPath, all or nothing: every entry is decoded,
+  // one at a time, into a temporary file beside its target, and only when all
+  // are written are they put in place (TExtractTarget, ExtractTarget.h). A
+  // failure leaves every existing file as it was and removes what the call
+  // created; its message names the entry and says that nothing was changed.
+  // Before anything is written, the call refuses: a name that leaves the
+  // folder, a folder on the way that is a symbolic link, a target that is a
+  // link, a folder or another non-regular file (or, without OverwriteFiles,
+  // any existing target), a missing key, an unknown method, and a total that
+  // exceeds kMaxExtractTotal or the free space.
   void ExpandFiles(const std::string& archiveName,
                    const std::vector<std::string>& names = {}) const;
+  // The same for an archive already read (the whole file, header included).
+  void ExpandArchive(std::string_view archive, const std::vector<std::string>& names = {}) const;
 
   // The stored name of `path`: relative to TargetPath (compared without regard
   // to case), '\' between folders, in the ANSI code page. Throws when the file
@@ -105,6 +122,11 @@ class TCompress {
   TCodedData CodeData(std::string_view data, TMethod method, const TCoderProgress& progress) const;
   std::string DecodeData(std::string_view coded, TMethod method, uint32_t size, uint32_t checksum,
                          bool locked, const TCoderProgress& progress) const;
+  // Decodes into `out` or, when it is null, to `sink`.
+  void DecodeInto(std::string_view coded, TMethod method, uint32_t size, uint32_t checksum,
+                  bool locked, const TCoderProgress& progress, std::string* out,
+                  const TCoderSink& sink) const;
+  void CheckKey(std::string_view coded, uint32_t checksum, bool locked) const;
 };
 
 }  // namespace Compress

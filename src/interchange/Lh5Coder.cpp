@@ -8,6 +8,7 @@
 
 #include "interchange/BitIO.h"
 #include "interchange/CompressError.h"
+#include "interchange/DecodeOutput.h"
 #include "interchange/HuffmanCode.h"
 #include "interchange/MatchFinder.h"
 
@@ -231,13 +232,11 @@ class TBlockWriter {
 
 class TDecoder {
  public:
-  TDecoder(std::string_view coded, std::size_t originalSize, std::string& out,
+  TDecoder(std::string_view coded, std::size_t originalSize, TDecodeOutput& out,
            const TCoderProgress& progress)
       : in_(coded), size_(originalSize), out_(out), progress_(progress) {}
 
   void Run() {
-    base_ = out_.size();
-    out_.resize(base_ + std::min(size_, kMaxReserve));
     std::size_t done = 0;
     std::size_t nextReport = kProgressStep;
     while (done < size_) {
@@ -248,7 +247,7 @@ class TDecoder {
       --blockLeft_;
       const unsigned c = cDecoder_.Decode(in_);
       if (c < 256) {
-        Room(done, 1)[0] = static_cast<char>(c);
+        out_.Room(done, 1)[0] = static_cast<char>(c);
         ++done;
       } else {
         const std::size_t length = c - kLengthBase;
@@ -270,28 +269,17 @@ class TDecoder {
       }
     }
     in_.CheckNotOverrun();
-    out_.resize(base_ + done);
+    out_.Finish(done);
   }
 
  private:
-  // Space for `n` more bytes after the first `done`; the output grows as
-  // data arrives, never beyond the announced size.
-  char* Room(std::size_t done, std::size_t n) {
-    if (base_ + done + n > out_.size()) {
-      std::size_t want = std::max(out_.size() - base_, std::size_t{4096}) * 2;
-      want = std::min(std::max(want, done + n), size_);
-      out_.resize(base_ + want);
-    }
-    return out_.data() + base_ + done;
-  }
-
   void Copy(std::size_t done, std::size_t distance, std::size_t length) {
-    char* dst = Room(done, length);
+    char* dst = out_.Room(done, length);
     std::size_t k = 0;
     // Bytes before the start of the data are the window's initial blanks.
     for (; k < length && distance > done + k; ++k) dst[k] = ' ';
     if (k < length) {
-      const char* src = out_.data() + (base_ + done + k - distance);
+      const char* src = out_.At(done + k - distance);
       for (std::size_t i = 0; k < length; ++k, ++i) dst[k] = src[i];
     }
   }
@@ -375,9 +363,8 @@ class TDecoder {
 
   TBitReader in_;
   std::size_t size_;
-  std::string& out_;
+  TDecodeOutput& out_;
   const TCoderProgress& progress_;
-  std::size_t base_ = 0;
   std::size_t blockLeft_ = 0;
   std::array<uint8_t, kNT> ptLen_{};
   THuffmanDecoder tDecoder_, cDecoder_, pDecoder_;
@@ -412,7 +399,15 @@ void Encode(std::string_view input, std::string& out, std::size_t limit,
 void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
             const TCoderProgress& progress) {
   if (originalSize == 0) return;
-  TDecoder(coded, originalSize, out, progress).Run();
+  TDecodeOutput output(out, originalSize);
+  TDecoder(coded, originalSize, output, progress).Run();
+}
+
+void Decode(std::string_view coded, std::size_t originalSize, const TCoderSink& sink,
+            const TCoderProgress& progress) {
+  if (originalSize == 0) return;
+  TDecodeOutput output(sink, originalSize, kWindowSize);
+  TDecoder(coded, originalSize, output, progress).Run();
 }
 
 }  // namespace Compress::Lh5

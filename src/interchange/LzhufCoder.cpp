@@ -7,6 +7,7 @@
 
 #include "interchange/BitIO.h"
 #include "interchange/CompressError.h"
+#include "interchange/DecodeOutput.h"
 #include "interchange/MatchFinder.h"
 
 namespace Compress::Lzhuf {
@@ -204,28 +205,19 @@ void Encode(std::string_view input, std::string& out, std::size_t limit,
   checkLimit();
 }
 
-void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
-            const TCoderProgress& progress) {
-  if (originalSize == 0) return;
-  const std::size_t base = out.size();
-  out.resize(base + std::min(originalSize, kMaxReserve));
+namespace {
+
+void Run(std::string_view coded, std::size_t originalSize, TDecodeOutput& out,
+         const TCoderProgress& progress) {
   TBitReader bits(coded);
   TAdaptiveTree tree;
   const TPositionCode& pc = PositionCode();
   std::size_t done = 0;
   std::size_t nextReport = kProgressStep;
-  auto room = [&](std::size_t n) {
-    if (base + done + n > out.size()) {
-      std::size_t want = std::max(out.size() - base, std::size_t{4096}) * 2;
-      want = std::min(std::max(want, done + n), originalSize);
-      out.resize(base + want);
-    }
-    return out.data() + base + done;
-  };
   while (done < originalSize) {
     const unsigned c = tree.Decode(bits);
     if (c < 256) {
-      room(1)[0] = static_cast<char>(c);
+      out.Room(done, 1)[0] = static_cast<char>(c);
       ++done;
     } else {
       const std::size_t length = c - kLengthBase;
@@ -236,11 +228,11 @@ void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
         bits.CheckNotOverrun();  // reading past a cut end is the likelier cause
         throw ECompressError(TCompressFault::Overrun, kMsgOverrun);
       }
-      char* dst = room(length);
+      char* dst = out.Room(done, length);
       std::size_t k = 0;
       for (; k < length && distance > done + k; ++k) dst[k] = ' ';
       if (k < length) {
-        const char* src = out.data() + (base + done + k - distance);
+        const char* src = out.At(done + k - distance);
         for (std::size_t i = 0; k < length; ++k, ++i) dst[k] = src[i];
       }
       done += length;
@@ -252,7 +244,23 @@ void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
     }
   }
   bits.CheckNotOverrun();
-  out.resize(base + done);
+  out.Finish(done);
+}
+
+}  // namespace
+
+void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
+            const TCoderProgress& progress) {
+  if (originalSize == 0) return;
+  TDecodeOutput output(out, originalSize);
+  Run(coded, originalSize, output, progress);
+}
+
+void Decode(std::string_view coded, std::size_t originalSize, const TCoderSink& sink,
+            const TCoderProgress& progress) {
+  if (originalSize == 0) return;
+  TDecodeOutput output(sink, originalSize, kRingSize);
+  Run(coded, originalSize, output, progress);
 }
 
 }  // namespace Compress::Lzhuf

@@ -47,10 +47,14 @@ void Encode(std::string_view input, std::string& out, std::size_t limit,
   }
 }
 
-void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
-            const TCoderProgress& progress) {
+namespace {
+
+// Appends the decoded bytes to `out`; with a sink, hands them over whenever
+// kSinkPiece have gathered (`out` is then only a buffer).
+void Run(std::string_view coded, std::size_t originalSize, std::string& out, const TCoderSink* sink,
+         const TCoderProgress& progress) {
   const std::size_t base = out.size();
-  out.reserve(base + std::min(originalSize, kMaxReserve));
+  out.reserve(base + std::min(originalSize, sink != nullptr ? kSinkPiece + 256 : kMaxReserve));
   const auto* p = reinterpret_cast<const unsigned char*>(coded.data());
   const std::size_t n = coded.size();
   std::size_t i = 0;
@@ -78,11 +82,29 @@ void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
         done += more;
       }
     }
+    if (sink != nullptr && out.size() >= kSinkPiece) {
+      (*sink)(out);
+      out.clear();
+    }
     if (done >= nextReport) {
       if (progress && !progress(done)) throw ECompressError(TCompressFault::Aborted, kMsgAborted);
       nextReport = done + kProgressStep;
     }
   }
+  if (sink != nullptr && !out.empty()) (*sink)(out);
+}
+
+}  // namespace
+
+void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
+            const TCoderProgress& progress) {
+  Run(coded, originalSize, out, nullptr, progress);
+}
+
+void Decode(std::string_view coded, std::size_t originalSize, const TCoderSink& sink,
+            const TCoderProgress& progress) {
+  std::string buffer;
+  Run(coded, originalSize, buffer, &sink, progress);
 }
 
 }  // namespace Compress::Rle

@@ -25,4 +25,9 @@ void Encode(std::string_view input, std::string& out, std::size_t limit = std::s
 void Decode(std::string_view coded, std::size_t originalSize, std::string& out,
             const TCoderProgress& progress = {});
 
+// The same, sending the decoded bytes to `sink` instead of keeping them: only
+// a small window of them is held at any time.
+void Decode(std::string_view coded, std::size_t originalSize, const TCoderSink& sink,
+            const TCoderProgress& progress = {});
+
 }  // namespace Compress::Rle

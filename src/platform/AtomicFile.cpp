@@ -103,6 +103,10 @@ void WriteFileAtomic(const std::string& path, std::string_view contents) {
   SyncFolder(folder);
 }
 
+int WriteFaultForTesting(const std::string& path) {
+  return InjectedFault(path);
+}
+
 void SetWriteFaultForTesting(TWriteFault fault) {
   std::lock_guard<std::mutex> guard(gFaultMutex);
   gFault = std::move(fault);

@@ -25,5 +25,8 @@ void WriteFileAtomic(const std::string& path, std::string_view contents);
 // fails that write after part of the data has reached the temporary file.
 using TWriteFault = std::function<int(const std::string& path)>;
 void SetWriteFaultForTesting(TWriteFault fault);
+// The errno that fault asks a write of `path` to fail with (0: none). Writers
+// that do not go through WriteFileAtomic ask it too, so one seam covers all.
+int WriteFaultForTesting(const std::string& path);
 
 }  // namespace platform
