@@ -1,5 +1,6 @@
 #include "records/ScoreTEK.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -10,6 +11,8 @@
 #include "records/Progs.h"
 
 namespace {
+
+constexpr const char* kEmptyCategoryProblem = "a category owns no frame";
 
 std::string Trimmed(std::string_view s) {
   std::size_t b = 0;
@@ -117,8 +120,8 @@ TTEKKey::TTEKKey(const Cfg2::TSectionedConfigFile& file, int progNo) : progNo_(p
     }
   }
   if (static_cast<int>(frames_.size()) < maxQ) {
-    problems_.push_back("only " + std::to_string(frames_.size()) + " of " + std::to_string(maxQ) +
-                        " frames could be read");
+    problems_.push_back(std::to_string(frames_.size()) + " of " + std::to_string(maxQ) +
+                        " frames read");
   }
   maxQ_ = static_cast<int>(frames_.size());
 
@@ -128,7 +131,7 @@ TTEKKey::TTEKKey(const Cfg2::TSectionedConfigFile& file, int progNo) : progNo_(p
           file.ReadInteger("NORMS" + n, "NORM" + std::to_string(s) + "x" + std::to_string(c), 0);
     }
   }
-  if (HasEmptyCategory()) problems_.push_back("a category owns no frame");
+  if (HasEmptyCategory()) problems_.emplace_back(kEmptyCategoryProblem);
 }
 
 std::unique_ptr<TTEKKey> TTEKKey::FromFile(const std::string& path, int progNo) {
@@ -163,6 +166,27 @@ bool TTEKKey::HasEmptyCategory() const {
     if (!owned) return true;
   }
   return false;
+}
+
+std::optional<std::string> TEKKeyDamage(const TTEKKey& key) {
+  const std::string program = "program " + std::to_string(key.ProgNo());
+  std::vector<std::string> problems = key.Problems();
+  // A key built in memory has no reading problems but may still leave a
+  // category without frames.
+  if (key.HasEmptyCategory() &&
+      std::find(problems.begin(), problems.end(), kEmptyCategoryProblem) == problems.end()) {
+    problems.emplace_back(kEmptyCategoryProblem);
+  }
+  if (problems.empty()) {
+    if (key.FrameCount() == 0 || key.CategoryCount() == 0) return "there is no key for " + program;
+    return std::nullopt;
+  }
+  std::string joined;
+  for (const std::string& problem : problems) {
+    if (!joined.empty()) joined += "; ";
+    joined += problem;
+  }
+  return "the key of " + program + " is damaged (" + joined + ")";
 }
 
 std::string TTEKKey::RegistryName(int progNo) {

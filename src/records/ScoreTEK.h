@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,6 +89,15 @@ class TTEKKey : public TRegistryObject {
   std::array<std::array<int, kTEKMaxCategories>, 3> norms_{};
   std::vector<std::string> problems_;
 };
+
+// Why the key cannot be used to enter or score the questionnaire, or nullopt
+// when it can: "the key of program 73 is damaged (8 of 21 frames read; a
+// category owns no frame)" when anything was cut while reading it or a
+// category owns no frame (its results would be zeros, not scores), and "there
+// is no key for program 73" when the file holds none. Callers put the key
+// file's name before it. Every place that lets answers be entered under a key
+// asks this first, so a damaged key never yields a sealed record of zeros.
+std::optional<std::string> TEKKeyDamage(const TTEKKey& key);
 
 // Reads the key of every program number given (the loaded programs of
 // instrument set 4) that is not yet registered, and registers it under

@@ -331,4 +331,163 @@ TEST_F(ProgramCommandsTest, WrongInputIsRefusedByNameAndNothingIsWritten) {
   EXPECT_NE(noKey.Err.find("TEKKEY.DAT"), std::string::npos) << noKey.Err;
 }
 
+// A sales-situation key cut short (a damaged copy, a full disk) leaves a
+// category without frames; entering answers under it would seal a record
+// whose results are all zeros. The file and what was cut are named instead.
+TEST_F(ProgramCommandsTest, ADamagedSalesKeyIsRefusedByNameAndNothingIsWritten) {
+  std::string demoKey;
+  {
+    testsupport::TTempDir demo;
+    std::filesystem::copy_file(std::string(VTA_DEMO_HOME) + "/System/TEKKEY.DAT",
+                               demo.File("TEKKEY.DAT"));
+    demoKey = demo.Read("TEKKEY.DAT");
+  }
+  ASSERT_GT(demoKey.size(), 256u);
+  dir_.Write("System/TEKKEY.DAT", demoKey.substr(0, 256));
+  const std::string out = File("t.img");
+  // Both the answers the program's questionnaire has and as many as the cut
+  // key still holds are refused.
+  for (const int items : {21, 8}) {
+    SCOPED_TRACE(items);
+    const TRun run =
+        Cli(Home(), {"record", "new", "--program", "73", "--first", "A", "--last", "B", "--sex",
+                     "F", "--answers", Ranked(items, 4), "-o", out});
+    EXPECT_EQ(run.Code, 2) << run.Err;
+    EXPECT_NE(run.Err.find("System/TEKKEY.DAT: the key of program 73 is damaged ("),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("of 21 frames read"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("a category owns no frame"), std::string::npos) << run.Err;
+    EXPECT_FALSE(dir_.Exists("t.img"));
+  }
+  // The whole key works again.
+  dir_.Write("System/TEKKEY.DAT", demoKey);
+  const TRun whole = Cli(Home(), {"record", "new", "--program", "73", "--first", "A", "--last",
+                                  "B", "--sex", "F", "--answers", Ranked(21, 4), "-o", out});
+  EXPECT_EQ(whole.Code, 0) << whole.Err;
+  EXPECT_TRUE(dir_.Exists("t.img"));
+}
+
+// The wizard's one-line fields cannot hold a control character, and a stored
+// line break or terminal escape would break every listing of the database:
+// each text option refuses one, naming the option and the character.
+TEST_F(ProgramCommandsTest, ControlCharactersInTextFieldsAreRefusedByName) {
+  struct {
+    const char* Name;
+    const char* Text;
+    const char* Shown;
+  } const characters[] = {
+      {"line feed", "Li\nne", "U+000A"},  {"carriage return", "Li\rne", "U+000D"},
+      {"tab", "Li\tne", "U+0009"},        {"escape", "\x1B[31mRed", "U+001B"},
+      {"bell", "Be\x07ll", "U+0007"},     {"delete", "De\x7Fl", "U+007F"},
+      {"trailing tab", "Tab\t", "U+0009"}, {"next line (C1)", "Ne\xC2\x85xt", "U+0085"},
+  };
+  struct {
+    const char* Option;
+    const char* What;
+  } const fields[] = {
+      {"--first", "a name"},         {"--last", "a name"},
+      {"--company", "a company name"}, {"--position", "a position"},
+      {"--codes", "the search codes"},
+  };
+  const std::string out = File("refused.img");
+  for (const auto& field : fields) {
+    for (const auto& character : characters) {
+      SCOPED_TRACE(std::string(field.Option) + " " + character.Name);
+      std::vector<std::string> args = {"record", "new", "--program", "1", "--sex", "F",
+                                       "--answers", OrbAnswers(), "-o", out};
+      if (std::string(field.Option) != "--first") args.insert(args.end(), {"--first", "A"});
+      args.insert(args.end(), {field.Option, character.Text});
+      const TRun run = Cli(Home(), args);
+      EXPECT_EQ(run.Code, 2) << run.Err;
+      EXPECT_NE(run.Err.find(std::string(field.Option) + ": a control character (" +
+                             character.Shown + ") cannot be stored in " + field.What),
+                std::string::npos)
+          << run.Err;
+      EXPECT_FALSE(dir_.Exists("refused.img"));
+    }
+  }
+  // Letters beyond ASCII that the code page holds are no control characters.
+  const TRun accented = Cli(Home(), {"record", "new", "--program", "1", "--first", "Zo\xC3\xAB",
+                                     "--last", "M\xC3\xBCller", "--sex", "F", "--answers",
+                                     OrbAnswers(), "-o", out});
+  EXPECT_EQ(accented.Code, 0) << accented.Err;
+  // A refused value the message quotes never reaches the terminal raw.
+  const TRun quoted = Cli(Home(), {"record", "new", "--program", "1", "--first", "A", "--sex",
+                                   "\x1B]0;title\x07", "--answers", OrbAnswers(), "-o", out});
+  EXPECT_EQ(quoted.Code, 2);
+  EXPECT_EQ(quoted.Err.find('\x1B'), std::string::npos) << quoted.Err;
+  EXPECT_NE(quoted.Err.find("\\e]0;title\\x07"), std::string::npos) << quoted.Err;
+}
+
+// Numbers on the command line of record new are whole decimal numbers with an
+// optional minus: anything a script might have produced by mistake (blanks, a
+// plus sign, a fraction, a unit) is refused rather than read as something else.
+TEST_F(ProgramCommandsTest, NumberOptionsTakeWholeDecimalNumbersOnly) {
+  struct {
+    const char* Fault;
+    const char* Option;
+    std::string Value;
+    int Program;
+  } const cases[] = {
+      {"trailing letters", "--program", "1x", 1},
+      {"a fraction", "--program", "1.5", 1},
+      {"a leading blank", "--program", " 1", 1},
+      {"a trailing blank", "--program", "1 ", 1},
+      {"a trailing tab", "--program", "1\t", 1},
+      {"a plus sign", "--program", "+1", 1},
+      {"hexadecimal", "--program", "0x1", 1},
+      {"empty", "--program", "", 1},
+      {"beyond 64 bits", "--program", "99999999999999999999", 1},
+      {"full-width digit", "--program", "\xEF\xBC\x91", 1},
+      {"a blank in a category list", "--categories", "1, 2,3,4", 73},
+      {"a unit in a category", "--categories", "1,2,3,4kg", 73},
+      {"a blank in an education list", "--education", "1, 3", 11},
+  };
+  const std::string out = File("refused.img");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fault);
+    std::vector<std::string> args = {"record", "new", "--first", "A", "--sex", "F", "-o", out};
+    const std::string program = std::to_string(c.Program);
+    if (std::string(c.Option) == "--program") {
+      args.insert(args.end(), {"--program", c.Value, "--answers", OrbAnswers()});
+    } else {
+      args.insert(args.end(), {"--program", program, c.Option, c.Value, "--answers",
+                               c.Program == 73 ? Ranked(8, 4) : OrbAnswers() + " / - / -"});
+    }
+    const TRun run = Cli(Home(), args);
+    EXPECT_EQ(run.Code, 2) << run.Err;
+    EXPECT_NE(run.Err.find(c.Option), std::string::npos) << run.Err;
+    EXPECT_FALSE(dir_.Exists("refused.img"));
+  }
+  const TRun scores = Cli(Home(), {"record", "new", "--program", "69", "--first", "A", "--sex",
+                                   "M", "--scores", "10, 5,6,3,4,8,7,5 / 40,40,40,44,44,44", "-o",
+                                   out});
+  EXPECT_EQ(scores.Code, 2) << scores.Err;
+  EXPECT_NE(scores.Err.find("ORB score 2: ' 5'"), std::string::npos) << scores.Err;
+  EXPECT_FALSE(dir_.Exists("refused.img"));
+}
+
+// -o names the file to write: an empty name or a folder is a fault of the
+// command line (exit 2), found before anything is made.
+TEST_F(ProgramCommandsTest, AnOutputThatCannotBeAFileIsRefused) {
+  std::filesystem::create_directory(File("folder"));
+  struct {
+    const char* Fault;
+    std::string Output;
+    const char* Named;
+  } const cases[] = {
+      {"an empty name", "", "-o: an empty file name"},
+      {"a folder", File("folder"), "is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fault);
+    const TRun run = Cli(Home(), {"record", "new", "--program", "1", "--first", "A", "--sex", "F",
+                                  "--answers", OrbAnswers(), "-o", c.Output});
+    EXPECT_EQ(run.Code, 2) << run.Err;
+    EXPECT_NE(run.Err.find(c.Named), std::string::npos) << run.Err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(File("folder")));
+}
+
 }  // namespace

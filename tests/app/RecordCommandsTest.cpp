@@ -253,6 +253,47 @@ TEST(CliMain, HelpListsEveryVerbAndBadCommandLinesExitTwo) {
   }
 }
 
+// A group word without its verb ("record") is a known word missing its verb,
+// not an unknown command: the message lists the verbs the group takes, and
+// the usage shown is the group's own.
+TEST(CliMain, AGroupWordAloneNamesItsVerbs) {
+  struct {
+    const char* Group;
+    const char* Verbs;
+  } const cases[] = {
+      {"record", "new, seal or show"},
+      {"db", "add, check, delete, get or list"},
+      {"tags", "disk, export, import or list"},
+      {"archive", "create, extract or list"},
+      {"security", "secdata or show"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Group);
+    const TCliRun alone = RunCli({c.Group});
+    EXPECT_EQ(alone.Code, 2);
+    ASSERT_FALSE(alone.ErrLines.empty());
+    EXPECT_EQ(alone.ErrLines[0],
+              std::string("vantora-cli: ") + c.Group + " needs a command: " + c.Verbs);
+    std::string err;
+    for (const std::string& line : alone.ErrLines) err += line + "\n";
+    EXPECT_NE(err.find(std::string("Usage: vantora-cli ") + c.Group + " "), std::string::npos);
+    EXPECT_EQ(err.find("Usage: vantora-cli <command>"), std::string::npos) << "only the group";
+    EXPECT_EQ(alone.Out, "");
+
+    const TCliRun wrong = RunCli({c.Group, "frobnicate"});
+    EXPECT_EQ(wrong.Code, 2);
+    ASSERT_FALSE(wrong.ErrLines.empty());
+    EXPECT_EQ(wrong.ErrLines[0], std::string("vantora-cli: unknown command '") + c.Group +
+                                     " frobnicate' (" + c.Group + " takes " + c.Verbs + ")");
+
+    const TCliRun help = RunCli({c.Group, "--help"});
+    EXPECT_EQ(help.Code, 0);
+    EXPECT_NE(help.Out.find(std::string("Usage: vantora-cli ") + c.Group + " "),
+              std::string::npos);
+    EXPECT_TRUE(help.ErrLines.empty());
+  }
+}
+
 // ---------------------------------------------------------------- scores
 
 namespace {

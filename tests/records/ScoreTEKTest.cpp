@@ -182,6 +182,42 @@ TEST(TEKResults, KeysWithoutCategoriesOrWithAnEmptyCategoryGiveEmptyResults) {
   EXPECT_FALSE(fromFile->Problems().empty());
 }
 
+// Entering answers under a partial key would seal a record whose results are
+// all zeros; the damage check says so, in words a user can act on.
+TEST(TEKKeyDamage, APartialKeyIsDamagedAndSaysWhatWasCut) {
+  struct {
+    const char* Fault;
+    const char* Text;
+    const char* Expected;  // "" for a usable key
+  } const cases[] = {
+      {"a sound key", kSoundKey, ""},
+      {"no key for the program", "[GENERAL9]\nMAXQ=1\nMAXCATS=1\n[ANSWERS9]\n12341\n",
+       "there is no key for program 73"},
+      {"a key file cut short",
+       "[GENERAL73]\nMAXQ=5\nMAXCATS=2\n[ANSWERS73]\n12341\n43211\n214",
+       "the key of program 73 is damaged (frame 3 \"214\" is not four key values 1..4 and a "
+       "category 1..2; 2 of 5 frames read; a category owns no frame)"},
+      {"fewer frame lines than MAXQ", "[GENERAL73]\nMAXQ=3\nMAXCATS=1\n[ANSWERS73]\n12341\n",
+       "the key of program 73 is damaged (1 of 3 frames read)"},
+      {"a category without frames",
+       "[GENERAL73]\nMAXQ=2\nMAXCATS=3\n[ANSWERS73]\n12341\n43212\n",
+       "the key of program 73 is damaged (a category owns no frame)"},
+      {"frames but no categories", "[GENERAL73]\nMAXQ=1\nMAXCATS=0\n[ANSWERS73]\n12341\n",
+       "the key of program 73 is damaged (frame 1 \"12341\" is not four key values 1..4 and a "
+       "category 1..0; 0 of 1 frames read)"},
+  };
+  testsupport::TTempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fault);
+    const auto key = KeyFromText(dir, c.Text, 73);
+    EXPECT_EQ(TEKKeyDamage(*key).value_or(""), c.Expected);
+  }
+  // A key built in memory has no reading problems, yet an empty category.
+  EXPECT_EQ(TEKKeyDamage(TTEKKey(5, 2, {{{1, 2, 3, 4}, 1}})).value_or(""),
+            "the key of program 5 is damaged (a category owns no frame)");
+  EXPECT_EQ(TEKKeyDamage(TTEKKey(5)).value_or(""), "there is no key for program 5");
+}
+
 TEST(TEKHolder, PackingRoundTripsAndHasNoDirectScores) {
   std::vector<TTEKKey::TFrame> frames(54, TTEKKey::TFrame{{3, 1, 2, 4}, 1});
   const TTEKKey key(1, 1, frames);

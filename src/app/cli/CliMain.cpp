@@ -1,7 +1,9 @@
 #include "app/cli/CliMain.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "app/cli/CliSupport.h"
 #include "app/cli/CompressCommands.h"
 #include "app/cli/DbCommands.h"
 #include "app/cli/InfoCommands.h"
@@ -55,27 +57,50 @@ void PrintUsage(std::ostream& out) {
       << "\nExit codes: 0 done, 1 the work failed, 2 bad command line or unusable input.\n";
 }
 
-bool IsGroupWord(std::string_view word) {
-  for (TCommandGroup group : kGroups) {
-    for (const TCommand& command : group()) {
-      if (SplitWords(command.Words).front() == word) return true;
-    }
-  }
-  return false;
-}
-
 bool IsHelp(const std::string& arg) {
   return arg == "--help" || arg == "-h";
+}
+
+// The second words of the verbs whose first word is `group` ("new", "seal",
+// "show" for "record"), in alphabetical order; empty for a one-word verb.
+std::vector<std::string_view> VerbsOf(std::string_view group) {
+  std::vector<std::string_view> verbs;
+  for (TCommandGroup list : kGroups) {
+    for (const TCommand& command : list()) {
+      const std::vector<std::string_view> words = SplitWords(command.Words);
+      if (words.size() > 1 && words.front() == group) verbs.push_back(words[1]);
+    }
+  }
+  std::sort(verbs.begin(), verbs.end());
+  return verbs;
+}
+
+// "new, show or seal".
+std::string Alternatives(const std::vector<std::string_view>& verbs) {
+  std::string text;
+  for (std::size_t i = 0; i < verbs.size(); ++i) {
+    if (i > 0) text += i + 1 == verbs.size() ? " or " : ", ";
+    text += verbs[i];
+  }
+  return text;
+}
+
+void PrintCommandUsage(std::ostream& out, const TCommand& command) {
+  out << "Usage: " << kProgramName << ' ' << command.Words << ' ' << command.Arguments << "\n  "
+      << command.Summary << '\n';
 }
 
 }  // namespace
 
 void PrintError(std::ostream& err, std::string_view message) {
+  // One line, whatever the message quotes: a line break becomes a blank, and
+  // any other control character a user typed (an escape sequence in a name)
+  // is shown, never passed to the terminal.
   std::string line(message);
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  err << kProgramName << ": " << line << '\n';
+  err << kProgramName << ": " << Printable(line) << '\n';
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -91,8 +116,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                           args.end());
       for (const std::string& arg : rest) {
         if (IsHelp(arg)) {
-          out << "Usage: " << kProgramName << ' ' << command.Words << ' ' << command.Arguments
-              << "\n  " << command.Summary << '\n';
+          PrintCommandUsage(out, command);
           return kExitOk;
         }
       }
@@ -112,14 +136,31 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (args.empty()) {
     PrintError(err, "no command given");
-  } else {
-    // "record frobnicate" names the group's word too; "frobnicate FILE" does not.
-    std::string given = args[0];
-    if (args.size() > 1 && IsGroupWord(args[0])) given += " " + args[1];
-    PrintError(err, "unknown command '" + given + "'");
+    PrintUsage(err);
+    return kExitUsage;
   }
-  PrintUsage(err);
-  return kExitUsage;
+  const std::vector<std::string_view> verbs = VerbsOf(args[0]);
+  if (verbs.empty()) {
+    PrintError(err, "unknown command '" + args[0] + "'");
+    PrintUsage(err);
+    return kExitUsage;
+  }
+  // A group word ("record") without one of its verbs: name the verbs it
+  // takes and show their usage, rather than calling the word unknown.
+  const bool help = args.size() > 1 && IsHelp(args[1]);
+  std::ostream& usage = help ? out : err;
+  if (args.size() == 1) {
+    PrintError(err, args[0] + " needs a command: " + Alternatives(verbs));
+  } else if (!help) {
+    PrintError(err, "unknown command '" + args[0] + " " + args[1] + "' (" + args[0] + " takes " +
+                        Alternatives(verbs) + ")");
+  }
+  for (TCommandGroup group : kGroups) {
+    for (const TCommand& command : group()) {
+      if (SplitWords(command.Words).front() == args[0]) PrintCommandUsage(usage, command);
+    }
+  }
+  return help ? kExitOk : kExitUsage;
 }
 
 }  // namespace cli

@@ -1,5 +1,7 @@
 #include "app/cli/ProgramCommands.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <limits>
 #include <map>
@@ -18,6 +20,7 @@
 #include "platform/PathResolver.h"
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
+#include "records/ScoreTEK.h"
 #include "records/VtaRec.h"
 #include "records/WizFlow.h"
 
@@ -89,6 +92,8 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// A whole number in decimal: digits with an optional leading minus, nothing
+// else (no blanks, no plus sign, no fraction, no trailing text).
 std::optional<long long> ParseNumber(std::string_view text) {
   long long value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -96,8 +101,10 @@ std::optional<long long> ParseNumber(std::string_view text) {
   return value;
 }
 
+// A number option or list element of record new: a script that writes " 1"
+// or "1.5" has a fault worth seeing, so only ParseNumber's form is taken.
 int NumberIn(std::string_view text, long long min, long long max, const std::string& what) {
-  const std::optional<long long> value = ParseNumber(Trim(text));
+  const std::optional<long long> value = ParseNumber(text);
   if (!value || *value < min || *value > max) {
     throw EUsage(what + ": '" + std::string(text) + "' is not a number " + std::to_string(min) +
                  ".." + std::to_string(max));
@@ -133,11 +140,41 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-// A name field: UTF-8 from the command line, trimmed, in the ANSI code page,
-// at most `capacity` characters (the field's length on the name page).
-std::string AnsiField(const TNewOptions& options, const std::string& option, std::size_t capacity) {
+// The first control character of UTF-8 `text` (C0, DEL or C1), as "U+000A".
+std::optional<std::string> FirstControlCharacter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    unsigned code = 0x100;  // none
+    if (byte < 0x20 || byte == 0x7F) {
+      code = byte;
+    } else if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next < 0xA0) code = next;
+    }
+    if (code != 0x100) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      std::string shown = "U+00";
+      shown += kHex[code >> 4];
+      shown += kHex[code & 15];
+      return shown;
+    }
+  }
+  return std::nullopt;
+}
+
+// A one-line text field: UTF-8 from the command line, trimmed, in the ANSI
+// code page, at most `capacity` characters (the field's length on the name
+// page). A control character anywhere (even one trimming would drop) is
+// refused: the wizard's one-line fields cannot hold one, and a stored line
+// break or terminal escape would break every listing of the database.
+std::string AnsiField(const TNewOptions& options, const std::string& option, std::size_t capacity,
+                      std::string_view what) {
   const std::string* value = options.Get(option);
   if (!value) return "";
+  if (const std::optional<std::string> control = FirstControlCharacter(*value)) {
+    throw EUsage(option + ": a control character (" + *control + ") cannot be stored in " +
+                 std::string(what));
+  }
   const std::string ansi = platform::TCodePage::Ansi().FromUtf8(Trim(*value), '\x01');
   if (ansi.find('\x01') != std::string::npos) {
     throw EUsage(option + ": a character the program's code page cannot hold");
@@ -162,6 +199,16 @@ std::string Classification(const TNewOptions& options, const std::string& option
     throw EUsage(option + ": '" + *value + "' is not a number -32768..32767");
   }
   return typed;
+}
+
+// The -o file: a name that can be written as a file. An empty name or a
+// folder is a fault of the command line, found before anything is made.
+void CheckOutputPath(const std::string& path) {
+  if (path.empty()) throw EUsage("-o: an empty file name");
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    throw EUsage("-o: " + path + " is a folder, not a file");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -260,6 +307,7 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
     const std::string* output = options.Get("-o");
     if (!programText) throw EUsage("record new: --program is required");
     if (!output) throw EUsage("record new: -o FILE is required");
+    CheckOutputPath(*output);
     const int progNo = NumberIn(*programText, 1, 32767, "--program");
     const std::string* answers = options.Get("--answers");
     const std::string* scores = options.Get("--scores");
@@ -299,9 +347,8 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
     if (set == 4) {
       key = TTEKKey::FromFile(
           platform::ResolvePath(settings.Config().ProgramDir(), "System\\TEKKEY.DAT"), progNo);
-      if (key->FrameCount() == 0) {
-        throw EUsage("--program: program " + std::to_string(progNo) +
-                     " has no sales-situation key in System/TEKKEY.DAT");
+      if (const std::optional<std::string> damage = TEKKeyDamage(*key)) {
+        throw EUsage("System/TEKKEY.DAT: " + *damage);
       }
     }
     TInstrumentBlock block(set, key.get());
@@ -325,11 +372,12 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
       throw EUsage("--first/--last: a job is entered without names (--subject job)");
     }
     TWizRespondent input;
-    input.FirstName = AnsiField(options, "--first", RecCapacity::kFirstName);
-    input.LastName = AnsiField(options, "--last", RecCapacity::kLastName);
-    input.Company = AnsiField(options, "--company", RecCapacity::kCompany);
-    input.Position = AnsiField(options, "--position", RecCapacity::kPosition);
-    input.SearchCodes = AnsiField(options, "--codes", RecCapacity::kSearchCodes);
+    input.FirstName = AnsiField(options, "--first", RecCapacity::kFirstName, "a name");
+    input.LastName = AnsiField(options, "--last", RecCapacity::kLastName, "a name");
+    input.Company = AnsiField(options, "--company", RecCapacity::kCompany, "a company name");
+    input.Position = AnsiField(options, "--position", RecCapacity::kPosition, "a position");
+    input.SearchCodes =
+        AnsiField(options, "--codes", RecCapacity::kSearchCodes, "the search codes");
     if (namesEnabled && input.FirstName.empty()) throw EUsage("--first: the first name is empty");
     if (set == 3 && input.Position.empty()) {
       throw EUsage("--position: the position is required for instrument set 3");

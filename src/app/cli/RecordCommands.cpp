@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "app/cli/CliSupport.h"
 #include "app/cli/JsonWriter.h"
 #include "app/cli/ProgramCommands.h"
 #include "config/ConfigU.h"
@@ -32,22 +33,20 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
 
-// The image in `path`, or nullopt after one error line on `err`.
+// The image in `path`, or nullopt after one error line on `err`. A file larger
+// than an image is refused before it is read, so a device or a huge file
+// costs nothing.
 std::optional<TRecImage> ReadImage(const std::string& path, std::ostream& err) {
-  std::optional<std::string> bytes;
+  std::string bytes;
   try {
-    bytes = platform::ReadWholeFile(path);
-  } catch (const platform::EOSError& e) {
+    bytes = ReadInputFile(path, kRecImageSize);
+  } catch (const EUsage& e) {
     PrintError(err, e.what());
     return std::nullopt;
   }
-  if (!bytes) {
-    PrintError(err, path + ": no such file");
-    return std::nullopt;
-  }
-  std::optional<TRecImage> image = TRecImage::FromBytes(*bytes);
+  std::optional<TRecImage> image = TRecImage::FromBytes(bytes);
   if (!image) {
-    PrintError(err, path + ": not a record image (" + std::to_string(bytes->size()) +
+    PrintError(err, path + ": not a record image (" + std::to_string(bytes.size()) +
                         " bytes, expected " + std::to_string(kRecImageSize) + ")");
   }
   return image;

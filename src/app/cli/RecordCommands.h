@@ -28,9 +28,12 @@ namespace cli {
 // record seal FILE: computes the checksum of a respondent image and rewrites
 // the file atomically.
 //
-// A missing file, one that is not exactly 1024 bytes, or (for seal) one that
-// is not a respondent record gives one line on standard error and exit code 2;
-// nothing is written.
+// A missing file, a folder, a device or other non-regular file, one that is
+// not exactly 1024 bytes (a larger one is refused before anything is read), or
+// (for seal) one that is not a respondent record gives one line naming the
+// file on standard error and exit code 2; nothing is written. A seal whose
+// write fails (a full disk, a file-size limit) exits 1 and leaves the file as
+// it was.
 std::span<const TCommand> RecordCommands();
 
 }  // namespace cli
