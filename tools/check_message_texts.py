@@ -41,8 +41,11 @@ LIST_PROPERTIES = {"Items"}
 
 TSV_HEADER = ["section", "number", "text (English)", "where used", "arguments"]
 
-# printf-style placeholders the program fills in; anything else after "%" is a fault.
-PLACEHOLDER = re.compile(r"%[-+#0]*\d*(?:\.\d+)?[sdufx]")
+# The placeholders the program fills in (a text is never used as a printf format, so
+# widths, flags and other letters would show as written); anything else after "%" is a
+# fault. "%%" is a percent sign.
+PLACEHOLDER = re.compile(r"%[sdu]")
+PERCENT_SIGN = re.compile(r"%%")  # read first, left to right, as the program does
 ANY_PERCENT = re.compile(r"%")
 LOC_LINE = re.compile(r"^(\d+)=(.*)$")
 LIST_START = re.compile(r"^<([^.=<>]*)\.([^=<>]+)=(\d+)>$")
@@ -117,13 +120,14 @@ def parse_sections(name, lines, report):
 
 
 def placeholders(text):
-    return PLACEHOLDER.findall(text)
+    return PLACEHOLDER.findall(PERCENT_SIGN.sub("", text))
 
 
 def check_percent_signs(where, text, report):
-    stripped = PLACEHOLDER.sub("", text)
+    stripped = PLACEHOLDER.sub("", PERCENT_SIGN.sub("", text))
     if ANY_PERCENT.search(stripped):
-        report.fault(where, "holds a \"%\" that is not a placeholder (%s, %d, %u, %x, %f)")
+        report.fault(where, "holds a \"%\" that is not a placeholder (%s, %d, %u) "
+                            "nor a percent sign written \"%%\"")
 
 
 def decode_escapes(where, text, report):

@@ -16,11 +16,12 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QUrl>
-#include <cstdio>
+#include <set>
 #include <stdexcept>
 
 #include "app/MainMenu.h"
 #include "app/NewReport.h"
+#include "config/MsgFormat.h"
 #include "config/Startup.h"
 #include "config/Version.h"
 #include "config/ui/LocalizeComponent.h"
@@ -545,10 +546,18 @@ void TControlData::ReIndexDatabaseActExecute() {
   const TLoc* loc = settings_->Loc();
   // The rebuild replaces the index files under every other station: it takes
   // the maintenance semaphore exclusively at every level.
+  // The hold changes mode in place: the station never lets go of it, so no
+  // other station's maintenance can slip in between.
   store::TSemaphore& semaphore = db_->Semaphore();
-  semaphore.Release();
-  if (!semaphore.AcquireExclusive()) {
-    semaphore.AcquireShared();
+  bool exclusive = false;
+  try {
+    exclusive = semaphore.AcquireExclusive();  // refused: the shared hold stays
+  } catch (const std::exception& e) {
+    Warn(Q(e.what()));
+    if (!semaphore.Held()) StopUsingDatabase();
+    return;
+  }
+  if (!exclusive) {
     Warn(securityui::LocText(loc, "Main", 9));
     return;
   }
@@ -567,11 +576,11 @@ void TControlData::ReIndexDatabaseActExecute() {
       if (db_->RekeyCount() == db_->UsedAtRekey()) {
         result = securityui::LocText(loc, "App", 44);
       } else {
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      securityui::LocText(loc, "DbBack", 18).toUtf8().constData(),
-                      static_cast<int>(db_->RekeyCount()), static_cast<int>(db_->UsedAtRekey()));
-        result = QString::fromUtf8(text);
+        // A message text is never a format: the placeholders are filled by
+        // the one helper that never reads past the values it is given.
+        result = QString::fromStdString(msgformat::FillNumbers(
+            securityui::LocText(loc, "DbBack", 18).toStdString(),
+            {static_cast<long long>(db_->RekeyCount()), static_cast<long long>(db_->UsedAtRekey())}));
         failed = true;
       }
     } catch (const std::exception& e) {
@@ -579,13 +588,44 @@ void TControlData::ReIndexDatabaseActExecute() {
       failed = true;
     }
   }
-  semaphore.Release();
-  semaphore.AcquireShared();
+  bool shared = false;
+  try {
+    shared = semaphore.AcquireShared();
+  } catch (const std::exception& e) {
+    platform::ReportBackgroundError(std::string("Reindex: taking the database back shared: ") +
+                                    e.what());
+  }
   SetBusy(false);
   if (failed)
     Warn(result);
   else
     Inform(result);
+  if (!shared) StopUsingDatabase();
+}
+
+void TControlData::StopUsingDatabase() {
+  // Without its shared hold the station is invisible to other stations'
+  // maintenance, which could then replace the files under it: it closes the
+  // database and leaves only Exit, Help and About.
+  closing_ = true;  // nothing reloads the tags from here on
+  security_.reset();
+  tags_.reset();
+  tagSettings_.reset();
+  tagInfo_.reset();
+  if (db_) {
+    db_ = nullptr;
+    store::CloseDatabase();
+  }
+  closing_ = false;
+  for (auto& [name, act] : acts_) {
+    static const std::set<std::string> kStillUsable = {
+        "FileAct",         "ExitAct",       "HelpAct", "HelpContentAct", "SearchHelpAct",
+        "HowToHelpAct",    "AboutAct",      "WindowAct", "CascadeAct",   "TileHorizontallyAct",
+        "LanguageAct"};
+    act->setEnabled(kStillUsable.count(name) > 0);
+  }
+  SetCaption();
+  Warn(securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 18));
 }
 
 void TControlData::PrinterSetupActExecute() {

@@ -97,6 +97,9 @@ class TControlData : public QWidget {
   void TagsActExecute();
   void UpdateDistActExecute();
   void ReIndexDatabaseActExecute();
+  // The station lost its shared hold on the maintenance semaphore: the
+  // database is closed, the reason shown, and only Exit, Help and About stay.
+  void StopUsingDatabase();
   // The progress box of a rebuild: no Cancel once it has started.
   std::unique_ptr<QProgressDialog> ReindexProgress();
   void PrinterSetupActExecute();

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "config/MsgFormat.h"
 #include "config/Startup.h"
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
@@ -100,8 +101,9 @@ TPasswordForm::TPasswordForm(TSettings& settings, int which, QWidget* parent) : 
   setObjectName("PasswordForm");
   setWindowTitle(LocText(settings.Loc(), "Password", 0));
   const int name = which == 1 ? 7 : which == 2 ? 8 : 12;
-  QString prompt = LocText(settings.Loc(), "Password", 10);
-  prompt.replace("%s", LocText(settings.Loc(), "Password", name));
+  const QString prompt = QString::fromStdString(
+      msgformat::Fill(LocText(settings.Loc(), "Password", 10).toStdString(),
+                      {LocText(settings.Loc(), "Password", name).toStdString()}));
   auto* layout = new QVBoxLayout(this);
   auto* promptLbl = new QLabel(prompt, this);
   promptLbl->setObjectName("PromptLbl");

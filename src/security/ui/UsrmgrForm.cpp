@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "config/MsgFormat.h"
 #include "config/Startup.h"
 #include "config/ui/LocalizeComponent.h"
 #include "platform/CodePage.h"
@@ -33,6 +34,11 @@ QString FromAnsi(std::string_view ansi) {
 }
 std::string ToAnsi(const QString& text) {
   return platform::TCodePage::Ansi().FromUtf8(text.toStdString());
+}
+
+// A message text with its placeholder filled (never used as a format).
+QString Filled(const QString& text, const QString& value) {
+  return QString::fromStdString(msgformat::Fill(text.toStdString(), {value.toStdString()}));
 }
 
 QString T(TSettings& settings, int n) {
@@ -378,8 +384,7 @@ void TUserManagerForm::DeleteClick() {
   if (row < 0) return;
   const Usrmgr::TEntry& entry =
       (groups ? groupEntries_ : userEntries_)[static_cast<std::size_t>(row)];
-  QString question = T(settings, groups ? 8 : 7);
-  question.replace("%s", FromAnsi(LoginName(entry.Image)));
+  const QString question = Filled(T(settings, groups ? 8 : 7), FromAnsi(LoginName(entry.Image)));
   if (!Confirm(question)) return;
   try {
     if (groups) {
@@ -387,9 +392,7 @@ void TUserManagerForm::DeleteClick() {
     } else {
       const std::string folder = security_.UserFolder(entry.Image.RecID());
       if (!Usrmgr::DeleteUser(security_, entry.Position)) {
-        QString kept = T(settings, 33);
-        kept.replace("%s", QString::fromStdString(folder));
-        ShowInformation(kept);
+        ShowInformation(Filled(T(settings, 33), QString::fromStdString(folder)));
       }
     }
   } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "config/MsgFormat.h"
 #include "config/OptionsU.h"
 #include "config/ui/LocalizeComponent.h"
 #include "store/ui/TagEdit.h"
@@ -358,12 +359,9 @@ void TTagsForm::ExportBtnClick() {
     Fail(e);
     return;
   }
-  QString text = LocText(c_.Loc, "Tags", 10, "%d of %d tags were exported.");
-  for (const qsizetype n :
-       {static_cast<qsizetype>(selected.size()), static_cast<qsizetype>(list_->count())}) {
-    const qsizetype at = text.indexOf(QStringLiteral("%d"));
-    if (at >= 0) text.replace(at, 2, QString::number(n));
-  }
+  const QString text = QString::fromStdString(msgformat::FillNumbers(
+      LocText(c_.Loc, "Tags", 10, "%d of %d tags were exported.").toStdString(),
+      {static_cast<long long>(selected.size()), static_cast<long long>(list_->count())}));
   ShowBox(this, TBoxKind::Information, text);
 }
 

@@ -237,6 +237,8 @@ class ShellTest : public QObject {
   void UnusableDatabaseFailsWithStepMessage();
   void DamagedIndexIsRebuiltAtStartUp();
   void ReindexWaitsForOtherStations();
+  void ReindexCountsShownWhateverTheTextsPlaceholders();
+  void ReindexNeverLetsGoOfTheStationsHold();
   void SecondStartEndsAndCallsFirstForward();
   void LoginUnderUserAccounts();
   void NewReportAsksForTheDataEntryPassword();
@@ -521,6 +523,139 @@ void ShellTest::ReindexWaitsForOtherStations() {
   }
 }
 
+// The kinds of lock the kernel lists in /proc/locks on `path` (READ, WRITE).
+QStringList KernelLocksOn(const QString& path) {
+  struct stat st {};
+  if (::stat(path.toLocal8Bit().constData(), &st) != 0) return {};
+  QFile locks("/proc/locks");
+  if (!locks.open(QIODevice::ReadOnly)) return {"unreadable"};
+  QStringList kinds;
+  const QString inode = ":" + QString::number(st.st_ino);
+  for (const QByteArray& line : locks.readAll().split('\n')) {
+    const QStringList f = QString::fromLatin1(line).simplified().split(' ');
+    // "1: OFDLCK ADVISORY READ -1 08:01:1234 0 EOF"
+    if (f.size() >= 6 && f[5].endsWith(inode)) kinds << f[3];
+  }
+  return kinds;
+}
+
+// How many locks on `path` wait for another holder (/proc/locks "->" lines).
+int WaitingLocksOn(const QString& path) {
+  struct stat st {};
+  if (::stat(path.toLocal8Bit().constData(), &st) != 0) return 0;
+  QFile locks("/proc/locks");
+  if (!locks.open(QIODevice::ReadOnly)) return 0;
+  int waiting = 0;
+  const QString inode = ":" + QString::number(st.st_ino);
+  for (const QByteArray& line : locks.readAll().split('\n')) {
+    const QStringList f = QString::fromLatin1(line).simplified().split(' ');
+    // "1: -> OFDLCK ADVISORY WRITE -1 08:01:1234 0 EOF"
+    if (f.size() >= 7 && f[1] == "->" && f[6].endsWith(inode)) ++waiting;
+  }
+  return waiting;
+}
+
+// Replaces `from` by `to` in an installed file (bytes, as installed).
+bool EditInstalled(const QString& path, const QByteArray& from, const QByteArray& to) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QByteArray content = file.readAll();
+  file.close();
+  if (!content.contains(from)) return false;
+  content.replace(from, to);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(content) == content.size();
+}
+
+// A translated or edited text may hold other placeholders than the program
+// fills ("%s" for a count): Reindex still shows its counts and never crashes.
+// Two records with one identity make the rebuild index one record fewer than
+// it finds, which is what shows that text.
+void ShellTest::ReindexCountsShownWhateverTheTextsPlaceholders() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  {
+    QFile data(home.path() + "/DATABASE.DAT");
+    QVERIFY(data.open(QIODevice::ReadWrite));
+    QVERIFY(data.seek(1028));
+    const QByteArray firstID = data.read(8);
+    QVERIFY(data.seek(2052));  // the second record gets the first one's identity
+    QCOMPARE(data.write(firstID), qint64{8});
+  }
+  QVERIFY(EditInstalled(home.path() + "/System/LOCDATA.US", "18=Only %d of %d records",
+                        "18=Only %s of %s records"));
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    app::TControlData& cd = form.ControlData();
+    closer.Seen.clear();
+    cd.Act("ReIndexDatabaseAct")->trigger();
+    QVERIFY2(closer.All().contains(QRegularExpression("^Only \\d+ of \\d+ records could be indexed")),
+             qPrintable(closer.All()));
+    QVERIFY(cd.DB()->RekeyCount() + 1 == cd.DB()->UsedAtRekey());
+    form.close();
+    cd.ControlDataDestroy();
+  }
+}
+
+// Whether a second real process gets VANTORA.LOK exclusively at once.
+bool OtherProcessGetsExclusive(const QString& path) {
+  const char* script =
+      "import fcntl,os,struct,sys\n"
+      "fd=os.open(sys.argv[1],os.O_RDWR)\n"
+      "try:\n"
+      "  fcntl.fcntl(fd,fcntl.F_OFD_SETLK,struct.pack('hhqqi',fcntl.F_WRLCK,0,0,0,0))\n"
+      "except OSError:\n"
+      "  sys.exit(1)\n"
+      "sys.exit(0)\n";
+  return QProcess::execute("python3", {"-c", script, path}) == 0;
+}
+
+// The rebuild takes the maintenance semaphore exclusively and gives it back
+// as the station's shared hold without ever letting go: another station's
+// maintenance that waits for the semaphore does not slip in between, and
+// afterwards the station is still seen as a user of the database.
+void ShellTest::ReindexNeverLetsGoOfTheStationsHold() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  const QString semaphore = home.path() + "/" + store::kSemaphoreFileName;
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    app::TControlData& cd = form.ControlData();
+    QVERIFY(!OtherProcessGetsExclusive(semaphore));
+    // Another station's maintenance waits for the semaphore (blocked in the
+    // kernel, seen as a waiting lock in /proc/locks).
+    QProcess waiter;
+    waiter.start("python3",
+                 {"-c",
+                  "import fcntl,os,struct,sys\n"
+                  "fd=os.open(sys.argv[1],os.O_RDWR)\n"
+                  "fcntl.fcntl(fd,fcntl.F_OFD_SETLKW,struct.pack('hhqqi',fcntl.F_WRLCK,0,0,0,0))\n"
+                  "print('got it',flush=True)\n"
+                  "sys.stdin.read()\n",
+                  semaphore});
+    QVERIFY(waiter.waitForStarted());
+    const auto stopWaiter = qScopeGuard([&] {
+      waiter.kill();
+      waiter.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(WaitingLocksOn(semaphore) > 0, 20000);
+    closer.Seen.clear();
+    cd.Act("ReIndexDatabaseAct")->trigger();
+    QVERIFY2(closer.All().contains("Every record was indexed"), qPrintable(closer.All()));
+    QVERIFY(cd.DB() && cd.DB()->IsOpen());
+    QVERIFY(cd.DB()->Semaphore().Held() && !cd.DB()->Semaphore().HeldExclusive());
+    QCOMPARE(KernelLocksOn(semaphore), QStringList({"READ"}));  // ours; the waiter still waits
+    QVERIFY(!waiter.readAllStandardOutput().contains("got it"));
+    QVERIFY(!OtherProcessGetsExclusive(semaphore));
+    form.close();
+    cd.ControlDataDestroy();
+  }
+}
+
 void ShellTest::SecondStartEndsAndCallsFirstForward() {
   QTemporaryDir home;
   QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
@@ -755,22 +890,6 @@ void ShellTest::TagsAskForTheTagsPassword() {
     form.close();
     cd.ControlDataDestroy();
   }
-}
-
-// The kinds of lock the kernel lists in /proc/locks on `path` (READ, WRITE).
-QStringList KernelLocksOn(const QString& path) {
-  struct stat st {};
-  if (::stat(path.toLocal8Bit().constData(), &st) != 0) return {};
-  QFile locks("/proc/locks");
-  if (!locks.open(QIODevice::ReadOnly)) return {"unreadable"};
-  QStringList kinds;
-  const QString inode = ":" + QString::number(st.st_ino);
-  for (const QByteArray& line : locks.readAll().split('\n')) {
-    const QStringList f = QString::fromLatin1(line).simplified().split(' ');
-    // "1: OFDLCK ADVISORY READ -1 08:01:1234 0 EOF"
-    if (f.size() >= 6 && f[5].endsWith(inode)) kinds << f[3];
-  }
-  return kinds;
 }
 
 // A real vantora, stopped by SIGTERM while its about box is open, closes in
