@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "platform/OsError.h"
+#include "platform/SharedFile.h"
 
 namespace platform {
 namespace {
@@ -76,6 +79,19 @@ void WaitLockRange(int fd, int64_t start, int64_t length, LockMode mode) {
   if (Fcntl(fd, F_OFD_SETLKW, &lock) != 0) ThrowOSError(errno, "Cannot lock a file range");
 }
 
+bool WaitLockRangeFor(int fd, int64_t start, int64_t length, LockMode mode,
+                      std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  auto pause = std::chrono::milliseconds(5);
+  for (;;) {
+    if (TryLockRange(fd, start, length, mode)) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(100));
+  }
+}
+
 void UnlockRange(int fd, int64_t start, int64_t length) {
   struct flock lock = MakeLock(F_UNLCK, start, length);
   if (Fcntl(fd, F_OFD_SETLK, &lock) != 0) ThrowOSError(errno, "Cannot unlock a file range");
@@ -93,7 +109,7 @@ std::optional<THeldLockFile> THeldLockFile::TryAcquire(const std::string& path, 
   // the file that now bears the name. Each round needs another holder to come
   // and go, so the bound is generous.
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    TFileDescriptor fd = OpenFile(path, O_RDWR | O_CREAT, 0666);
+    TFileDescriptor fd = OpenSharedFile(path, O_RDWR | O_CREAT);
     if (!TryLockRange(fd.Get(), 0, 0, mode)) return std::nullopt;
     struct stat held {
     }, named{};

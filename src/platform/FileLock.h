@@ -8,6 +8,7 @@
 // A lock file is a file whose whole-file lock marks its holder: an existing lock
 // file that nobody has locked is stale, whatever its age.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ TFileDescriptor OpenFile(const std::string& path, int flags, unsigned mode = 066
 bool TryLockRange(int fd, int64_t start, int64_t length, LockMode mode);
 // As TryLockRange, but waits for the conflicting lock to go away.
 void WaitLockRange(int fd, int64_t start, int64_t length, LockMode mode);
+// As WaitLockRange, but gives up after about `timeout`: false when the
+// conflicting lock is still held then (a holder that stopped without dying
+// keeps its lock for ever). Throws EOSError on any other failure.
+bool WaitLockRangeFor(int fd, int64_t start, int64_t length, LockMode mode,
+                      std::chrono::milliseconds timeout);
 void UnlockRange(int fd, int64_t start, int64_t length);
 // True when another open file description holds a lock on the range that would
 // conflict with `mode`.
@@ -54,9 +60,10 @@ bool IsRangeLockedByOther(int fd, int64_t start, int64_t length, LockMode mode);
 // A held lock file. Move-only; destruction releases the lock but keeps the file.
 class THeldLockFile {
  public:
-  // Opens (creating when absent) and locks the file at `path`. Returns nullopt
-  // when a live holder has a conflicting lock on it; throws EOSError when the
-  // file cannot be opened. An exclusive holder may remove the file (Release),
+  // Opens (creating when absent) and locks the file at `path`, as a shared
+  // installation file (OpenSharedFile: a symbolic link or anything but a
+  // regular file is refused). Returns nullopt when a live holder has a
+  // conflicting lock on it; throws EOSError when the file cannot be opened. An exclusive holder may remove the file (Release),
   // so after locking this checks that the path still names the locked file and
   // tries again when it does not.
   static std::optional<THeldLockFile> TryAcquire(const std::string& path, LockMode mode);

@@ -1,16 +1,28 @@
 #include "store/EngineFile.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/OsError.h"
+#include "platform/SharedFile.h"
 #include "store/EngineError.h"
 
 namespace store {
 namespace {
+
+TFileProblem& Problem() {
+  static TFileProblem problem;
+  return problem;
+}
+
+bool DiskFull(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
 
 [[noreturn]] void FailIo(int err, int function) {
   if (err == EBADF) Fail(kErrInvalidHandle);
@@ -18,6 +30,42 @@ namespace {
 }
 
 }  // namespace
+
+const TFileProblem& LastFileProblem() {
+  return Problem();
+}
+
+void NoteFileProblem(const std::string& path, int err, const std::string& text) {
+  Problem() = TFileProblem{path, err, text};
+}
+
+void ClearFileProblem() {
+  Problem() = TFileProblem{};
+}
+
+std::string FileProblemMessage(const TFileProblem& problem) {
+  const std::string& path = problem.Path;
+  const int err = problem.Errno;
+  if (err == EACCES || err == EPERM || err == EROFS) {
+    std::string user;
+    if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_name != nullptr)
+      user = pw->pw_name;
+    else
+      user = std::to_string(geteuid());
+    std::string text = path + " cannot be opened for writing by user '" + user +
+                       "': " + std::strerror(err);
+    std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos
+                                            ? 0
+                                            : path.find_last_of('/'));
+    if (folder.empty()) folder = ".";
+    if (err == EROFS || access(folder.c_str(), W_OK) != 0)
+      text += "; the installation folder " + folder + " must be writable by you";
+    return text;
+  }
+  if (DiskFull(err)) return path + " cannot be written: the disk is full";
+  if (!problem.Text.empty()) return problem.Text;
+  return path + ": " + std::strerror(err);
+}
 
 int OpenErrorNumber(int err) {
   switch (err) {
@@ -50,22 +98,17 @@ void RemoveFileIfPresent(const std::string& path) {
 void TEngineFile::Open(const std::string& path, bool readOnly, bool create) {
   int flags = readOnly ? O_RDONLY : O_RDWR;
   if (create && !readOnly) flags |= O_CREAT;
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int err = errno;
+  try {
+    fd_ = platform::OpenSharedFile(path, flags);
+  } catch (const platform::EOSError& e) {
+    const int err = e.Errno();
+    NoteFileProblem(path, err, e.what());
+    // A link, a folder or a device where a file belongs cannot be used.
+    if (err == ELOOP || err == EISDIR || err == EINVAL || err == ENXIO) Fail(kErrAccessDenied);
     const int number = OpenErrorNumber(err);
     if (number == kErrUndefined) FailOs(number, kFnOpen, platform::DosErrorFromErrno(err));
     Fail(number);
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail(kErrAccessDenied);
-  }
-  fd_ = platform::TFileDescriptor(fd);
   path_ = path;
 }
 
@@ -97,8 +140,10 @@ void TEngineFile::WriteAt(int64_t offset, const void* data, std::size_t size) co
                              static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) Fail(kErrWrite);
-      FailIo(errno, kFnWrite);
+      const int err = errno;
+      NoteFileProblem(path_, err);
+      if (DiskFull(err)) FailOs(kErrWrite, kFnWrite, platform::kDosDiskFull);
+      FailIo(err, kFnWrite);
     }
     if (n == 0) Fail(kErrWrite);
     done += static_cast<std::size_t>(n);
@@ -122,8 +167,10 @@ void TEngineFile::Truncate(int64_t size) const {
     rc = ftruncate(fd_.Get(), static_cast<off_t>(size));
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    if (errno == ENOSPC || errno == EFBIG) Fail(kErrWrite);
-    FailIo(errno, kFnWrite);
+    const int err = errno;
+    NoteFileProblem(path_, err);
+    if (DiskFull(err)) FailOs(kErrWrite, kFnWrite, platform::kDosDiskFull);
+    FailIo(err, kFnWrite);
   }
 }
 
@@ -132,7 +179,12 @@ void TEngineFile::Flush() const {
   do {
     rc = fdatasync(fd_.Get());
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) FailIo(errno, kFnFlush);
+  if (rc != 0) {
+    const int err = errno;
+    NoteFileProblem(path_, err);
+    if (DiskFull(err)) FailOs(kErrWrite, kFnFlush, platform::kDosDiskFull);
+    FailIo(err, kFnFlush);
+  }
 }
 
 }  // namespace store

@@ -1,7 +1,10 @@
 #pragma once
 // One open file of a Fileblock. Every failure becomes the engine's numbered
-// error (TEngineFault): a short read 10070, a short write 10075, an invalid
-// handle 9904, anything else 10140 with the DOS-style operation code and error.
+// error (TEngineFault): a short read 10070, a short write 10075 (with DOS error
+// 112 when the disk or the file size limit is full), an invalid handle 9904,
+// anything else 10140 with the DOS-style operation code and error. Files are
+// opened as shared installation files (platform/SharedFile.h): a symbolic
+// link or anything but a regular file is refused with 9908.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +42,21 @@ class TEngineFile {
   platform::TFileDescriptor fd_;
   std::string path_;
 };
+
+// The file, system error and text of the engine's last failed open or write,
+// for messages that name them (an empty Path: none since ClearFileProblem).
+struct TFileProblem {
+  std::string Path;
+  int Errno = 0;
+  std::string Text;
+};
+const TFileProblem& LastFileProblem();
+void NoteFileProblem(const std::string& path, int err, const std::string& text = {});
+void ClearFileProblem();
+// A sentence for the user about `problem` that names the file and, for a
+// permission problem, this process's user and whether the folder holding the
+// file is writable; a full disk says so.
+std::string FileProblemMessage(const TFileProblem& problem);
 
 // Maps an errno of an open to the engine's number (9903, 9900, 9901, 9908, 10140).
 int OpenErrorNumber(int err);

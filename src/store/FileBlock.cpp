@@ -1,8 +1,15 @@
 #include "store/FileBlock.h"
 
-#include <algorithm>
-#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/OsError.h"
+#include "platform/SharedFile.h"
 #include "store/EngineError.h"
 
 namespace store {
@@ -248,37 +255,162 @@ void WriteNewDataHeader(TEngineFile& dat, int32_t recordSize, int indexCount) {
   dat.Flush();
 }
 
-void RebuildChain(TFileBlock& fb) {
+TOldDataHeader ParseOldDataHeader(const uint8_t* h, int32_t recordSize) {
+  TOldDataHeader old;
+  old.FreeHead = GetI32(h + 0);
+  old.FreeCount = GetI32(h + 4);
+  old.SlotCount = GetI32(h + 8);
+  old.Valid = GetI32(h + 12) == recordSize && old.SlotCount >= 0 && old.SlotCount < INT32_MAX &&
+              old.FreeCount >= 0 && old.FreeCount <= old.SlotCount &&
+              (old.FreeHead == -1 || (old.FreeHead >= 1 && old.FreeHead <= old.SlotCount)) &&
+              (old.FreeHead == -1) == (old.FreeCount == 0);
+  return old;
+}
+
+namespace {
+
+// "<data file>.recovered-YYYYMMDD-HHMMSS", with "-2", "-3"... when taken.
+platform::TFileDescriptor CreateSideFile(const std::string& dataPath, std::string& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+  const std::string base = dataPath + ".recovered-" + stamp;
+  for (int n = 1;; ++n) {
+    path = n == 1 ? base : base + "-" + std::to_string(n);
+    try {
+      return platform::OpenSharedFile(path, O_WRONLY | O_CREAT | O_EXCL);
+    } catch (const platform::EOSError& e) {
+      if (e.Errno() != EEXIST || n >= 1000) throw;
+    }
+  }
+}
+
+void WriteSideFile(const std::string& dataPath, TRebuildReport& report) {
+  std::string path;
+  try {
+    platform::TFileDescriptor fd = CreateSideFile(dataPath, path);
+    for (const TSetAsideSlot& slot : report.SetAside) {
+      std::size_t done = 0;
+      while (done < slot.Bytes.size()) {
+        const ssize_t n = ::write(fd.Get(), slot.Bytes.data() + done, slot.Bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw platform::EOSError(n < 0 ? errno : EIO, "Cannot write " + path);
+        done += static_cast<std::size_t>(n);
+      }
+    }
+    if (::fsync(fd.Get()) != 0) throw platform::EOSError(errno, "Cannot write " + path);
+  } catch (const platform::EOSError& e) {
+    // Without its copy nothing may be freed: the rebuild stops here.
+    NoteFileProblem(path, e.Errno(), e.what());
+    if (e.Errno() == ENOSPC || e.Errno() == EDQUOT || e.Errno() == EFBIG)
+      FailOs(kErrWrite, kFnWrite, platform::kDosDiskFull);
+    FailOs(kErrUndefined, kFnWrite, platform::DosErrorFromErrno(e.Errno()));
+  }
+  report.SideFile = path;
+}
+
+}  // namespace
+
+void RebuildChain(TFileBlock& fb, const TOldDataHeader& old, const std::vector<int32_t>& referenced,
+                  const TSlotJudge& holdsRecord, TRebuildReport& report) {
   const int64_t size = fb.Dat.Size();
-  const int64_t slots = size / fb.RecordSize - 1;
-  if (slots < 0) Fail(kErrConsistency);
+  const int64_t whole = size / fb.RecordSize - 1;
+  if (whole < 0) Fail(kErrConsistency);
+  const bool cutOff = size % fb.RecordSize != 0;
+  const int64_t slots = whole + (cutOff ? 1 : 0);
   if (slots >= INT32_MAX - 1) Fail(10415);
-  if (size % fb.RecordSize != 0) fb.Dat.Truncate((slots + 1) * fb.RecordSize);
-  int32_t head = -1;
-  int32_t count = 0;
+  // Pass 1: every slot's first four bytes.
+  std::vector<int32_t> links(static_cast<std::size_t>(slots + 1), 0);
   constexpr int64_t kChunk = 1 << 20;
   const int64_t perChunk = std::max<int64_t>(1, kChunk / fb.RecordSize);
   std::vector<uint8_t> buffer(static_cast<std::size_t>(perChunk * fb.RecordSize));
-  for (int64_t first = 1; first <= slots; first += perChunk) {
-    const int64_t n = std::min(perChunk, slots - first + 1);
-    fb.Dat.ReadAt(first * fb.RecordSize, buffer.data(),
-                  static_cast<std::size_t>(n * fb.RecordSize));
-    for (int64_t i = 0; i < n; ++i) {
-      const uint8_t* rec = &buffer[static_cast<std::size_t>(i * fb.RecordSize)];
-      if (GetI32(rec) == 0) continue;
-      const auto ref = static_cast<int32_t>(first + i);
-      if (GetI32(rec) != head) {
-        uint8_t link[4];
-        PutI32(link, head);
-        fb.Dat.WriteAt(static_cast<int64_t>(ref) * fb.RecordSize, link, sizeof link);
-      }
-      head = ref;
-      ++count;
+  for (int64_t first = 1; first <= whole; first += perChunk) {
+    const int64_t n = std::min(perChunk, whole - first + 1);
+    fb.Dat.ReadAt(first * fb.RecordSize, buffer.data(), static_cast<std::size_t>(n * fb.RecordSize));
+    for (int64_t i = 0; i < n; ++i)
+      links[static_cast<std::size_t>(first + i)] =
+          GetI32(&buffer[static_cast<std::size_t>(i * fb.RecordSize)]);
+  }
+  // The old deleted-record chain, as far as it holds together.
+  std::vector<uint8_t> onChain(static_cast<std::size_t>(slots + 1), 0);
+  if (old.Valid) {
+    int32_t at = old.FreeHead;
+    for (int32_t step = 0; step < old.FreeCount && at != -1; ++step) {
+      if (at < 1 || at > whole || onChain[static_cast<std::size_t>(at)] != 0 ||
+          links[static_cast<std::size_t>(at)] == 0)
+        break;
+      onChain[static_cast<std::size_t>(at)] = 1;
+      at = links[static_cast<std::size_t>(at)];
     }
+    report.HeaderSlots = old.SlotCount;
+    report.HeaderActive = old.SlotCount - old.FreeCount;
+  }
+  std::vector<uint8_t> isReferenced(static_cast<std::size_t>(slots + 1), 0);
+  for (int32_t ref : referenced)
+    if (ref >= 1 && ref <= slots) isReferenced[static_cast<std::size_t>(ref)] = 1;
+
+  // Pass 2: decide. 0 record, 1 free, 2 taken back, 3 set aside.
+  enum : uint8_t { kRecord, kFree, kTakeBack, kSetAside };
+  std::vector<uint8_t> fate(static_cast<std::size_t>(slots + 1), kRecord);
+  std::vector<uint8_t> slot(static_cast<std::size_t>(fb.RecordSize));
+  for (int64_t s = 1; s <= slots; ++s) {
+    const auto i = static_cast<std::size_t>(s);
+    if (cutOff && s == slots) {
+      TSetAsideSlot aside{static_cast<int32_t>(s), {}};
+      aside.Bytes.resize(static_cast<std::size_t>(size - s * fb.RecordSize));
+      fb.Dat.ReadAt(s * fb.RecordSize, aside.Bytes.data(), aside.Bytes.size());
+      report.SetAside.push_back(std::move(aside));
+      fate[i] = kSetAside;
+      continue;
+    }
+    const int32_t link = links[i];
+    if (link == 0) continue;
+    const bool looksFree =
+        link == -1 || (link >= 1 && link <= whole && links[static_cast<std::size_t>(link)] != 0);
+    if (isReferenced[i] == 0 && (onChain[i] != 0 || looksFree)) {
+      fate[i] = kFree;
+      continue;
+    }
+    fb.Dat.ReadAt(s * fb.RecordSize, slot.data(), slot.size());
+    std::memset(slot.data(), 0, 4);
+    if (holdsRecord && holdsRecord(slot.data(), slot.size())) {
+      fate[i] = kTakeBack;
+      report.TakenBack.push_back(static_cast<int32_t>(s));
+    } else {
+      PutI32(slot.data(), link);
+      report.SetAside.push_back(TSetAsideSlot{static_cast<int32_t>(s), slot});
+      fate[i] = kSetAside;
+    }
+  }
+  if (!report.SetAside.empty()) WriteSideFile(fb.DataPath(), report);
+  if (cutOff) fb.Dat.GrowTo((slots + 1) * fb.RecordSize);
+
+  // Pass 3: write the headers that change and relink the chain.
+  int32_t head = -1;
+  int32_t count = 0;
+  for (int64_t s = 1; s <= slots; ++s) {
+    const auto i = static_cast<std::size_t>(s);
+    const int64_t offset = s * fb.RecordSize;
+    if (fate[i] == kRecord) continue;
+    if (fate[i] == kTakeBack) {
+      const uint8_t zero[4] = {};
+      fb.Dat.WriteAt(offset, zero, sizeof zero);
+      continue;
+    }
+    if (links[i] != head || fate[i] == kSetAside) {
+      uint8_t link[4];
+      PutI32(link, head);
+      fb.Dat.WriteAt(offset, link, sizeof link);
+    }
+    head = static_cast<int32_t>(s);
+    ++count;
   }
   fb.SlotCount = static_cast<int32_t>(slots);
   fb.FreeHead = head;
   fb.FreeCount = count;
+  report.LiveSlots = static_cast<int32_t>(slots) - count;
 }
 
 }  // namespace store

@@ -82,8 +82,20 @@ void OpenFileBlock(TFileBlock& fb, bool allowDirty);
 // Writes slot 0 of an index file with empty keys, and a fresh data header.
 void WriteIndexHeaders(TEngineFile& ix, int indexCount, const TKeyLayout& keys);
 void WriteNewDataHeader(TEngineFile& dat, int32_t recordSize, int indexCount);
+// The data header as found before a rebuild (Valid false when it cannot be
+// trusted: wrong record size or counts out of range).
+struct TOldDataHeader {
+  bool Valid = false;
+  int32_t FreeHead = -1;
+  int32_t FreeCount = 0;
+  int32_t SlotCount = 0;
+};
+TOldDataHeader ParseOldDataHeader(const uint8_t* header, int32_t recordSize);
 // Recounts the record slots and relinks the deleted-record chain from the
-// records' own first four bytes (0 = a stored record).
-void RebuildChain(TFileBlock& fb);
+// records' own first four bytes (0 = a stored record), by the rules of
+// RebuildKeys: `referenced` holds the slots the old index pointed at. Fills
+// `report` (the side file included) and never shortens the data file.
+void RebuildChain(TFileBlock& fb, const TOldDataHeader& old, const std::vector<int32_t>& referenced,
+                  const TSlotJudge& holdsRecord, TRebuildReport& report);
 
 }  // namespace store

@@ -486,9 +486,51 @@ bool StepKey(TFileBlockHandle fb, int keyNr, int32_t& ref, std::string& key) {
 
 // ---- rebuild ----
 
+namespace {
+
+TRebuildReport& RebuildReport() {
+  static TRebuildReport report;
+  return report;
+}
+
+// Every slot the keys of the old index file point at; whatever part of it can
+// be read (a damaged or missing index gives fewer or none).
+std::vector<int32_t> ReferencedSlots(TFileBlock& fb) {
+  std::vector<int32_t> refs;
+  if (fb.IndexCount == 0 || !FileExists(fb.IndexPath())) return refs;
+  try {
+    fb.Ix.Open(fb.IndexPath(), true, false);
+    fb.OpenKeys();
+    for (auto& key : fb.Keys) {
+      try {
+        key->Rewind();
+        uint32_t ref = 0;
+        std::string text;
+        while (key->Step(ref, text)) refs.push_back(static_cast<int32_t>(ref));
+      } catch (const TEngineFault&) {
+      }
+    }
+  } catch (const TEngineFault&) {
+  } catch (const std::bad_alloc&) {
+  }
+  fb.DiscardPages();
+  fb.Keys.clear();
+  fb.Ix.Close();
+  std::sort(refs.begin(), refs.end());
+  refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+  return refs;
+}
+
+}  // namespace
+
+const TRebuildReport& LastRebuildReport() {
+  return RebuildReport();
+}
+
 TFileBlockHandle RebuildKeys(const std::string& rawName, int32_t recordSize, int indexCount,
-                             const TKeyLayout& keys, bool net) {
+                             const TKeyLayout& keys, bool net, const TSlotJudge& holdsRecord) {
   TFileBlock* result = nullptr;
+  RebuildReport() = TRebuildReport{};
   Guard([&] {
     TCall call;
     CheckLayout(recordSize, indexCount, keys);
@@ -499,7 +541,13 @@ TFileBlockHandle RebuildKeys(const std::string& rawName, int32_t recordSize, int
       fb->Dat.Open(fb->DataPath(), false, false);
       uint8_t h[kDataHeaderBytes];
       fb->Dat.ReadAt(0, h, sizeof h);
-      if (GetI32(h + 12) != recordSize) Fail(10215);
+      const TOldDataHeader old = ParseOldDataHeader(h, recordSize);
+      // A header that does not even know the record size is rewritten only
+      // when the file is made of whole slots of that size: then every record
+      // is where it belongs. Otherwise this is not a file we can repair.
+      const bool headerLost = GetI32(h + 12) != recordSize;
+      const int64_t datSize = fb->Dat.Size();
+      if (headerLost && (datSize % recordSize != 0 || datSize < recordSize)) Fail(10215);
       if (net) {
         fb->Dia.Open(fb->DialogPath(), indexCount);
         fb->Dia.LockWrite();
@@ -514,7 +562,11 @@ TFileBlockHandle RebuildKeys(const std::string& rawName, int32_t recordSize, int
       fb->Dat.WriteAt(kDirtyOffset, &one, 1);
       fb->Dat.Flush();
       fb->MarkedDirty = true;
-      RebuildChain(*fb);
+      const std::vector<int32_t> referenced = ReferencedSlots(*fb);
+      TRebuildReport report;
+      report.HeaderRewritten = headerLost;
+      RebuildChain(*fb, old, referenced, holdsRecord, report);
+      RebuildReport() = std::move(report);
       if (indexCount > 0) {
         fb->Ix.Open(fb->IndexPath(), false, true);
         WriteIndexHeaders(fb->Ix, indexCount, keys);

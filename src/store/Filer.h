@@ -15,7 +15,9 @@
 // dirty opens with 10010 and is repaired by RebuildKeys, which rebuilds the
 // record count and the deleted-record chain from the records themselves.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,8 +94,38 @@ int32_t SlotTotal(TFileBlockHandle fb);
 // opens the Fileblock. It stays marked dirty on disk until the caller, having
 // added the keys of every record, calls SyncFileBlock, ReleaseBlockLock or
 // DetachFileBlock. nullptr on error.
+//
+// Nothing in the data file is lost on the way. The file is never cut short:
+// bytes after the last whole slot are copied to a side file and the slot is
+// completed and freed. A slot whose first four bytes are not 0 is free only
+// when the old index does not reference it and it is on the old
+// deleted-record chain or its link looks like one (-1, or another free-looking
+// slot). Any other such slot has a damaged header: it is taken back as a
+// record (header set to 0) when `holdsRecord` says its bytes hold one, and
+// otherwise copied whole to the side file and freed. The side file
+// ("<name>.DAT.recovered-YYYYMMDD-HHMMSS") is written and flushed before any
+// slot changes. A data header whose record size is wrong is rewritten when the
+// file holds whole slots of `recordSize` (10215 otherwise). What was found is
+// in LastRebuildReport().
+using TSlotJudge = std::function<bool(const uint8_t* slot, std::size_t size)>;
 TFileBlockHandle RebuildKeys(const std::string& name, int32_t recordSize, int indexCount,
-                             const TKeyLayout& keys, bool net);
+                             const TKeyLayout& keys, bool net, const TSlotJudge& holdsRecord = {});
+
+struct TSetAsideSlot {
+  int32_t Slot = 0;
+  std::vector<uint8_t> Bytes;  // as found (fewer than RecordSize for a cut-off last slot)
+};
+struct TRebuildReport {
+  int32_t HeaderSlots = -1;   // what the old data header declared (-1: unusable header)
+  int32_t HeaderActive = -1;
+  int32_t LiveSlots = 0;      // records kept, taken-back ones included
+  std::vector<int32_t> TakenBack;
+  std::vector<TSetAsideSlot> SetAside;
+  std::string SideFile;       // empty when nothing was set aside
+  bool HeaderRewritten = false;
+};
+// The report of the last RebuildKeys in this process (cleared at its start).
+const TRebuildReport& LastRebuildReport();
 
 // Diagnostics for tests and tools: the Fileblock's shape and a full check of
 // one key's tree (10170 when a rule is broken).

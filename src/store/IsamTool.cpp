@@ -1,6 +1,7 @@
 #include "store/IsamTool.h"
 
 #include "platform/ErrorSink.h"
+#include "platform/OsError.h"
 #include "store/EngineError.h"
 
 namespace store {
@@ -11,6 +12,8 @@ std::string EngineErrorMessage(int error, int dosFunction, int dosError) {
     message += "\nDOS Function: " + std::to_string(dosFunction) +
                ", DOS Error: " + std::to_string(dosError);
   }
+  // The number stays what it always was; the user learns what to do about it.
+  if (error == kErrWrite && dosError == platform::kDosDiskFull) message += " (the disk is full)";
   return message;
 }
 
@@ -48,9 +51,9 @@ int TTable::AttachFileBlock(const std::string& name, bool readOnly, bool net) {
 }
 
 int TTable::RebuildKeys(const std::string& name, int32_t recordSize, int indexCount,
-                        const TKeyLayout& keys, bool net) {
+                        const TKeyLayout& keys, bool net, const TSlotJudge& holdsRecord) {
   if (fb_ != nullptr && store::IsOpen(fb_)) store::DetachFileBlock(fb_);
-  fb_ = store::RebuildKeys(name, recordSize, indexCount, keys, net);
+  fb_ = store::RebuildKeys(name, recordSize, indexCount, keys, net, holdsRecord);
   return EngineResult();
 }
 

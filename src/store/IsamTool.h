@@ -49,7 +49,7 @@ class TTable {
   // These two return the error number instead of raising.
   int AttachFileBlock(const std::string& name, bool readOnly, bool net);
   int RebuildKeys(const std::string& name, int32_t recordSize, int indexCount,
-                  const TKeyLayout& keys, bool net);
+                  const TKeyLayout& keys, bool net, const TSlotJudge& holdsRecord = {});
 
   void DetachFileBlock();
   void SyncFileBlock();

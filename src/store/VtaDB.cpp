@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "config/LocU.h"
@@ -14,8 +15,11 @@
 #include "platform/FileLock.h"
 #include "platform/OsError.h"
 #include "platform/Random.h"
+#include "platform/SharedFile.h"
+#include "records/CrcU.h"
 #include "store/DiskSame.h"
 #include "store/EngineError.h"
+#include "store/EngineFile.h"
 
 namespace store {
 
@@ -52,6 +56,42 @@ std::string UpperText(const TRecImage& image, std::size_t offset, std::size_t un
 }
 
 constexpr int kErrNoReference = 10275;  // "No matching reference found"
+
+// As long as the dialog file's open lock is waited for: a station that stopped
+// while holding the identity file must not hold every other station for ever.
+constexpr std::chrono::milliseconds kIdentityLockWait{3072};
+
+// Opens the identity file (a shared installation file: never through a link)
+// and holds its lock; EVtaDbException with a message for the user when it
+// cannot be opened or stays locked.
+platform::TFileDescriptor LockIdentityFile(const std::string& path) {
+  platform::TFileDescriptor fd;
+  try {
+    fd = platform::OpenSharedFile(path, O_RDWR | O_CREAT);
+  } catch (const platform::EOSError& e) {
+    throw EVtaDbException(FileProblemMessage(TFileProblem{path, e.Errno(), e.what()}));
+  }
+  if (!platform::WaitLockRangeFor(fd.Get(), 0, 0, platform::LockMode::Exclusive,
+                                  kIdentityLockWait))
+    throw EVtaDbException("The database is in use by another station, try again (" + path +
+                          " stays locked)");
+  return fd;
+}
+
+// A slot whose header was damaged is taken back only when the rest of it is
+// a record image of a known kind with an identity whose checksum holds.
+bool HoldsRecord(const uint8_t* slot, std::size_t size) {
+  if (size != kRecImageSize) return false;
+  const auto image = TRecImage::FromBytes(
+      std::string_view(reinterpret_cast<const char*>(slot), size));
+  if (!image) return false;
+  const uint8_t kind = image->Kind();
+  if (kind != kKindRespondent && kind != kKindUser && kind != kKindUserGroup &&
+      kind != kKindStandard && kind != kKindTag)
+    return false;
+  if (image->RecID() == TRecID{}) return false;
+  return CrcU::VerifyRecord(*image);
+}
 
 bool FreeSlot(const TRecImage& image) {
   return image.U32(RecOffset::kHeader) != 0;
@@ -204,8 +244,7 @@ void TVtaDB::Open() {
   const std::string ix = name_ + ".IX";
   // Stations starting together: one creates the files while the others wait
   // (the identity file's lock, held only for the open).
-  platform::TFileDescriptor guard = platform::OpenFile(name_ + ".RID", O_RDWR | O_CREAT, 0666);
-  platform::WaitLockRange(guard.Get(), 0, 0, platform::LockMode::Exclusive);
+  platform::TFileDescriptor guard = LockIdentityFile(name_ + ".RID");
   if (!PathExists(dat)) {
     if (PathExists(ix))
       throw EVtaDbException("The data file " + dat + " is missing beside its index " + ix +
@@ -657,12 +696,31 @@ bool TVtaDB::RekeyAll(const TDbProgress& progress) {
 void TVtaDB::Reindex(const TDbProgress& progress) {
   if (inBatch_) EndBatch();
   if (table_.IsOpen()) table_.DetachFileBlock();
-  const int error =
-      table_.RebuildKeys(name_, kDbRecordSize, kDbKeyCount, DatabaseKeyLayout(), true);
+  repair_ = TRepairReport{};
+  const int error = table_.RebuildKeys(name_, kDbRecordSize, kDbKeyCount, DatabaseKeyLayout(),
+                                       true, &HoldsRecord);
   Remember(error);
+  const TRebuildReport& rebuilt = LastRebuildReport();
+  repair_.HeaderSlots = rebuilt.HeaderSlots;
+  repair_.HeaderActive = rebuilt.HeaderActive;
+  repair_.HeaderRewritten = rebuilt.HeaderRewritten;
+  repair_.SideFile = rebuilt.SideFile;
+  repair_.TakenBack = rebuilt.TakenBack;
+  for (const TSetAsideSlot& slot : rebuilt.SetAside) {
+    TSetAside aside;
+    aside.Slot = slot.Slot;
+    if (slot.Bytes.size() >= RecOffset::kRecID + 8) {
+      TRecImage image;
+      std::copy(slot.Bytes.begin(), slot.Bytes.end(), image.Bytes().begin());
+      aside.ID = image.RecID();
+    }
+    repair_.SetAside.push_back(aside);
+  }
   if (error == 0) {
     openError_ = 0;
     RekeyAll(progress);
+    // Found counts what was there, set-aside records included.
+    usedAtRekey_ += static_cast<int32_t>(repair_.SetAside.size());
     return;
   }
   openError_ = table_.AttachFileBlock(name_, false, true);
@@ -678,13 +736,32 @@ void TVtaDB::NoteIdentity(const TRecID& id) {
   if (it == highestSeen_.end() || it->second < id.Serial) highestSeen_[id.Installation] = id.Serial;
 }
 
+bool TVtaDB::IdentityTaken(const TRecID& id) {
+  if (!table_.IsOpen()) return false;
+  int32_t ref = 0;
+  try {
+    return table_.SeekKey(kKeyRecID, ref, id.KeyText());
+  } catch (const ETableException&) {
+    return false;  // the store itself refuses a duplicate later
+  }
+}
+
 TRecID TVtaDB::NewRecID() {
-  if (idNext_ != 0 && idNext_ < idEnd_) return TRecID{idInstallation_, idNext_++};
+  // An identity file restored from an older copy would hand out numbers the
+  // database already holds: those are skipped, and the file moves on.
+  for (;;) {
+    if (idNext_ == 0 || idNext_ >= idEnd_) ReserveIdentities();
+    const TRecID id{idInstallation_, idNext_++};
+    if (!IdentityTaken(id)) return id;
+    NoteIdentity(id);
+  }
+}
+
+void TVtaDB::ReserveIdentities() {
   // Reserve a block of running numbers in the identity file beside the
   // database, under its lock, durably before any of them is handed out.
   const std::string path = name_ + ".RID";
-  platform::TFileDescriptor fd = platform::OpenFile(path, O_RDWR | O_CREAT, 0666);
-  platform::WaitLockRange(fd.Get(), 0, 0, platform::LockMode::Exclusive);
+  platform::TFileDescriptor fd = LockIdentityFile(path);
   uint8_t buf[8] = {};
   const ssize_t got = ::pread(fd.Get(), buf, sizeof buf, 0);
   if (got < 0) throw platform::EOSError(errno, "reading " + path);
@@ -713,7 +790,6 @@ TRecID TVtaDB::NewRecID() {
   idInstallation_ = installation;
   idNext_ = next;
   idEnd_ = end;
-  return TRecID{idInstallation_, idNext_++};
 }
 
 // ---- the process-wide database ----

@@ -136,13 +136,33 @@ class TVtaDB : public IVtaRecordStore {
   bool RekeyAll(const TDbProgress& progress = {});
   // Replaces the indexes by empty ones and runs RekeyAll. Throws
   // EVtaDbException when the database can be neither rebuilt nor reopened.
+  // No record is dropped on the way (see store::RebuildKeys): UsedAtRekey
+  // counts every record found, those set aside included, and LastRepair says
+  // what was taken back or set aside.
   void Reindex(const TDbProgress& progress = {});
+
+  struct TSetAside {
+    int32_t Slot = 0;
+    TRecID ID;  // (0, 0) when the bytes did not reach it
+  };
+  struct TRepairReport {
+    int32_t HeaderSlots = -1;  // what the old data header declared (-1: unusable)
+    int32_t HeaderActive = -1;
+    bool HeaderRewritten = false;
+    std::vector<int32_t> TakenBack;  // slots whose damaged header was repaired
+    std::vector<TSetAside> SetAside;  // records copied to SideFile, not indexed
+    std::string SideFile;
+  };
+  // What the last Reindex of this object found.
+  const TRepairReport& LastRepair() const { return repair_; }
 
   void BeginBatch();
   void EndBatch();
   bool InBatch() const { return inBatch_; }
 
-  // A new identity: this installation's number and its next running number.
+  // A new identity: this installation's number and its next running number,
+  // never one the database already holds. EVtaDbException when the identity
+  // file cannot be used (a link, no permission, locked by a stopped station).
   TRecID NewRecID();
 
   TTable& Table() { return table_; }
@@ -181,6 +201,8 @@ class TVtaDB : public IVtaRecordStore {
   void CloseAll() noexcept;
   void RequireOpen();
   void NoteIdentity(const TRecID& id);
+  bool IdentityTaken(const TRecID& id);
+  void ReserveIdentities();
 
   std::string name_;
   int codePage_;
@@ -201,6 +223,7 @@ class TVtaDB : public IVtaRecordStore {
   std::map<uint32_t, uint32_t> highestSeen_;
   int32_t rekeyCount_ = 0;
   int32_t usedAtRekey_ = 0;
+  TRepairReport repair_;
 };
 
 // ---- the process-wide database ----
