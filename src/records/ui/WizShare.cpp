@@ -17,6 +17,7 @@
 
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
+#include "config/MsgFormat.h"
 #include "records/ScoreHAB.h"
 
 namespace wizui {
@@ -30,6 +31,12 @@ constexpr int kTextPosition = 38;     // "App"
 constexpr int kTextRole = 68;         // "App"
 constexpr int kTextEducation = 69;    // "App"
 constexpr int kTextClassNumber = 10;  // "Wizard"
+constexpr int kTextUnstorable = 16;   // "Wizard"
+constexpr int kTextControl = 17;      // "Wizard"
+constexpr int kTextVerifyJob = 18;    // "Wizard"
+constexpr int kTextJobHeading = 19;   // "Wizard"
+constexpr int kTextPersonHeading = 20;  // "Wizard"
+constexpr int kTextVerifyName = 21;   // "Wizard"
 
 QLabel* Heading(QWidget* page, const char* name, const char* text) {
   auto* l = new QLabel(QString::fromUtf8(text), page);
@@ -41,6 +48,10 @@ QLabel* Heading(QWidget* page, const char* name, const char* text) {
   return l;
 }
 
+// A one-line box of a stored text field. Its limit is the field's capacity:
+// the field keeps one unit per code-page character and every character the
+// code page holds is one UTF-16 unit, so maxLength counts exactly what can be
+// stored (anything outside the code page is refused before it is stored).
 QLineEdit* Edit(QWidget* page, const char* name, int maxLength) {
   auto* e = new QLineEdit(page);
   e->setObjectName(name);
@@ -63,7 +74,24 @@ QString Plain(QString caption) {
   return caption;
 }
 
+// `text` with its two "%s" placeholders filled in order (never used as a format).
+QString Filled(const QString& text, const QString& first, const QString& second) {
+  const std::string a = first.toStdString(), b = second.toStdString();
+  return QString::fromStdString(msgformat::Fill(text.toStdString(), {a, b}));
+}
+
 }  // namespace
+
+// The caption of the label that names `box`, without accelerator and colon.
+QString TSharedPages::FieldName(QWidget* box) const {
+  for (QLabel* l : nameGender_->findChildren<QLabel*>())
+    if (l->buddy() == box) {
+      QString name = Plain(l->text()).trimmed();
+      if (name.endsWith(':')) name.chop(1);
+      return name;
+    }
+  return box->objectName();
+}
 
 TSharedPages::TSharedPages(const TPagesContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
@@ -134,8 +162,13 @@ TSharedPages::TSharedPages(const TPagesContext& context, QWidget* parent)
   nameGender_->setObjectName("NameGender");
   {
     auto* l = new QVBoxLayout(nameGender_);
-    l->addWidget(
-        Heading(nameGender_, "NameGenderLbl", "Please enter the respondent's name and gender."));
+    nameHeading_ =
+        Heading(nameGender_, "NameGenderLbl", "Please enter the respondent's name and gender.");
+    l->addWidget(nameHeading_);
+    // The work-environment path asks no gender, and its "job" kind no name.
+    pathHeading_ = Heading(nameGender_, "NamePathLbl", "");
+    pathHeading_->hide();
+    l->addWidget(pathHeading_);
     auto* grid = new QGridLayout;
     firstName_ = Edit(nameGender_, "FirstNameEdit", static_cast<int>(RecCapacity::kFirstName));
     lastName_ = Edit(nameGender_, "LastNameEdit", static_cast<int>(RecCapacity::kLastName));
@@ -392,6 +425,14 @@ void TSharedPages::PrepareNamePage(int path, int16_t habSubject) {
     genderGroup_->setExclusive(true);
   }
   gender_->setEnabled(gender);
+  nameHeading_->setVisible(path != 4);
+  pathHeading_->setVisible(path == 4);
+  if (path == 4)
+    pathHeading_->setText(
+        names ? configui::LocText(context_.Loc, "Wizard", kTextPersonHeading,
+                                  "Please enter the respondent's name and position.")
+              : configui::LocText(context_.Loc, "Wizard", kTextJobHeading,
+                                  "Please enter the company and the position of the job."));
   roleLbl_->setVisible(path == 7);
   role_->setVisible(path == 7);
   education_->setVisible(path == 5);
@@ -414,6 +455,27 @@ std::optional<TWizRespondent> TSharedPages::CheckNamePage(bool verify) {
     if (focus) focus->setFocus();
     return std::nullopt;
   };
+  // Every stored text holds only what the record can keep: a character outside
+  // the code page would become '?', a control character would break the
+  // one-line field in lists and reports.
+  for (QLineEdit* box : {firstName_, lastName_, company_, position_, codes_, companyNo_, deptNo_}) {
+    if (!box->isEnabled()) continue;
+    const QString field = FieldName(box);
+    if (const std::optional<QString> control = configui::FirstControlCharacter(box->text())) {
+      return refuse(box, Filled(configui::LocText(
+                                    context_.Loc, "Wizard", kTextControl,
+                                    "The box \"%s\" contains a control character (%s), such as "
+                                    "a line break or a tab, which cannot be stored. Please "
+                                    "remove it."),
+                                field, *control));
+    }
+    if (const std::optional<QString> bad = configui::FirstUnstorableCharacter(box->text())) {
+      return refuse(box, Filled(configui::LocText(context_.Loc, "Wizard", kTextUnstorable,
+                                                  "The box \"%s\" contains \"%s\", which cannot "
+                                                  "be stored. Please use another spelling."),
+                                field, *bad));
+    }
+  }
   if (firstName_->isEnabled() && firstName_->text().trimmed().isEmpty())
     return refuse(firstName_, Text(kTextFirstName, "Please enter the first name."));
   if (path_ == 4 && position_->text().trimmed().isEmpty())
@@ -436,9 +498,23 @@ std::optional<TWizRespondent> TSharedPages::CheckNamePage(bool verify) {
   }
   if (verify) {
     QString who = (firstName_->text().trimmed() + ' ' + lastName_->text().trimmed()).trimmed();
-    QString text = Text(kTextVerify,
-                        "Please check the respondent's name and gender. Are they "
-                        "correct?");
+    QString text;
+    if (!firstName_->isEnabled()) {
+      // A job has no name and no gender: what describes it is checked instead.
+      text = configui::LocText(context_.Loc, "Wizard", kTextVerifyJob,
+                               "Please check the company and the position of this job. Are "
+                               "they correct?");
+      who = company_->text().trimmed();
+      if (!who.isEmpty()) who += '\n';
+      who += position_->text().trimmed();
+    } else if (!gender_->isEnabled()) {
+      text = configui::LocText(context_.Loc, "Wizard", kTextVerifyName,
+                               "Please check the respondent's name. Is it correct?");
+    } else {
+      text = Text(kTextVerify,
+                  "Please check the respondent's name and gender. Are they "
+                  "correct?");
+    }
     if (!who.isEmpty()) text += QStringLiteral("\n\n") + who;
     if (gender_->isEnabled())
       text +=

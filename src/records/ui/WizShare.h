@@ -90,6 +90,7 @@ class TSharedPages : public QWidget {
 
  private:
   QString Text(int app, const char* fallback) const;
+  QString FieldName(QWidget* box) const;
 
   TPagesContext context_;
   int page_ = 0;
@@ -105,6 +106,7 @@ class TSharedPages : public QWidget {
   QLineEdit *firstName_ = nullptr, *lastName_ = nullptr, *company_ = nullptr, *position_ = nullptr,
             *companyNo_ = nullptr, *deptNo_ = nullptr, *codes_ = nullptr;
   QCheckBox* includeChk_ = nullptr;
+  QLabel *nameHeading_ = nullptr, *pathHeading_ = nullptr;
   QLabel* roleLbl_ = nullptr;
   QComboBox* role_ = nullptr;
   QGroupBox* education_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,12 +75,16 @@ struct TInstallation {
 // answered Yes.
 struct TBoxes {
   QStringList Seen;
+  std::vector<configui::TBoxKind> Kinds;  // of each box in Seen
+  int Answer = QMessageBox::Yes;          // to every question
   TBoxes() {
     configui::SetMessageBoxForTesting(
         [this](QWidget*, configui::TBoxKind kind, const QString& text) {
           Seen << text;
-          return kind == configui::TBoxKind::YesNo || kind == configui::TBoxKind::YesNoCancel
-                     ? int(QMessageBox::Yes)
+          Kinds.push_back(kind);
+          return kind == configui::TBoxKind::YesNo || kind == configui::TBoxKind::YesNoCancel ||
+                         kind == configui::TBoxKind::YesNoDefaultNo
+                     ? Answer
                      : int(QMessageBox::Ok);
         });
   }
@@ -318,7 +323,178 @@ class WizardTest : public QObject {
   void EditGoesOnToTheNextQuestionnaire();
   void EveryProgramWalksItsRouteAndSaves_data();
   void EveryProgramWalksItsRouteAndSaves();
+  void TextTheRecordCannotHoldIsRefusedNotStoredAsQuestionMarks();
+  void JobOnlyConfirmationShowsCompanyAndPosition();
 };
+
+namespace {
+
+// Program 1 from page 1 to the name page, by keyboard.
+void ToNamePage(TWizForm& wiz) {
+  QCOMPARE(wiz.CurrentPage(), WizPage::kReportType);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+}
+
+// From the name page (filled) through the ORB items to page 4, by keyboard.
+void NamePageToSave(TWizForm& wiz) {
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBRespGuide);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBFrames);
+  for (const auto& [most, least] : OrbPairs()) {
+    Key(Qt::Key_0 + most);
+    Key(Qt::Key_0 + least);
+    Key(Qt::Key_Return);
+  }
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// `text` in Windows-1252 by Python's codec, as hex.
+std::string PythonCp1252Hex(const QString& text) {
+  const testsupport::TProgramRun run = testsupport::RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys; sys.stdout.write(sys.argv[1].encode('cp1252').hex())", text.toStdString()});
+  return run.Out;
+}
+
+}  // namespace
+
+// A name the code page cannot hold used to be accepted and stored with '?'
+// in place of the character; a pasted line break or escape was stored as is.
+// Each such text is refused with its character named and the focus on its
+// box; a text the code page holds is stored as its code-page bytes, and the
+// box limits the length to the field's capacity in code-page characters.
+void WizardTest::TextTheRecordCannotHoldIsRefusedNotStoredAsQuestionMarks() {
+  for (const char* language : {"US", "GR"}) {
+    TInstallation inst;
+    TBoxes boxes;
+    inst.Settings->Languages().ImportLanguages(std::string(language) + ";" + language + ";US",
+                                               false);
+    inst.Settings->LoadMessages(language);
+    inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+    TWizForm wiz(nullptr, Context(inst));
+    QVERIFY(wiz.StartNew());
+    Show(wiz);
+    ToNamePage(wiz);
+    const bool us = std::string(language) == "US";
+    struct TCase {
+      const char* box;
+      QString text;
+      QString named;  // what the refusal must show
+    };
+    const TCase cases[] = {
+        {"LastNameEdit", QString::fromUtf8("Größe-Żak"), QString::fromUtf8("Ż")},
+        {"FirstNameEdit", QStringLiteral("Li\nne"), QStringLiteral("U+000A")},
+        {"CompanyEdit", QStringLiteral("Tab\there"), QStringLiteral("U+0009")},
+        {"PositionEdit", QStringLiteral("\x1b[31mRed"), QStringLiteral("U+001B")},
+        {"CodesEdit", QString::fromUtf8("A€😀"), QString::fromUtf8("😀")},
+        {"FirstNameEdit", QString::fromUtf8("Ἀννα"), QString::fromUtf8("Ἀ")},
+    };
+    for (const TCase& c : cases) {
+      for (QLineEdit* e : wiz.findChildren<QLineEdit*>()) e->clear();
+      wiz.Shared()->FirstName()->setText("Anna");
+      wiz.findChild<QAbstractButton*>("FemaleRB")->setChecked(true);
+      auto* box = wiz.findChild<QLineEdit*>(c.box);
+      box->setText(c.text);  // as pasted
+      QVERIFY2(box->text() == c.text, c.box);
+      boxes.Seen.clear();
+      wiz.Shared()->FirstName()->setFocus();
+      Key(Qt::Key_Return);
+      QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+      QCOMPARE(boxes.Seen.size(), qsizetype(1));
+      QVERIFY2(boxes.Seen[0].contains(c.named), qPrintable(boxes.Seen[0]));
+      QVERIFY2(boxes.Seen[0].contains(us ? "cannot be stored" : "nicht gespeichert"),
+               qPrintable(boxes.Seen[0]));
+      QCOMPARE(QApplication::focusWidget(), box);
+    }
+    // The repro's name and what the code page holds: stored as its bytes.
+    for (QLineEdit* e : wiz.findChildren<QLineEdit*>()) e->clear();
+    wiz.Shared()->FirstName()->setFocus();
+    for (QChar c : QString::fromUtf8("ÄÖÜäöüßéèêçñåøÆ€")) {  // typed, one key each
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(wiz.Shared()->FirstName(), &press);
+    }
+    QCOMPARE(wiz.Shared()->FirstName()->text(), QString::fromUtf8("ÄÖÜäöüßéèêçñåøÆ"));  // 15
+    wiz.findChild<QLineEdit*>("LastNameEdit")->setText(QString::fromUtf8("Größe"));
+    wiz.findChild<QAbstractButton*>("FemaleRB")->setChecked(true);
+    boxes.Seen.clear();
+    NamePageToSave(wiz);
+    Key(Qt::Key_Return);
+    QCOMPARE(wiz.CurrentPage(), WizPage::kDoMore);
+    TRecImage stored;
+    QVERIFY(inst.DB->GetRecord(*wiz.LastSavedPosition(), stored));
+    QCOMPARE(Hex(stored.LastName()), PythonCp1252Hex(QString::fromUtf8("Größe")));
+    QCOMPARE(Hex(stored.FirstName()), PythonCp1252Hex(QString::fromUtf8("ÄÖÜäöüßéèêçñåøÆ")));
+    QCOMPARE(stored.FirstName().size(), RecCapacity::kFirstName);
+  }
+}
+
+// The confirmation of a work-environment questionnaire that describes a job
+// asked to check "name and gender" and showed neither: it now names the
+// company and the position, and the page's heading asks for what is asked.
+void WizardTest::JobOnlyConfirmationShowsCompanyAndPosition() {
+  for (const char* language : {"US", "GR"}) {
+    TInstallation inst;
+    TBoxes boxes;
+    inst.Settings->Languages().ImportLanguages(std::string(language) + ";" + language + ";US",
+                                               false);
+    inst.Settings->LoadMessages(language);
+    inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 3);
+    inst.Settings->Options().SetVerifyNameGender(true);
+    const bool us = std::string(language) == "US";
+    for (const char* kind : {"JobRB", "PersonRB"}) {
+      TWizForm wiz(nullptr, Context(inst));
+      QVERIFY(wiz.StartNew());
+      Show(wiz);
+      for (int guard = 0; guard < 5 && wiz.CurrentPage() != WizPage::kHABReportTypes; ++guard)
+        wiz.NextBtnClick();
+      QCOMPARE(wiz.CurrentPage(), WizPage::kHABReportTypes);
+      wiz.FormOf(WizPage::kHABReportTypes)->findChild<QAbstractButton*>(kind)->setChecked(true);
+      for (int guard = 0; guard < 5 && wiz.CurrentPage() != WizPage::kNameGender; ++guard)
+        wiz.NextBtnClick();
+      QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
+      const bool job = std::string(kind) == "JobRB";
+      QVERIFY(!wiz.findChild<QLabel*>("NameGenderLbl")->isVisible());
+      auto* heading = wiz.findChild<QLabel*>("NamePathLbl");
+      QVERIFY(heading->isVisible());
+      QVERIFY2(!heading->text().contains(us ? "gender" : "Geschlecht"),
+               qPrintable(heading->text()));
+      QVERIFY2(heading->text().contains(us ? "position" : "Position"),
+               qPrintable(heading->text()));
+      QCOMPARE(heading->text().contains(us ? "name" : "Name"), !job);
+      if (!job) wiz.Shared()->FirstName()->setText("Jo");
+      wiz.findChild<QLineEdit*>("CompanyEdit")->setText("Northwind");
+      wiz.findChild<QLineEdit*>("PositionEdit")->setText("Account Manager");
+      boxes.Seen.clear();
+      wiz.NextBtnClick();
+      QVERIFY(wiz.CurrentPage() != WizPage::kNameGender);
+      QCOMPARE(boxes.Seen.size(), qsizetype(1));
+      const QString& asked = boxes.Seen[0];
+      QVERIFY2(!asked.contains(us ? "gender" : "Geschlecht"), qPrintable(asked));
+      if (job) {
+        QVERIFY2(asked.contains(QStringLiteral("Northwind\nAccount Manager")), qPrintable(asked));
+        QVERIFY2(asked.contains(us ? "company and the position" : "Firma und Position"),
+                 qPrintable(asked));
+      } else {
+        QVERIFY2(asked.endsWith(QStringLiteral("\n\nJo")), qPrintable(asked));
+      }
+    }
+  }
+}
 
 void WizardTest::WholeORBByKeyboardThenEditAndEnterAnother() {
   TInstallation inst;
@@ -509,7 +685,7 @@ sys.stdin.readline()
   boxes.Seen.clear();
   Key(Qt::Key_Return);
   QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
-  QCOMPARE(boxes.Seen.size(), 1);
+  QCOMPARE(boxes.Seen.size(), qsizetype(1));
   const QStringList lines = boxes.Seen.front().split('\n');
   QCOMPARE(lines.size(), 2);
   QCOMPARE(lines[0], QString("The new record could not be saved."));
