@@ -493,6 +493,166 @@ TEST_F(TDbFixture, OpeningADamagedDatabaseRebuildsItWhenThisStationIsAlone) {
   EXPECT_THROW(store::NewRecID(), store::EVtaDbException);
 }
 
+// ---- repair never loses a record ----
+
+// Ten respondents (identities (7, 1..10) in slots 1..10), slots 3 and 7
+// deleted, then the slot header (first four bytes) of one slot damaged on
+// disk. Reindex must take back every record it can, set aside whole what it
+// cannot, keep deleted records deleted and never shorten the data file.
+TEST_F(TDbFixture, ReindexAfterSlotHeaderDamageKeepsEveryRecord) {
+  struct TCase {
+    const char* Name;
+    int32_t Slot;
+    uint32_t Header;     // the four damaged bytes, little-endian
+    bool DamageBody;     // a name byte changed too: the checksum fails
+    bool RemoveIndex;    // the old index is gone as well
+    bool KeptAsRecord;   // the slot's record can be found afterwards
+    bool SetAside;       // copied to the side file and reported
+  };
+  const TCase cases[] = {
+      {"one byte turns the header into a link to a live slot", 5, 0x00000001, false, false, true,
+       false},
+      {"the header reads as the end of the deleted chain", 5, 0xFFFFFFFF, false, false, true, false},
+      {"the header reads as a link to a deleted slot", 5, 0x00000007, false, false, true, false},
+      {"a high byte damaged, the link points past the file", 5, 0x40000000, false, false, true,
+       false},
+      {"index gone too, header links to a live slot", 5, 0x00000001, false, true, true, false},
+      {"header and body damaged: the record cannot be trusted", 5, 0x00000001, true, false, false,
+       true},
+      {"the last slot damaged", 10, 0x00000002, false, false, true, false},
+      {"a deleted slot's link damaged stays deleted", 3, 0x01000000, false, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TTempDir local;
+    const std::string name = local.File("DATABASE");
+    TVtaDB::TOptions options;
+    options.SemaphorePath = local.File("VANTORA.LOK");
+    {
+      TVtaDB db(name, 1252, options);
+      int32_t pos = 0;
+      for (uint32_t i = 1; i <= 10; ++i) ASSERT_TRUE(db.Insert(pos, Respondent("R", "x", 1, i)));
+      ASSERT_TRUE(db.Delete(3));
+      ASSERT_TRUE(db.Delete(7));
+    }
+    std::string before;
+    {
+      std::fstream f(local.File("DATABASE.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(c.Slot * 1024);
+      for (int b = 0; b < 4; ++b) f.put(static_cast<char>(c.Header >> (8 * b) & 0xFF));
+      if (c.DamageBody) {
+        f.seekp(c.Slot * 1024 + RecOffset::kLastName);
+        f.put('Q');
+      }
+    }
+    before = local.Read("DATABASE.DAT");
+    if (c.RemoveIndex) ASSERT_EQ(::unlink(local.File("DATABASE.IX").c_str()), 0);
+
+    TVtaDB db(name, 1252, options);
+    db.Reindex();
+    ASSERT_TRUE(db.IsOpen());
+    const std::string after = local.Read("DATABASE.DAT");
+    EXPECT_EQ(after.size(), before.size()) << "the data file keeps its length";
+    const TRecID damaged{7, static_cast<uint32_t>(c.Slot)};
+    int32_t pos = 0;
+    TRecImage image;
+    EXPECT_EQ(db.LoadByID(pos, image, damaged), c.KeptAsRecord);
+    const TVtaDB::TRepairReport& repair = db.LastRepair();
+    const bool wasRecord = c.Slot != 3 && c.Slot != 7;
+    // Found: the eight records that were there; indexed: all but a set-aside one.
+    EXPECT_EQ(db.UsedAtRekey(), 8);
+    EXPECT_EQ(db.RekeyCount(), c.SetAside ? 7 : 8);
+    ASSERT_EQ(repair.SetAside.size(), c.SetAside ? 1u : 0u);
+    if (c.SetAside) {
+      EXPECT_EQ(repair.SetAside[0].ID, damaged);
+      ASSERT_FALSE(repair.SideFile.empty());
+      std::ifstream side(repair.SideFile, std::ios::binary);
+      const std::string saved((std::istreambuf_iterator<char>(side)), {});
+      EXPECT_EQ(saved, before.substr(static_cast<std::size_t>(c.Slot) * 1024, 1024));
+    } else {
+      EXPECT_TRUE(repair.SideFile.empty());
+    }
+    EXPECT_EQ(repair.TakenBack.size(), c.KeptAsRecord && wasRecord ? 1u : 0u);
+    for (uint32_t deleted : {3u, 7u})
+      EXPECT_FALSE(db.LoadByID(pos, image, TRecID{7, deleted})) << "deleted " << deleted;
+    ExpectClean(db);
+    // New records go to free slots, never over a record that was taken back.
+    for (int i = 0; i < 3; ++i) {
+      int32_t added = 0;
+      ASSERT_TRUE(db.Insert(added, Respondent("New", "y", 1, 100 + i)));
+      if (c.KeptAsRecord) EXPECT_NE(added, c.Slot);
+    }
+    if (c.KeptAsRecord) EXPECT_TRUE(db.LoadByID(pos, image, damaged));
+    ExpectClean(db);
+  }
+}
+
+TEST_F(TDbFixture, ReindexRewritesALostDataHeaderOnlyOverWholeSlots) {
+  {
+    auto db = Open();
+    int32_t pos = 0;
+    for (uint32_t i = 1; i <= 6; ++i) ASSERT_TRUE(db->Insert(pos, Respondent("R", "x", 1, i)));
+  }
+  const auto zeroHeader = [&] {
+    std::fstream f(dir.File("DATABASE.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+    const std::string zeros(1024, '\0');
+    f.write(zeros.data(), 1024);
+  };
+  zeroHeader();
+  {
+    auto db = Open();
+    EXPECT_NE(db->OpenError(), 0);
+    db->Reindex();
+    EXPECT_TRUE(db->LastRepair().HeaderRewritten);
+    EXPECT_EQ(db->RekeyCount(), 6);
+    ExpectClean(*db);
+  }
+  // Not whole slots: nothing to rewrite the header from, and nothing changed.
+  zeroHeader();
+  { std::ofstream(dir.File("DATABASE.DAT"), std::ios::app | std::ios::binary) << "xyz"; }
+  const std::string before = dir.Read("DATABASE.DAT");
+  auto db = Open();
+  try {
+    db->Reindex();
+    FAIL() << "rebuilt a data file without a header";
+  } catch (const store::EVtaDbException& e) {
+    EXPECT_NE(std::string(e.what()).find("10215"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(dir.Read("DATABASE.DAT").size(), before.size());
+}
+
+TEST_F(TDbFixture, AStaleIdentityFileNeverGivesAnIdentityTheDatabaseHolds) {
+  auto db = Open();
+  int32_t pos = 0;
+  std::set<std::string> stored;
+  for (int i = 0; i < 70; ++i) {
+    TRecImage r = Respondent("R", "x");
+    ASSERT_TRUE(db->InsertImage(pos, r));
+    stored.insert(r.RecID().KeyText());
+  }
+  db.reset();
+  // The identity file restored from an older copy: back to the first block.
+  const std::string rid = dir.Read("DATABASE.RID");
+  std::string stale = rid;
+  stale[4] = 1;
+  stale[5] = stale[6] = stale[7] = 0;
+  dir.Write("DATABASE.RID", stale);
+  db = Open();
+  for (int i = 0; i < 5; ++i) {
+    TRecImage r = Respondent("New", "y");
+    ASSERT_TRUE(db->InsertImage(pos, r)) << db->LastErrorText();
+    EXPECT_FALSE(stored.contains(r.RecID().KeyText())) << r.RecID().KeyText();
+    stored.insert(r.RecID().KeyText());
+  }
+  ExpectClean(*db);
+  db.reset();
+  // The file moved on past the numbers in use.
+  const std::string now = dir.Read("DATABASE.RID");
+  const auto serial = static_cast<uint32_t>(static_cast<uint8_t>(now[4]) |
+                                            static_cast<uint8_t>(now[5]) << 8);
+  EXPECT_GT(serial, 70u);
+}
+
 // ---- iterators, cache, marks ----
 
 TEST_F(TDbFixture, IteratorsAndTheCacheWindow) {
