@@ -419,7 +419,13 @@ void TCompress::ExpandArchive(std::string_view archive,
     p.Method = *method;
     CheckKey(archive.substr(p.Entry->DataOffset, p.Entry->CodedSize), p.Entry->Checksum,
              p.Entry->Locked());
-    target.Check(p.Relative);
+    try {
+      target.Check(p.Relative);
+    } catch (const std::exception& e) {
+      throw ECompressError(TCompressFault::General, "Cannot extract " + ToDiskName(p.Entry->Name) +
+                                                        ": " + e.what() +
+                                                        " -- nothing was changed");
+    }
     total += p.Entry->Size;
   }
   if (total > kMaxExtractTotal) {

@@ -161,7 +161,7 @@ TFileDescriptor Walk(const TExtractTarget& target, int rootFd, const TSplit& s,
       struct stat st {};
       if (::fstatat(current.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode)) {
-          Refuse(shown + " is a symbolic link; nothing is written through a link");
+          Refuse(shown + " is a symbolic link, and nothing is written through one");
         }
         if (!S_ISDIR(st.st_mode)) Refuse(shown + " is a file where a folder is needed");
       }

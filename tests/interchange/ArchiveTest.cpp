@@ -7,12 +7,17 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CompressTestData.h"
 #include "interchange/Compress.h"
+#include "platform/AtomicFile.h"
 #include "support/Python.h"
 #include "support/TempDir.h"
 
@@ -280,6 +285,225 @@ TEST(Archive, DatesBefore1980AreClamped) {
   c.TargetPath = dir.File("src");
   c.CompressFiles(dir.File("o.arc"), {file}, TMethod::Stored);
   EXPECT_EQ(c.ListArchive(dir.File("o.arc"))[0].DosDateTime, (1u << 5 | 1u) << 16);
+}
+
+namespace extracttest {
+
+namespace fs = std::filesystem;
+
+// Every file below `root`, as "relative path=content" lines (links shown as
+// "-> target"), sorted: what a test compares before and after a job. Mid-job,
+// the job's own temporary files can be left out.
+std::string Snapshot(const std::string& root, bool withTemporary = true) {
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string rel = fs::relative(it->path(), root).string();
+    if (!withTemporary && rel.find(".tmp-") != std::string::npos) continue;
+    if (it->is_symlink()) {
+      lines.push_back(rel + " -> " + fs::read_symlink(it->path()).string());
+      it.disable_recursion_pending();
+    } else if (it->is_directory()) {
+      lines.push_back(rel + "/");
+    } else {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      lines.push_back(rel + "=" + content.str());
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+bool HasTemporaryFile(const std::string& root) {
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace extracttest
+
+// A forced extract that fails anywhere (a target that cannot be replaced, a
+// full disk or a size limit on any entry, damaged data in the last entry)
+// leaves every existing file byte for byte as it was, and no temporary file.
+TEST(Archive, FailedForcedExtractChangesNothing) {
+  testsupport::TTempDir dir;
+  dir.Write("src/a.txt", "new A");
+  dir.Write("src/sub/b.txt", compresstest::RealText(30000));
+  dir.Write("src/z.bin", compresstest::RandomBytes(200000));
+  TCompress c;
+  c.TargetPath = dir.File("src");
+  c.CompressFiles(dir.File("g.arc"),
+                  {dir.File("src/a.txt"), dir.File("src/sub/b.txt"), dir.File("src/z.bin")},
+                  TMethod::Lh5);
+  std::string damaged = dir.Read("g.arc");
+  damaged[damaged.size() - 100] ^= 0x55;  // inside the last entry's data
+  dir.Write("d.arc", damaged);
+
+  const struct {
+    const char* Name;
+    const char* Archive;
+    const char* Prepare;  // a folder made in place of this target, if any
+    const char* FaultOn;  // a target whose write fails, if any
+    int Errno;
+    const char* Message;
+  } cases[] = {
+      {"folder_in_place_of_a_file", "g.arc", "sub/b.txt", "", 0, "is a folder"},
+      {"disk_full_on_the_last_entry", "g.arc", "", "z.bin", ENOSPC,
+       "Not enough disk space to expand z.bin"},
+      {"size_limit_on_the_second_entry", "g.arc", "", "b.txt", EFBIG, "Cannot extract sub\\b.txt"},
+      {"damaged_last_entry", "d.arc", "", "", 0, "Cannot extract z.bin"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    testsupport::TTempDir out;
+    out.Write("a.txt", "my own A");
+    out.Write("z.bin", "my own Z");
+    out.Write("keep/other.txt", "untouched");
+    if (*k.Prepare != '\0') fs::create_directories(out.File(k.Prepare));
+    const std::string before = extracttest::Snapshot(out.Path());
+    if (*k.FaultOn != '\0') {
+      const std::string suffix = std::string("/") + k.FaultOn;
+      platform::SetWriteFaultForTesting([suffix, err = k.Errno](const std::string& path) {
+        const bool hit = path.size() >= suffix.size() &&
+                         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return hit ? err : 0;
+      });
+    }
+    TCompress x;
+    x.TargetPath = out.Path();
+    x.MakeDirectories = true;
+    x.OverwriteFiles = true;
+    const std::string error = ErrorOf([&] { x.ExpandFiles(dir.File(k.Archive)); });
+    platform::SetWriteFaultForTesting({});
+    EXPECT_NE(error.find(k.Message), std::string::npos) << error;
+    EXPECT_NE(error.find("nothing was changed"), std::string::npos) << error;
+    EXPECT_EQ(extracttest::Snapshot(out.Path()), before);
+    EXPECT_FALSE(extracttest::HasTemporaryFile(out.Path()));
+  }
+}
+
+// Files already put in place are taken back when a later one cannot be: a
+// replaced file gets its old content again, a new one is removed. The later
+// target is spoiled while the job runs (from the progress callback), as
+// another program could.
+TEST(Archive, FailureWhilePlacingFilesPutsBackWhatWasReplaced) {
+  testsupport::TTempDir dir;
+  dir.Write("src/a.txt", "new A");
+  dir.Write("src/b.txt", "new B");
+  dir.Write("src/z.bin", compresstest::RealText(300000));  // long enough to report progress
+  TCompress c;
+  c.TargetPath = dir.File("src");
+  c.CompressFiles(dir.File("g.arc"),
+                  {dir.File("src/a.txt"), dir.File("src/b.txt"), dir.File("src/z.bin")},
+                  TMethod::Lh5);
+  const struct {
+    const char* Name;
+    bool Overwrite;
+    bool MakeFolder;  // else a file appears at z.bin
+    const char* Message;
+  } cases[] = {
+      {"forced_and_a_folder_appears", true, true, "is a folder"},
+      {"not_forced_and_a_file_appears", false, false, "already exists"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    testsupport::TTempDir out;
+    if (k.Overwrite) out.Write("a.txt", "my own A");
+    out.Write("keep.txt", "untouched");
+    TCompress x;
+    x.TargetPath = out.Path();
+    x.MakeDirectories = true;
+    x.OverwriteFiles = k.Overwrite;
+    bool spoiled = false;
+    std::string expected;
+    x.OnProgress = [&](int percent) {
+      if (!spoiled && percent > 5 && percent < 100) {
+        spoiled = true;
+        if (k.MakeFolder) {
+          fs::create_directory(out.File("z.bin"));
+        } else {
+          out.Write("z.bin", "someone else's");
+        }
+        expected = extracttest::Snapshot(out.Path(), /*withTemporary=*/false);
+      }
+      return 0;
+    };
+    const std::string error = ErrorOf([&] { x.ExpandFiles(dir.File("g.arc")); });
+    ASSERT_TRUE(spoiled);
+    EXPECT_NE(error.find(k.Message), std::string::npos) << error;
+    EXPECT_NE(error.find("nothing was changed"), std::string::npos) << error;
+    EXPECT_EQ(extracttest::Snapshot(out.Path()), expected);
+    EXPECT_FALSE(extracttest::HasTemporaryFile(out.Path()));
+  }
+}
+
+// A folder below the target that is a symbolic link is never written
+// through, and a target that is a link is not replaced, even with
+// overwriting on; the job is refused before anything is written.
+TEST(Archive, NothingIsWrittenThroughALinkBelowTheTarget) {
+  const struct {
+    const char* Name;
+    const char* Entry;  // stored name
+    const char* Link;   // made below the target, pointing to ../outside[/victim]
+    const char* LinkTo;
+  } cases[] = {
+      {"linked_folder", "System\\LANG.US", "System", "../outside"},
+      {"linked_folder_deeper", "a\\b\\c.txt", "a/b", "../../outside"},
+      {"linked_file", "victim.txt", "victim.txt", "../outside/victim.txt"},
+      {"dangling_linked_file", "new.txt", "new.txt", "../outside/new.txt"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    testsupport::TTempDir dir;
+    dir.Write("x.arc", HandMadeArchive({{"first.txt", "one"}, {k.Entry, "payload"}}));
+    dir.Write("outside/victim.txt", "the victim's own text");
+    fs::create_directories(dir.File("out/a"));
+    fs::create_symlink(k.LinkTo, dir.File(std::string("out/") + k.Link));
+    const std::string outside = extracttest::Snapshot(dir.File("outside"));
+    const std::string target = extracttest::Snapshot(dir.File("out"));
+    for (bool overwrite : {false, true}) {
+      TCompress x;
+      x.TargetPath = dir.File("out");
+      x.MakeDirectories = true;
+      x.OverwriteFiles = overwrite;
+      const std::string error = ErrorOf([&] { x.ExpandFiles(dir.File("x.arc")); });
+      EXPECT_NE(error.find("is a symbolic link"), std::string::npos) << error;
+      EXPECT_NE(error.find(std::string(k.Link) + " is a"), std::string::npos) << error;
+      EXPECT_NE(error.find(std::string("Cannot extract ") + k.Entry), std::string::npos) << error;
+      EXPECT_EQ(extracttest::Snapshot(dir.File("outside")), outside);
+      EXPECT_EQ(extracttest::Snapshot(dir.File("out")), target);
+    }
+  }
+}
+
+// Entries that announce more in all than an archive can hold are refused
+// before anything is decoded or written.
+TEST(Archive, TotalAnnouncedSizeIsBounded) {
+  std::string archive;
+  Compress::TStreamHeader h;
+  h.ArchiveType = Compress::kArchiveMulti;
+  archive = Compress::WriteHeader(h);
+  for (int i = 0; i < 5; ++i) {
+    Compress::TArchiveEntry e;
+    e.Name = "big" + std::to_string(i) + ".bin";
+    e.Size = 1u << 30;
+    e.MethodNumber = 1;
+    const std::string coded = "\x00\x94\xff";
+    e.CodedSize = static_cast<uint32_t>(coded.size());
+    archive += Compress::WriteEntryRecord(e) + coded;
+  }
+  testsupport::TTempDir dir;
+  TCompress x;
+  x.TargetPath = dir.File("out");
+  x.MakeDirectories = true;
+  EXPECT_NE(ErrorOf([&] { x.ExpandArchive(archive); }).find("more than an archive can hold"),
+            std::string::npos);
+  EXPECT_FALSE(dir.Exists("out"));
 }
 
 }  // namespace

@@ -129,6 +129,44 @@ TEST(Coders, AnnouncedSizeIsNotTrusted) {
   }
 }
 
+// Decoding to a sink gives the same bytes as decoding whole, across many
+// pieces (copies reach back over the piece boundaries), and damage still
+// fails; no piece is empty or much larger than kSinkPiece.
+TEST(Coders, SinkDecodingMatchesWholeDecoding) {
+  using TSinkDecoder = void (*)(std::string_view, std::size_t, const Compress::TCoderSink&,
+                                const Compress::TCoderProgress&);
+  const TSinkDecoder sinkDecoders[] = {&Compress::Rle::Decode, &Compress::Lzhuf::Decode,
+                                       &Compress::Lh5::Decode};
+  std::string input = compresstest::RealText(1500000) + std::string(2500000, '\0') +
+                      compresstest::RandomBytes(300000) + MarkerSoup();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const TCoder& coder = kCoders[i];
+    SCOPED_TRACE(coder.Name);
+    std::string coded;
+    coder.Encode(input, coded, std::string::npos, {});
+    std::string whole;
+    coder.Decode(coded, input.size(), whole, {});
+    std::string streamed;
+    std::size_t pieces = 0;
+    bool badPiece = false;
+    sinkDecoders[i](coded, input.size(),
+                    [&](std::string_view piece) {
+                      ++pieces;
+                      badPiece =
+                          badPiece || piece.empty() || piece.size() > Compress::kSinkPiece + 65536;
+                      streamed.append(piece);
+                    },
+                    {});
+    EXPECT_TRUE(streamed == whole);
+    EXPECT_TRUE(streamed == input);
+    EXPECT_GT(pieces, 3u);
+    EXPECT_FALSE(badPiece);
+    EXPECT_THROW(sinkDecoders[i](std::string_view(coded).substr(0, coded.size() / 2), input.size(),
+                                 [](std::string_view) {}, {}),
+                 ECompressError);
+  }
+}
+
 TEST(Rle, VectorsOfTheFormat) {
   const struct {
     const char* Name;
