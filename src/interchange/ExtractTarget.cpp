@@ -125,9 +125,11 @@ int TExtractTarget::OpenRoot(bool create) {
     d = parent;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::mkdir(it->c_str(), 0777) != 0)
+    if (::mkdir(it->c_str(), 0777) == 0) {
+      createdRoots_.push_back(*it);
+    } else if (errno != EEXIST) {  // made by someone else meanwhile: used, not ours to remove
       platform::ThrowOSError(errno, "Cannot create folder " + *it);
-    createdRoots_.push_back(*it);
+    }
   }
   fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) platform::ThrowOSError(errno, "Cannot open folder " + root_);

@@ -1,8 +1,14 @@
 // vantora-cli pack, unpack and archive run as real processes; archive list's
-// JSON is read by Python's json module.
+// JSON is read by Python's json module. Size limits are set by /bin/sh's
+// ulimit, and two extracts at once and the memory a process used are run and
+// measured by Python.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,9 +122,9 @@ TEST(CompressCli, FailuresSayWhyAndWriteNothing) {
        "Compressed data ends early -- data may be truncated"},
       {"not_a_stream",
        {"unpack", dir.File("junk.spk"), dir.File("out")},
-       1,
+       2,
        "Can't recognize compressed file header"},
-      {"missing_input", {"unpack", dir.File("none.spk"), dir.File("out")}, 1, "no such file"},
+      {"missing_input", {"unpack", dir.File("none.spk"), dir.File("out")}, 2, "no such file"},
       {"bad_method",
        {"pack", "--method", "3", dir.File("in.txt"), dir.File("out")},
        2,
@@ -192,6 +198,258 @@ for e in d['entries']:
       RunCli({"archive", "extract", "--key", "2147483648", dir.File("k.arc"), dir.File("k")}).Code,
       0);
   EXPECT_EQ(dir.Read("k/Users/Ann/OPTIONS.INI"), "[Main]\nA=1\n");
+}
+
+// Bytes that do not compress.
+std::string RandomText(std::size_t size) {
+  std::string s(size, '\0');
+  uint32_t x = 12345;
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return s;
+}
+
+// Every entry below `root`, files with their content, sorted.
+std::string Listing(const std::string& root) {
+  std::vector<std::string> lines;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    std::string line = std::filesystem::relative(e.path(), root).string();
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      line += "=" + content.str();
+    }
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// Under a file-size limit the second entry cannot be written: a forced
+// extract keeps the user's own file, a plain one into an empty folder leaves
+// it empty, and neither leaves a temporary file.
+TEST(CompressCli, ExtractUnderAFileSizeLimitChangesNothing) {
+  testsupport::TTempDir dir;
+  dir.Write("arc/a.txt", "new A\n");
+  dir.Write("arc/big.bin", RandomText(300000));
+  ASSERT_EQ(RunCli({"archive", "create", "x.arc", "a.txt", "big.bin"}, dir.File("arc")).Code, 0);
+  dir.Write("out/a.txt", "my own text\n");
+  std::filesystem::create_directory(dir.File("empty"));
+  const struct {
+    const char* Name;
+    std::vector<std::string> Options;
+    const char* Folder;
+    std::string Before;
+  } cases[] = {
+      {"forced", {"--force"}, "out", "a.txt=my own text\n\n"},
+      {"into_an_empty_folder", {}, "empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> argv{"/bin/sh",    "-c",      "ulimit -f 100; exec \"$0\" \"$@\"",
+                                  VTA_CLI_PATH, "archive", "extract"};
+    argv.insert(argv.end(), c.Options.begin(), c.Options.end());
+    argv.push_back(dir.File("arc/x.arc"));
+    argv.push_back(dir.File(c.Folder));
+    const testsupport::TProgramRun r = testsupport::RunProgram(argv);
+    EXPECT_EQ(r.Code, 1) << r.Err;
+    EXPECT_NE(r.Err.find("Cannot extract big.bin"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("nothing was changed"), std::string::npos) << r.Err;
+    EXPECT_EQ(Listing(dir.File(c.Folder)), c.Before);
+  }
+}
+
+// A folder below the target that is a link to elsewhere is refused, and so
+// is a target file that is a link; nothing is written on either side.
+TEST(CompressCli, ExtractNeverWritesThroughALink) {
+  testsupport::TTempDir dir;
+  dir.Write("s2/System/LANG.US", "payload\n");
+  dir.Write("s2/notes.txt", "new notes\n");
+  ASSERT_EQ(RunCli({"archive", "create", "--base", dir.File("s2"), dir.File("y.arc"),
+                    dir.File("s2/System/LANG.US")})
+                .Code,
+            0);
+  ASSERT_EQ(RunCli({"archive", "create", "--base", dir.File("s2"), dir.File("n.arc"),
+                    dir.File("s2/notes.txt")})
+                .Code,
+            0);
+  std::filesystem::create_directories(dir.File("d2"));
+  std::filesystem::create_directories(dir.File("outside"));
+  dir.Write("outside/notes.txt", "the owner's notes\n");
+  std::filesystem::create_directory_symlink("../outside", dir.File("d2/System"));
+  std::filesystem::create_symlink("../outside/notes.txt", dir.File("d2/notes.txt"));
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Link;
+  } cases[] = {
+      {"linked_folder", {"archive", "extract", dir.File("y.arc"), dir.File("d2")}, "d2/System"},
+      {"linked_file_forced",
+       {"archive", "extract", "--force", dir.File("n.arc"), dir.File("d2")},
+       "d2/notes.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TCliRun r = RunCli(c.Args);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find(std::string(c.Link) + " is a symbolic link"), std::string::npos) << r.Err;
+    EXPECT_EQ(Listing(dir.File("outside")), "notes.txt=the owner's notes\n\n");
+  }
+}
+
+// Unusable input is exit code 2 and names the file; an existing OUT of
+// archive create that is not an archive is left alone.
+TEST(CompressCli, UnusableInputIsExitCode2AndNamesTheFile) {
+  testsupport::TTempDir dir;
+  dir.Write("text.txt", "plain text, not compressed\n");
+  dir.Write("a/in.txt", "data");
+  ASSERT_EQ(RunCli({"pack", dir.File("a/in.txt"), dir.File("s.spk")}).Code, 0);
+  ASSERT_EQ(RunCli({"archive", "create", "--base", dir.File("a"), dir.File("x.arc"),
+                    dir.File("a/in.txt")})
+                .Code,
+            0);
+  const std::string none = dir.File("none");
+  const std::string folder = dir.File("a");
+  const std::string text = dir.File("text.txt");
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Names;   // the file the message must name
+    const char* Saying;  // and what it must say
+  } cases[] = {
+      {"pack_missing", {"pack", none, dir.File("o")}, none, "no such file"},
+      {"pack_folder", {"pack", folder, dir.File("o")}, folder, "is a folder"},
+      {"pack_device", {"pack", "/dev/zero", dir.File("o")}, "/dev/zero", "not a regular file"},
+      {"unpack_missing", {"unpack", none, dir.File("o")}, none, "no such file"},
+      {"unpack_folder", {"unpack", folder, dir.File("o")}, folder, "is a folder"},
+      {"unpack_not_a_stream", {"unpack", text, dir.File("o")}, text, "not a compressed file"},
+      {"unpack_an_archive",
+       {"unpack", dir.File("x.arc"), dir.File("o")},
+       dir.File("x.arc"),
+       "is an archive"},
+      {"list_missing", {"archive", "list", none}, none, "no such file"},
+      {"list_folder", {"archive", "list", folder}, folder, "is a folder"},
+      {"list_not_a_stream", {"archive", "list", text}, text, "not a compressed file"},
+      {"list_a_stream",
+       {"archive", "list", dir.File("s.spk")},
+       dir.File("s.spk"),
+       "single compressed stream, not an archive"},
+      {"extract_missing", {"archive", "extract", none, dir.File("o")}, none, "no such file"},
+      {"extract_not_a_stream",
+       {"archive", "extract", text, dir.File("o")},
+       text,
+       "not a compressed file"},
+      {"extract_into_a_file",
+       {"archive", "extract", dir.File("x.arc"), text},
+       text,
+       "is not a folder"},
+      {"create_missing_file", {"archive", "create", dir.File("o"), none}, none, "no such file"},
+      {"create_over_text",
+       {"archive", "create", text, dir.File("a/in.txt")},
+       text,
+       "not a compressed file"},
+      {"create_over_a_stream",
+       {"archive", "create", dir.File("s.spk"), dir.File("a/in.txt")},
+       dir.File("s.spk"),
+       "not an archive"},
+  };
+  const std::string streamBefore = dir.Read("s.spk");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TCliRun r = RunCli(c.Args);
+    EXPECT_EQ(r.Code, 2) << r.Err;
+    EXPECT_NE(r.Err.find(c.Names), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(c.Saying), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("caMulti"), std::string::npos) << r.Err;
+    EXPECT_FALSE(dir.Exists("o"));
+  }
+  EXPECT_EQ(dir.Read("text.txt"), "plain text, not compressed\n");
+  EXPECT_EQ(dir.Read("s.spk"), streamBefore);
+}
+
+// Two extracts into one folder without --force, started together: one may
+// win, the other fails and changes nothing; never do both succeed.
+TEST(CompressCli, TwoExtractsIntoOneFolderCannotBothSucceed) {
+  testsupport::TTempDir dir;
+  std::vector<std::string> args{"archive", "create", "--method", "0", dir.File("x.arc")};
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    args.push_back(dir.Write("src/" + name, "entry " + std::to_string(i) + "\n"));
+  }
+  args.insert(args.begin() + 4, {"--base", dir.File("src")});
+  ASSERT_EQ(RunCli(args).Code, 0);
+  const std::string result = testsupport::RunPython(R"(
+import os, subprocess, sys
+cli, arc, base = sys.argv[1:4]
+for round in range(6):
+    out = os.path.join(base, 'out%d' % round)
+    runs = [subprocess.Popen([cli, 'archive', 'extract', arc, out], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL) for _ in range(2)]
+    codes = sorted(p.wait() for p in runs)
+    names = sorted(os.listdir(out))
+    whole = all(open(os.path.join(out, 'f%d.txt' % i)).read() == 'entry %d\n' % i
+                for i in range(60))
+    print(codes, len(names), whole)
+)",
+                                                    {VTA_CLI_PATH, dir.File("x.arc"), dir.Path()});
+  std::istringstream lines(result);
+  std::string line;
+  int rounds = 0;
+  while (std::getline(lines, line)) {
+    ++rounds;
+    EXPECT_EQ(line, "[0, 1] 60 True");
+  }
+  EXPECT_EQ(rounds, 6) << result;
+}
+
+// Entries are decoded and written one small piece at a time: four entries of
+// 64 MB of zeros each (a few hundred KB of run-length data, built by Python)
+// extract whole with a peak resident size far below what holding them would take.
+TEST(CompressCli, ExtractOfAHighlyCompressedArchiveUsesLittleMemory) {
+  testsupport::TTempDir dir;
+  const std::string result = testsupport::RunPython(R"(
+import os, resource, struct, subprocess, sys
+cli, d = sys.argv[1:3]
+size = 64 << 20
+n, rest = divmod(size - 1, 254)
+coded = b'\0' + b'\x94\xff' * n + (b'\x94' + bytes([rest + 1]) if rest else b'')
+entries = b''
+for i in range(4):
+    name = ('z%d.bin' % i).encode()
+    entries += struct.pack('<HIHIIBII', len(name), 0x00210000, 0, size, len(coded), 1,
+                           sum(coded) % 2**32, 0) + name + coded
+header = b'SPIS\x1a' + b'RLE' + struct.pack('<IBII', 4 * size, 1, 0, 0)
+with open(os.path.join(d, 'bomb.arc'), 'wb') as f:
+    f.write(header + entries)
+r = subprocess.run([cli, 'archive', 'extract', os.path.join(d, 'bomb.arc'), os.path.join(d, 'out')],
+                   capture_output=True)
+peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+whole = True
+for i in range(4):
+    p = os.path.join(d, 'out', 'z%d.bin' % i)
+    whole = whole and os.path.getsize(p) == size
+    with open(p, 'rb') as f:
+        while whole:
+            chunk = f.read(1 << 20)
+            if not chunk:
+                break
+            whole = chunk.count(0) == len(chunk)
+print(r.returncode, whole, peak_mb)
+)",
+                                                    {VTA_CLI_PATH, dir.Path()});
+  std::istringstream fields(result);
+  int code = -1, peakMb = -1;
+  std::string whole;
+  fields >> code >> whole >> peakMb;
+  EXPECT_EQ(code, 0) << result;
+  EXPECT_EQ(whole, "True") << result;
+  EXPECT_GT(peakMb, 0) << result;
+  EXPECT_LT(peakMb, 128) << result;  // all four held at once would be over 256
 }
 
 }  // namespace

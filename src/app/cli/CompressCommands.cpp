@@ -1,7 +1,11 @@
 #include "app/cli/CompressCommands.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -29,7 +33,6 @@ struct TOptions {
   bool Force = false;
   std::vector<std::string> Positional;
 };
-
 
 uint32_t ParseKey(const std::string& text) {
   if (text == "report") return Compress::kReportTextKey;
@@ -92,18 +95,62 @@ TOptions ParseOptions(const std::vector<std::string>& args,
   return o;
 }
 
-std::string ReadInput(const std::string& path) {
-  std::optional<std::string> bytes = platform::ReadWholeFile(path);
-  if (!bytes) throw std::runtime_error(path + ": no such file");
-  return std::move(*bytes);
+// Input limits, checked before anything is read. A stream's data is expanded
+// in memory and can be at most kMaxExpandSize, so a larger file can neither
+// be packed usefully nor be a stream of ours (whose coded form is never larger
+// than its data). Archives are read whole; 2 GB is far above any backup.
+constexpr std::size_t kMaxPackInput = Compress::kMaxExpandSize;
+constexpr std::size_t kMaxStreamFile = Compress::kMaxExpandSize + Compress::kHeaderSize;
+constexpr std::size_t kMaxArchiveFile = std::size_t{2} << 30;
+
+enum class TWanted { Stream, Archive };
+
+// The header of `bytes`, read from `path`; a file that is not what the verb
+// takes is unusable input and says so in plain words.
+Compress::TStreamHeader HeaderOf(const std::string& path, std::string_view bytes, TWanted wanted) {
+  if (bytes.size() < Compress::kHeaderSize || !Compress::HasSignature(bytes)) {
+    throw EUsage(path + " is not a compressed file of this program (" + Compress::kMsgBadHeader +
+                 ")");
+  }
+  Compress::TStreamHeader header;
+  try {
+    header = Compress::ReadHeader(bytes);
+  } catch (const Compress::ECompressError& e) {
+    throw EUsage(path + ": " + e.what());
+  }
+  if (wanted == TWanted::Archive && header.ArchiveType != Compress::kArchiveMulti) {
+    throw EUsage(path + " is a single compressed stream, not an archive (use unpack)");
+  }
+  if (wanted == TWanted::Stream && header.ArchiveType == Compress::kArchiveMulti) {
+    throw EUsage(path + " is an archive, not a single stream (use archive list or extract)");
+  }
+  return header;
 }
 
+// Every file to be stored must be a readable regular file of at most the size
+// a stream can hold; checked before the archive is touched.
+void CheckFilesToStore(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    struct stat info {};
+    if (file.empty()) throw EUsage("an empty file name was given");
+    if (::stat(file.c_str(), &info) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) throw EUsage(file + ": no such file");
+      throw EUsage("Cannot open " + file + ": " + std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode)) throw EUsage(file + " is a folder, not a file");
+    if (!S_ISREG(info.st_mode)) throw EUsage(file + " is not a regular file");
+    if (static_cast<unsigned long long>(info.st_size) > kMaxPackInput) {
+      throw EUsage(file + " is too large (" + std::to_string(info.st_size) + " bytes, at most " +
+                   std::to_string(kMaxPackInput) + ")");
+    }
+  }
+}
 
 int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     const TOptions o = ParseOptions(args, {"--method", "--key"});
     if (o.Positional.size() != 2) throw EUsage("pack takes IN OUT");
-    const std::string data = ReadInput(o.Positional[0]);
+    const std::string data = ReadInputFile(o.Positional[0], kMaxPackInput);
     TCompress compress;
     compress.Key = o.Key.value_or(0);
     std::string packed;
@@ -119,8 +166,8 @@ int Unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream
   return Guarded(err, [&] {
     const TOptions o = ParseOptions(args, {"--key"});
     if (o.Positional.size() != 2) throw EUsage("unpack takes IN OUT");
-    const std::string packed = ReadInput(o.Positional[0]);
-    const Compress::TStreamHeader header = Compress::ReadHeader(packed);
+    const std::string packed = ReadInputFile(o.Positional[0], kMaxStreamFile);
+    const Compress::TStreamHeader header = HeaderOf(o.Positional[0], packed, TWanted::Stream);
     TCompress compress;
     compress.Key = o.Key.value_or(0);
     const std::string data =
@@ -139,6 +186,18 @@ int ArchiveCreate(const std::vector<std::string>& args, std::ostream& out, std::
     compress.Key = o.Key.value_or(0);
     compress.TargetPath = o.Base.value_or("");
     const std::vector<std::string> files(o.Positional.begin() + 1, o.Positional.end());
+    CheckFilesToStore(files);
+    // An existing OUT is updated, so it must be an archive; anything else is
+    // left alone.
+    struct stat info {};
+    if (::lstat(o.Positional[0].c_str(), &info) == 0) {
+      const std::string old = ReadInputFile(o.Positional[0], kMaxArchiveFile);
+      try {
+        HeaderOf(o.Positional[0], old, TWanted::Archive);
+      } catch (const EUsage& e) {
+        throw EUsage(std::string(e.what()) + "; it exists and was left as it is");
+      }
+    }
     compress.CompressFiles(o.Positional[0], files, o.Method.value_or(TMethod::Lh5));
     out << o.Positional[0] << ": " << compress.ListArchive(o.Positional[0]).size() << " entries\n";
     return kExitOk;
@@ -153,10 +212,15 @@ std::string DosDateText(uint32_t v) {
   return text;
 }
 
-int ArchiveList(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  TCompress compress;
-  const std::string archive = ReadInput(args[0]);
-  const Compress::TStreamHeader header = Compress::ReadHeader(archive);
+int ListEntries(const std::vector<std::string>& args, std::ostream& out);
+
+int ArchiveList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Guarded(err, [&] { return ListEntries(args, out); });
+}
+
+int ListEntries(const std::vector<std::string>& args, std::ostream& out) {
+  const std::string archive = ReadInputFile(args[0], kMaxArchiveFile);
+  const Compress::TStreamHeader header = HeaderOf(args[0], archive, TWanted::Archive);
   const std::vector<Compress::TArchiveEntry> entries = Compress::ReadEntries(archive);
   TJsonWriter json(out);
   json.BeginObject();
@@ -205,8 +269,14 @@ int ArchiveExtract(const std::vector<std::string>& args, std::ostream& out, std:
     compress.TargetPath = o.Positional[1];
     compress.MakeDirectories = true;
     compress.OverwriteFiles = o.Force;
-    compress.ExpandFiles(o.Positional[0]);
-    out << o.Positional[1] << ": " << compress.ListArchive(o.Positional[0]).size() << " entries\n";
+    const std::string archive = ReadInputFile(o.Positional[0], kMaxArchiveFile);
+    HeaderOf(o.Positional[0], archive, TWanted::Archive);
+    struct stat info {};
+    if (::stat(o.Positional[1].c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+      throw EUsage(o.Positional[1] + " is not a folder");
+    }
+    compress.ExpandArchive(archive);
+    out << o.Positional[1] << ": " << Compress::ReadEntries(archive).size() << " entries\n";
     return kExitOk;
   });
 }

@@ -12,13 +12,27 @@
 //   the others kept).
 // archive list ARCHIVE: the entries as JSON.
 // archive extract [--key K] [--force] ARCHIVE DIR: every entry below DIR,
-//   creating folders; an existing file is replaced only with --force.
+//   creating folders, all or nothing: each entry is decoded straight into a
+//   temporary file beside its target and the files are put in place only when
+//   all are written, so a failure (a full disk, damaged data, a target that
+//   cannot be replaced) leaves DIR as it was. An existing file is replaced
+//   only with --force; without it, a file that appears while the command runs
+//   is not replaced either (of two extracts into one folder, one fails and
+//   changes nothing). Nothing is written through a symbolic link below DIR,
+//   and a target that is a link is refused. The entries' total size must fit
+//   the free space of DIR and what an archive can hold (4 GB).
 //
 // K is a 32-bit number in decimal, 0x hexadecimal or negative decimal (its
-// two's complement), or "report" for the program's key of report text files. A bad option gives exit code 2; a missing or damaged
-// input, a wrong key or a failed write gives one line on standard error and
-// exit code 1. Output files are written under a temporary name and renamed
-// on success, so a failed command leaves nothing behind.
+// two's complement), or "report" for the program's key of report text files.
+// Exit code 2: a bad option, or unusable input: a missing file, a folder or
+// other non-regular file, a file too large (pack: 1 GB of data; unpack: a
+// stream of 1 GB; archives: 2 GB; files to store: 1 GB each), a file that is
+// not a compressed file of this program, a stream where an archive is needed
+// or the reverse, and for archive create an existing OUT that is not an
+// archive (it is left alone). Exit code 1, with one line on standard error:
+// damaged data, a wrong key, a refused or failed write. Output files are
+// written under a temporary name and renamed on success, so a failed command
+// leaves nothing behind.
 
 #include <span>
 
