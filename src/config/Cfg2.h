@@ -88,6 +88,8 @@ class TSectionedConfigFile {
 
  protected:
   explicit TSectionedConfigFile(CfgSections::TSectionList sections);
+  // Every later Save merges under the file's lock (TSectionList::SetMergeOnSave).
+  void SetMergeOnSave(bool merge) { sections_.SetMergeOnSave(merge); }
 
  private:
   CfgSections::TSectionList sections_;

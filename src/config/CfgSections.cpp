@@ -1,8 +1,12 @@
 #include "config/CfgSections.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
+#include "config/CfgFlat.h"
 #include "config/CfgLines.h"
 #include "platform/CodePage.h"
 
@@ -43,6 +47,7 @@ void TSectionList::LoadFromLines(const CfgText::TLines& lines) {
     else if (!sections_.empty())
       sections_.back().Lines.push_back(std::move(line));
   }
+  baseline_ = sections_;
 }
 
 const TSection* TSectionList::Find(std::string_view name) const {
@@ -147,7 +152,88 @@ void TSectionList::GetAllLines(CfgText::TLines& lines) const {
 void TSectionList::Save() {
   if (fileName_.empty()) return;
   readGuard_.CheckSave(fileName_);
+  if (mergeOnSave_) {
+    MergeSave();
+    return;
+  }
   SaveToFile(fileName_);
+  baseline_ = sections_;
+  modified_ = false;
+}
+
+namespace {
+
+const TSection* FindIn(const std::vector<TSection>& sections, std::string_view name) {
+  const platform::TCodePage& ansi = platform::TCodePage::Ansi();
+  for (const TSection& s : sections)
+    if (ansi.SameText(s.Name, name)) return &s;
+  return nullptr;
+}
+
+CfgText::TLines LinesWithoutKeys(const CfgText::TLines& lines) {
+  CfgText::TLines plain;
+  for (const std::string& line : lines)
+    if (!CfgLines::KeyOf(line)) plain.push_back(line);
+  return plain;
+}
+
+// Applies to `disk` what changed from `base` to `mine`.
+void ApplyChanges(const std::vector<TSection>& base, const std::vector<TSection>& mine,
+                  std::vector<TSection>& disk) {
+  for (const TSection& section : mine) {
+    const TSection* before = FindIn(base, section.Name);
+    if (before && before->Lines == section.Lines) continue;  // not changed here
+    TSection* target = const_cast<TSection*>(FindIn(disk, section.Name));
+    if (!target) {
+      disk.push_back(section);
+      continue;
+    }
+    const CfgText::TLines none;
+    const CfgText::TLines& old = before ? before->Lines : none;
+    if (LinesWithoutKeys(old) != LinesWithoutKeys(section.Lines)) {
+      target->Lines = section.Lines;  // a list: its lines belong together
+      continue;
+    }
+    for (const std::string& line : section.Lines) {
+      const std::optional<std::string_view> key = CfgLines::KeyOf(line);
+      if (!key) continue;
+      const std::string_view value = std::string_view(line).substr(key->size() + 1);
+      if (CfgLines::Lookup(old, *key) != value) CfgLines::Assign(target->Lines, *key, value);
+    }
+    for (const std::string& line : old) {
+      const std::optional<std::string_view> key = CfgLines::KeyOf(line);
+      if (key && !CfgLines::Find(section.Lines, *key)) CfgLines::Assign(target->Lines, *key, "");
+    }
+  }
+  for (const TSection& section : base) {
+    if (FindIn(mine, section.Name)) continue;
+    const platform::TCodePage& ansi = platform::TCodePage::Ansi();
+    disk.erase(std::remove_if(disk.begin(), disk.end(),
+                              [&](const TSection& s) { return ansi.SameText(s.Name, section.Name); }),
+               disk.end());
+  }
+}
+
+}  // namespace
+
+void TSectionList::MergeSave() {
+  // The lock file alone: nothing is loaded or saved through it.
+  CfgFlat::TFlatRules rules;
+  rules.WaitForLock = [](int64_t msLeft) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(msLeft, 20)));
+  };
+  CfgFlat::TFlatFile lock(fileName_, true, false, rules, [] {}, [] {});
+  if (!lock.Lock(kMergeLockTimeoutMs)) {
+    throw CfgText::EConfigFileError(CfgFlat::TFlatFile::LockFilePath(fileName_) +
+                                    " is held by another program");
+  }
+  TSectionList disk(fileName_, kSaveExplicitly, rules_);
+  disk.LoadFromLines(CfgText::ReadLines(fileName_));
+  ApplyChanges(baseline_, sections_, disk.sections_);
+  disk.SaveToFile(fileName_);
+  lock.Unlock();
+  sections_ = std::move(disk.sections_);
+  baseline_ = sections_;
   modified_ = false;
 }
 

@@ -89,7 +89,20 @@ class TSectionList {
   TSectionList CloneEmptySection(std::string_view section, int saveMode) const;
 
   // Writes to FileName (nothing when it is empty); Modified = false.
+  // With merging on, see SetMergeOnSave.
   void Save();
+
+  // For a file that several processes share and change (the options): every
+  // Save then takes the file's lock (its ".LOK" file, waiting up to
+  // kMergeLockTimeoutMs), reads the file as it is now, applies to it only what
+  // this object changed since it last loaded or saved (keys set or removed,
+  // sections added or erased; a section of lines without keys is replaced
+  // whole when its lines changed), writes the result as a whole and keeps it
+  // here. What another process saved meanwhile is never overwritten with an
+  // older copy. Throws EConfigFileError when the lock stays taken, and
+  // platform::EOSError when the file cannot be read or written.
+  void SetMergeOnSave(bool merge) { mergeOnSave_ = merge; }
+  static constexpr int kMergeLockTimeoutMs = 5000;
   void SaveToFile(const std::string& path) const;
   void SaveToStream(std::ostream& out) const;
   // Appends the text form (headers and lines) to `lines`.
@@ -105,7 +118,12 @@ class TSectionList {
   TSection& FindOrAppend(std::string_view name);
   void Changed();
 
+  void MergeSave();
+
   std::vector<TSection> sections_;
+  // The sections as last loaded or saved: what Save's merge compares with.
+  std::vector<TSection> baseline_;
+  bool mergeOnSave_ = false;
   std::string fileName_;
   int saveMode_;
   bool modified_ = false;

@@ -72,8 +72,8 @@ TLines TReadGuard::Read(const std::string& path) {
 
 void TReadGuard::CheckSave(const std::string& path) const {
   if (error_.empty()) return;
-  throw EConfigFileError("Not saved: " + path +
-                         " could not be read, and saving would lose its content (" + error_ + ")");
+  throw EConfigFileError(path + " could not be read, and saving would lose its content (" +
+                         error_ + ")");
 }
 
 }  // namespace CfgText

@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/OsError.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedFile.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ constexpr std::string_view kViewPrint = "VIEWPRINT";
 
 TOptions::TOptions(std::string fileName, const TKonst* konst)
     : Cfg2::TSectionedConfigFile(std::move(fileName), CfgSections::kSaveAtDestruction),
-      konst_(konst) {}
+      konst_(konst) {
+  SetMergeOnSave(true);
+}
 
 TOptions::TOptions(const TKonst* konst)
     : Cfg2::TSectionedConfigFile(Cfg2::CreateEmpty, "", CfgSections::kSaveExplicitly),
@@ -42,12 +45,7 @@ std::unique_ptr<Cfg2::TSectionedConfigFile> TOptions::Clone(int saveMode) const 
 
 void TOptions::SaveCreatingFolder() {
   if (FileName().empty()) return;
-  const std::string folder = platform::DirectoryOf(FileName());
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    throw platform::EOSError(ec.value(), "Cannot create the options folder " + folder);
-  }
+  platform::CreateSharedFolders(platform::DirectoryOf(FileName()));
   Save();
 }
 
@@ -70,6 +68,12 @@ TTagId TOptions::Tag() const {
 void TOptions::SetTag(TTagId tag) {
   WriteInteger(kGlobal, "TagSN", tag.SN);
   WriteInteger(kGlobal, "TagRN", tag.RN);
+}
+void TOptions::CopyTagSettings(const TOptions& from) {
+  for (std::string_view key : kTagKeys) {
+    const std::string value = from.ReadString(kGlobal, key, "");
+    if (!value.empty()) WriteString(kGlobal, key, value);
+  }
 }
 bool TOptions::UseAssignedTag() const {
   return ReadBool(kGlobal, "USEASSIGNEDTAG", KonstBool(kDefUseAssignedTag));

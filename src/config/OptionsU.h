@@ -33,9 +33,12 @@ struct TBounds {
 
 class TOptions : public Cfg2::TSectionedConfigFile {
  public:
-  // On a real path; saved at destruction when changed (save mode 2). `konst`
-  // gives the defaults that are factory constants; without it (nullptr) a
-  // boolean constant is true and an integer constant 0.
+  // On a real path; saved at destruction when changed (save mode 2). Every
+  // save, that one and an explicit one, merges under the file's lock: several
+  // processes share the file, and each changes only the keys it changed
+  // (CfgSections::TSectionList::SetMergeOnSave). `konst` gives the defaults
+  // that are factory constants; without it (nullptr) a boolean constant is
+  // true and an integer constant 0.
   TOptions(std::string fileName, const TKonst* konst);
   // No file; never saved.
   explicit TOptions(const TKonst* konst);
@@ -44,7 +47,8 @@ class TOptions : public Cfg2::TSectionedConfigFile {
   std::unique_ptr<TOptions> CloneOptions(int saveMode) const;
   std::unique_ptr<Cfg2::TSectionedConfigFile> Clone(int saveMode) const override;
 
-  // Writes to the file now, creating its folder when it does not exist yet.
+  // Writes to the file now (merged), creating its folder, shared, when it does
+  // not exist yet. Throws on failure; the changes then stay unsaved.
   void SaveCreatingFolder();
 
   // GLOBAL
@@ -52,6 +56,11 @@ class TOptions : public Cfg2::TSectionedConfigFile {
   void SetListDateFormat(std::string_view value);
   TTagId Tag() const;
   void SetTag(TTagId tag);
+  // The keys of GLOBAL that say which tag new records carry (the current tag
+  // and whether an assigned tag is used). A new user's options start from the
+  // station's values of these keys.
+  static constexpr std::string_view kTagKeys[] = {"TagSN", "TagRN", "USEASSIGNEDTAG"};
+  void CopyTagSettings(const TOptions& from);
   bool UseAssignedTag() const;
   void SetUseAssignedTag(bool value);
   std::string ViewProgList() const;

@@ -6,7 +6,9 @@
 
 #include "config/LangTable.h"
 #include "platform/OsError.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedFile.h"
 
 namespace {
 
@@ -93,11 +95,21 @@ void TSettings::ReopenOptionsForUser(uint32_t sn, uint32_t rn, bool builtIn) {
   const std::string path = config_->Resolve(UserOptionsSpelling(sn, rn, builtIn));
   // The user's folder may not exist yet; without it the options could never
   // be saved at exit.
-  const std::string folder = platform::DirectoryOf(path);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) throw platform::EOSError(ec.value(), "Cannot create the options folder " + folder);
+  platform::CreateSharedFolders(platform::DirectoryOf(path));
+  bool fresh = false;
+  try {
+    fresh = !platform::ReadWholeFile(path).has_value();
+  } catch (const std::exception&) {
+    // There is a file; that it cannot be read is told when it is opened.
+  }
   OpenOptions(path);
+  if (fresh) {
+    // A user's first options take the station's tag settings, so that the
+    // records the user enters carry the current tag as before.
+    const TOptions station(config_->Resolve(config_->FilePath(14)), konst_.get());
+    options_->CopyTagSettings(station);
+    workingOptions_->CopyTagSettings(station);
+  }
   if (hooks_.LoadPrograms) hooks_.LoadPrograms(*this);
   SeedOptions();
 }

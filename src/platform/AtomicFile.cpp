@@ -10,6 +10,7 @@
 #include "platform/FileLock.h"
 #include "platform/OsError.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedFile.h"
 
 namespace platform {
 namespace {
@@ -66,7 +67,30 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return contents;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view contents) {
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  // As the system's own limit on links in a path: a loop ends as ELOOP.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 256) + 1, '\0');
+    for (;;) {
+      const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+      if (n < 0) ThrowOSError(errno, "Cannot read the link " + current);
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    current = target.starts_with('/') ? target : JoinPath(DirectoryOf(current), target);
+  }
+  ThrowOSError(ELOOP, "Too many symbolic links in " + path);
+}
+
+void WriteFileAtomic(const std::string& linkPath, std::string_view contents) {
+  // A link stays a link: its target is replaced, the temporary file beside it.
+  const std::string path = FollowLinks(linkPath);
   const std::string folder = DirectoryOf(path);
   std::string temp = path + ".tmp-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -80,13 +104,16 @@ void WriteFileAtomic(const std::string& path, std::string_view contents) {
   };
 
   struct stat existing {};
-  const mode_t mode = stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777
+  const bool existed = stat(path.c_str(), &existing) == 0;
+  const mode_t mode = existed ? existing.st_mode & 07777
                                                          : static_cast<mode_t>(0666 & ~[] {
                                                              const mode_t mask = umask(0);
                                                              umask(mask);
                                                              return mask;
                                                            }());
   if (fchmod(fd, mode) != 0) fail(errno, "Cannot set the permissions of");
+  // A file that is new in a shared folder is shared like the folder.
+  if (!existed) ShareNewEntry(fd, folder);
 
   if (const int injected = InjectedFault(path)) {
     WriteAll(fd, contents.substr(0, contents.size() / 2));

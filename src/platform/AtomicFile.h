@@ -16,9 +16,16 @@ namespace platform {
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces (or creates) `path` with `contents`. An existing file keeps its
-// permission bits. Throws EOSError; on failure the target is untouched and the
-// temporary file is gone.
+// permission bits; a new one is shared with its folder's group as
+// ShareNewEntry says. A `path` that is a symbolic link (or a chain of them)
+// keeps being one: the file it finally names is replaced, through a temporary
+// file beside that file. Throws EOSError; on failure the target is untouched
+// and the temporary file is gone.
 void WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// The file a chain of symbolic links at `path` ends at (`path` itself when it
+// is no link); the last one need not exist. Throws EOSError (ELOOP for a loop).
+std::string FollowLinks(const std::string& path);
 
 // Tests use this to make writes fail like a full disk would: when set, every
 // WriteFileAtomic asks it with the target path, and a non-zero errno result

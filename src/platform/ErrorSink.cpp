@@ -1,5 +1,6 @@
 #include "platform/ErrorSink.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -27,7 +28,8 @@ void ReportBackgroundError(const std::string& message) {
   if (sink) {
     sink(message);
   } else {
-    std::fprintf(stderr, "vantora: %s\n", message.c_str());
+    // Named after the running program, so a script sees which tool spoke.
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
   }
 }
 

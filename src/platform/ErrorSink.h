@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// Reports `message`; by default it is written to standard error.
+// Reports `message`; by default it is written to standard error, after the
+// running program's name.
 void ReportBackgroundError(const std::string& message);
 
 // Replaces the default reporter (windows show a message box; tests collect).

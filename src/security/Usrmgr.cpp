@@ -3,9 +3,11 @@
 #include <filesystem>
 
 #include "config/Startup.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileLock.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedFile.h"
 #include "records/CrcU.h"
 #include "store/EngineError.h"
 #include "store/VtaDB.h"
@@ -79,13 +81,20 @@ int32_t CreateUser(SecurityObject& security, TRecImage& image) {
   const std::string folder = security.UserFolder(image.RecID());
   const bool existed = fs::exists(folder);
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw EUserManager(security.Text("UsrMgr", 11));
+  try {
+    std::string path = folder;
+    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    platform::CreateSharedFolders(path);
+  } catch (const std::exception&) {
+    throw EUserManager(security.Text("UsrMgr", 11));
+  }
   TOptions& options = security.Settings().Options();
   try {
-    if (!fs::exists(options.FileName())) options.Save();
-    fs::copy_file(options.FileName(), platform::JoinPath(folder, "OPTIONS.INI"),
-                  fs::copy_options::overwrite_existing);
+    // The new user starts from the options as they are now, changes of this
+    // run included (the current tag among them).
+    if (!fs::exists(options.FileName()) || options.Modified()) options.Save();
+    const std::optional<std::string> bytes = platform::ReadWholeFile(options.FileName());
+    platform::WriteFileAtomic(platform::JoinPath(folder, "OPTIONS.INI"), bytes.value_or(""));
   } catch (const std::exception&) {
     if (!existed) fs::remove_all(folder, ec);
     throw EUserManager(security.Text("UsrMgr", 11));

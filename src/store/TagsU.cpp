@@ -375,7 +375,16 @@ TRecID TOptionsTagSettings::CurrentTag() const {
 
 void TOptionsTagSettings::SetCurrentTag(const TRecID& id) {
   const TTagId tag{static_cast<int>(id.Installation), static_cast<int>(id.Serial)};
+  const TTagId before = options_->Tag();
   options_->SetTag(tag);
+  try {
+    options_->SaveCreatingFolder();
+  } catch (const std::exception& e) {
+    // Not saved, not changed: nothing may later write a tag that failed here.
+    options_->SetTag(before);
+    throw ETagError(TagsText::kCurrentTagNotSaved,
+                    "Configuration file " + options_->FileName() + " was not saved: " + e.what());
+  }
   if (working_ != nullptr) working_->SetTag(tag);
 }
 

@@ -109,6 +109,7 @@ inline constexpr int kImportFailed = 6;
 inline constexpr int kExportFailed = 7;
 inline constexpr int kDistributorImportFailed = 8;
 inline constexpr int kLoadFailed = 9;
+inline constexpr int kCurrentTagNotSaved = 19;
 }  // namespace TagsText
 
 // What the tag routines need from the respondent database. Positions are the
@@ -135,12 +136,16 @@ class ITagSettings {
  public:
   virtual ~ITagSettings() = default;
   virtual TRecID CurrentTag() const = 0;
+  // Stored for good before it returns (other processes see it); throws
+  // ETagError(kCurrentTagNotSaved) when it could not be, and then nothing
+  // changed.
   virtual void SetCurrentTag(const TRecID& id) = 0;
 };
 
 class TOptions;
 // The current tag in the options and, when given, the working options (both
-// written, read from the working options when there are any).
+// written, read from the working options when there are any). Setting it saves
+// the options file at once, merged with what other processes saved there.
 class TOptionsTagSettings : public ITagSettings {
  public:
   TOptionsTagSettings(TOptions& options, TOptions* working)

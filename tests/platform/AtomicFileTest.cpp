@@ -57,3 +57,59 @@ TEST(AtomicFile, MissingFileReadsAsNothingButAnUnreadableOneIsAnError) {
   EXPECT_THROW(ReadWholeFile(dir.File("folder.ini")), EOSError);
   EXPECT_THROW(WriteFileAtomic(dir.File("no/such/folder.ini"), "x"), EOSError);
 }
+
+// Rewriting through a symbolic link replaces the file it names and leaves the
+// link a link: a record file linked from elsewhere (relative link), an options
+// file linked to a shared one (absolute link, two hops), a link to a file
+// that does not exist yet.
+TEST(AtomicFile, RewriteThroughALinkReplacesItsTarget) {
+  TTempDir dir;
+  namespace fs = std::filesystem;
+  dir.Write("real.bin", "old record");
+  fs::create_symlink("real.bin", dir.File("link.bin"));
+  dir.Write("shared/shared.ini", "[GLOBAL]\r\n");
+  fs::create_directories(dir.File("home"));
+  fs::create_symlink(dir.File("shared/shared.ini"), dir.File("shared/hop.ini"));
+  fs::create_symlink(dir.File("shared/hop.ini"), dir.File("home/OPTIONS.INI"));
+  fs::create_symlink("later.txt", dir.File("dangling"));
+  struct TCase {
+    const char* Link;
+    const char* Target;
+  };
+  const TCase cases[] = {
+      {"link.bin", "real.bin"},
+      {"home/OPTIONS.INI", "shared/shared.ini"},
+      {"dangling", "later.txt"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Link);
+    WriteFileAtomic(dir.File(c.Link), "new content");
+    EXPECT_TRUE(fs::is_symlink(dir.File(c.Link)));
+    EXPECT_EQ(dir.Read(c.Target), "new content");
+  }
+  EXPECT_EQ(FilesIn(dir.File("shared")), 2u) << "no temporary file beside the target";
+  fs::create_symlink("loop2", dir.File("loop1"));
+  fs::create_symlink("loop1", dir.File("loop2"));
+  EXPECT_THROW(WriteFileAtomic(dir.File("loop1"), "x"), EOSError);
+}
+
+// A file that is new in a group-writable shared folder gets the folder's group
+// write bit whatever the umask, so other stations' users can replace it; an
+// existing file keeps its own bits.
+TEST(AtomicFile, NewFileInASharedFolderIsGroupWritable) {
+  TTempDir dir;
+  const std::string folder = dir.File("shared");
+  std::filesystem::create_directories(folder);
+  chmod(folder.c_str(), 02775);
+  const mode_t old = umask(022);
+  WriteFileAtomic(folder + "/OPTIONS.INI", "x");
+  const std::string kept = dir.Write("shared/KEPT.INI", "y");
+  chmod(kept.c_str(), 0644);
+  WriteFileAtomic(kept, "z");
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat((folder + "/OPTIONS.INI").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}

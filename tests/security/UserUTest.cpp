@@ -234,6 +234,41 @@ TEST(LoginTest, ForgedUserRecordIsRefused) {
             "match), so it cannot be used to log in. Please ask your administrator.");
 }
 
+// Under user accounts the options of each user start from the station's tag
+// settings: records entered by the built-in administrator, or by a user made
+// while the administrator is logged in, still carry the current tag.
+TEST(LoginTest, NewUserOptionsStartWithTheStationsCurrentTag) {
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  {
+    TStation setup(home);
+    setup.Settings->Options().SetTag({0x4445D0A1, 1});
+    setup.Settings->Options().SetUseAssignedTag(false);
+    setup.Settings->Options().SaveCreatingFolder();
+  }
+  TStation station(home);
+  ASSERT_EQ(station.Security->TryLogin(kBuiltInAdminName, "boss"), LoginResult::Success);
+  EXPECT_EQ(station.Settings->Options().FileName(), home + "/System/OPTIONS.INI");
+  EXPECT_EQ(station.Settings->Options().Tag().SN, 0x4445D0A1);
+  EXPECT_EQ(station.Settings->Options().Tag().RN, 1);
+  EXPECT_EQ(station.Settings->WorkingOptions().Tag().SN, 0x4445D0A1);
+  EXPECT_FALSE(station.Settings->Options().UseAssignedTag());
+  AddUser(station, "dora", "pw", 16384);
+  station.Security->Logout();
+  ASSERT_EQ(station.Security->TryLogin("dora", "pw"), LoginResult::Success);
+  EXPECT_EQ(station.Settings->Options().Tag().SN, 0x4445D0A1);
+  EXPECT_EQ(station.Settings->Options().Tag().RN, 1);
+  station.Security->Logout();
+  // an options file the user already has is the user's own: not seeded again
+  {
+    TStation other(home);
+    other.Settings->Options().SetTag({0, 0});
+    other.Settings->Options().SaveCreatingFolder();
+  }
+  ASSERT_EQ(station.Security->TryLogin("dora", "pw"), LoginResult::Success);
+  EXPECT_EQ(station.Settings->Options().Tag().SN, 0x4445D0A1);
+}
+
 TEST(LoginTest, BuiltInAdministratorNeedsPasswordThree) {
   TTempDir dir;
   TStation station(Home(dir, 2, std::nullopt));

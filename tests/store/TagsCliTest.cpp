@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "records/VtaRec.h"
+#include "support/ChildProcess.h"
 #include "support/Python.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -93,6 +94,55 @@ TEST_F(TTagsCli, ExportImportAndRefusals) {
   }
   EXPECT_FALSE(dir.Exists("X.TAG"));
   EXPECT_FALSE(dir.Exists("D"));
+}
+
+// The tag disk goes only after the current tag it brings is saved for good: an
+// options file that cannot be written keeps the disk, and the verb fails.
+TEST_F(TTagsCli, UnsavableCurrentTagKeepsTheTagDisk) {
+  const std::string disk = dir.Read("home/TAGDATA.DAT");
+  std::filesystem::create_directory(home + "/OPTIONS.INI");
+  const TProgramRun run = Cli({"tags", "list"});
+  EXPECT_NE(run.Code, 0);
+  EXPECT_NE(run.Err.find("vantora-cli: Configuration file " + home + "/OPTIONS.INI was not saved"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(run.Err.find("Not saved"), std::string::npos) << run.Err;
+  ASSERT_TRUE(dir.Exists("home/TAGDATA.DAT"));
+  EXPECT_EQ(dir.Read("home/TAGDATA.DAT"), disk);
+  // once the options can be written, the disk is taken in and the tag is current
+  std::filesystem::remove(home + "/OPTIONS.INI");
+  ASSERT_EQ(Cli({"tags", "list"}).Code, 0);
+  EXPECT_FALSE(dir.Exists("home/TAGDATA.DAT"));
+  EXPECT_NE(Cli({"tags", "list"}).Out.find("Larkspur Consulting*"), std::string::npos);
+}
+
+// Two programs started together on a fresh installation: one takes in the tag
+// disk and makes its tag current, the other seeds and saves the options at its
+// end. Neither save may drop what the other saved, so the current tag is in
+// the options file after every round.
+TEST_F(TTagsCli, ConcurrentStartNeverLosesTheCurrentTag) {
+  const std::string fresh = dir.File("fresh");
+  std::filesystem::copy(home, fresh, std::filesystem::copy_options::recursive);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove_all(home);
+    std::filesystem::copy(fresh, home, std::filesystem::copy_options::recursive);
+    std::vector<std::string> first{"/usr/bin/env", "VANTORA_HOME=" + home, VTA_CLI_PATH, "tags",
+                                   "list"};
+    std::vector<std::string> second{VTA_CLI_PATH, "info"};
+    if (round % 2 == 1) {
+      first = {"/usr/bin/env", "VANTORA_HOME=" + home, VTA_CLI_PATH, "info"};
+      second = {VTA_CLI_PATH, "tags", "list"};
+    }
+    testsupport::TChildProcess started(first);
+    const TProgramRun other = RunProgram(second, {{"VANTORA_HOME", home}});
+    EXPECT_EQ(other.Code, 0) << other.Err;
+    EXPECT_EQ(started.Wait(), 0);
+    const std::string options = dir.Read("home/OPTIONS.INI");
+    EXPECT_NE(options.find("TagSN=1145426081"), std::string::npos) << options;
+    EXPECT_NE(options.find("TagRN=1"), std::string::npos) << options;
+    EXPECT_FALSE(dir.Exists("home/TAGDATA.DAT"));
+  }
 }
 
 }  // namespace
