@@ -19,6 +19,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/DiskMarker.h"
 #include "app/MainMenu.h"
 #include "app/NewReport.h"
 #include "config/MsgFormat.h"
@@ -211,8 +212,11 @@ void TControlData::ControlDataCreate() {
   TStartupHooks hooks;
   hooks.LoadPrograms = &LoadProgramList;
   hooks.SeedPrograms = &SeedProgramsOf;
-  hooks.CheckDiskIdentity = [](TSettings& settings) {
-    DiskSame::StartDiskCheck(settings.Config().ProgramDir());
+  hooks.CheckDiskIdentity = [this](TSettings& settings) {
+    // Markers left by programs that died go first; this run's marker is held
+    // while the program runs, so later starts see that it is alive.
+    RemoveStaleDiskMarkers(settings.Config().ProgramDir());
+    markerHold_ = StartHeldDiskCheck(settings.Config().ProgramDir());
   };
   DiskSame::SetAskRetry([this](const std::string&) {
     return QMessageBox::warning(
@@ -719,6 +723,7 @@ void TControlData::ControlDataDestroy() {
   relay_.reset();
   settings_.reset();
   DiskSame::EndDiskCheck();
+  markerHold_.Reset();  // after the marker is gone
   DiskSame::SetAskRetry({});
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Visibility.h"
+#include "platform/FileLock.h"
 #include "store/ui/TagsForm.h"
 
 class TSettings;
@@ -122,6 +123,7 @@ class TControlData : public QWidget {
   bool loginRunning_ = false;
   bool closing_ = false;
   bool stopping_ = false;
+  platform::TFileDescriptor markerHold_;  // the lock on this run's data-medium marker
 };
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <csignal>
 #include <memory>
 
 #include "app/ControlDM.h"
@@ -11,9 +12,21 @@
 #include "app/StopSignals.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with EFBIG and is reported like
+  // any other failed write, instead of killing the program half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   app::TPrevInst prevInst(QFileInfo(QApplication::applicationFilePath()).fileName().toUpper());
-  if (!prevInst.Check()) return 0;
+  switch (prevInst.Check()) {
+    case app::TPrevInst::TResult::Run:
+      break;
+    case app::TPrevInst::TResult::OtherAnswered:
+      return 0;  // the running instance comes forward
+    case app::TPrevInst::TResult::Failed:
+      qWarning("vantora: %s", qPrintable(prevInst.Problem()));
+      QMessageBox::critical(nullptr, "Vantora 7", prevInst.Problem());
+      return 1;
+  }
   QApplication::setApplicationName("Vantora 7");
   app::TMainForm form;
   QObject::connect(&prevInst, &app::TPrevInst::bringForward, &form, &app::TMainForm::ComeForward);

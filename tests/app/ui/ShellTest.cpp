@@ -4,6 +4,7 @@
 // single-instance rule.
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -240,10 +241,12 @@ class ShellTest : public QObject {
   void ReindexCountsShownWhateverTheTextsPlaceholders();
   void ReindexNeverLetsGoOfTheStationsHold();
   void SecondStartEndsAndCallsFirstForward();
+  void LeftoverInstanceLockDoesNotStopTheStart();
   void LoginUnderUserAccounts();
   void NewReportAsksForTheDataEntryPassword();
   void TagsAskForTheTagsPassword();
   void StopSignalClosesInOrder();
+  void MarkersOfDeadProgramsGoAtTheNextStart();
   void NewReportEntersARespondentEndToEnd();
   void NewReportUnderAccountsSpendsTheUsersCount();
 };
@@ -555,6 +558,11 @@ int WaitingLocksOn(const QString& path) {
   return waiting;
 }
 
+// The data-medium markers in `folder`.
+QStringList Markers(const QString& folder) {
+  return QDir(folder).entryList({"D*.DSK"}, QDir::Files | QDir::System);
+}
+
 // Replaces `from` by `to` in an installed file (bytes, as installed).
 bool EditInstalled(const QString& path, const QByteArray& from, const QByteArray& to) {
   QFile file(path);
@@ -663,6 +671,7 @@ void ShellTest::SecondStartEndsAndCallsFirstForward() {
   env.insert("VANTORA_HOME", home.path());
   env.insert("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir tmp;  // the instance lock and socket of this run only
+  env.insert("XDG_RUNTIME_DIR", tmp.path());
   env.insert("TMPDIR", tmp.path());
   QProcess first;
   first.setProcessEnvironment(env);
@@ -686,6 +695,43 @@ void ShellTest::SecondStartEndsAndCallsFirstForward() {
   first.terminate();  // SIGTERM: it closes in order
   QVERIFY(first.waitForFinished(20000));
   QCOMPARE(first.exitCode(), 0);
+}
+
+// An instance lock file that names no holder (empty, as a crash between its
+// creation and its first write leaves it, or junk) is taken over: the
+// program starts and runs instead of ending without a word.
+void ShellTest::LeftoverInstanceLockDoesNotStopTheStart() {
+  for (const QByteArray& content : {QByteArray(), QByteArray("junk\n")}) {
+    QTemporaryDir home;
+    QVERIFY(CopyTree(VTA_DEMO_HOME, home.path()));
+    QTemporaryDir run;  // the user's runtime folder, as private as the real one
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTORA_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", run.path());
+    env.insert("TMPDIR", run.path());
+    const QString lock = run.path() + "/VANTORA-" + QString::number(::getuid()) + ".lock";
+    {
+      QFile planted(lock);
+      QVERIFY(planted.open(QIODevice::WriteOnly));
+      QCOMPARE(planted.write(content), qint64(content.size()));
+    }
+    QProcess vantora;
+    vantora.setProcessEnvironment(env);
+    vantora.start(VTA_VANTORA);
+    QVERIFY(vantora.waitForStarted());
+    // It runs: it holds the database's semaphore, late in its start-up.
+    const QString semaphore = home.path() + "/" + store::kSemaphoreFileName;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        vantora.state() != QProcess::Running || KernelLocksOn(semaphore).contains("READ"), 20000);
+    QVERIFY2(vantora.state() == QProcess::Running,
+             qPrintable("ended with " + QString::number(vantora.exitCode()) + ": " +
+                        vantora.readAllStandardError()));
+    vantora.terminate();
+    QVERIFY(vantora.waitForFinished(20000));
+    QCOMPARE(vantora.exitCode(), 0);
+    QVERIFY(!QFile::exists(lock));  // released in order
+  }
 }
 
 // Under user accounts the first activation asks for a login: a wrong password
@@ -904,6 +950,7 @@ void ShellTest::StopSignalClosesInOrder() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VANTORA_HOME", home.path());
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", tmp.path());
   env.insert("TMPDIR", tmp.path());
   const QString semaphore = home.path() + "/" + store::kSemaphoreFileName;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -927,6 +974,62 @@ void ShellTest::StopSignalClosesInOrder() {
     QCOMPARE(QDir(tmp.path()).entryList({"VANTORA*.lock"}, QDir::Files), QStringList());
   }
   QVERIFY(UserU::TSecData((home.path() + "/System/SECDATA.DAT").toStdString()).TagsLocked());
+}
+
+// A program killed outright leaves its data-medium marker behind. The next
+// start removes it, since no running program holds it; the marker of a
+// program that still runs (a real second process) is kept, before and after.
+void ShellTest::MarkersOfDeadProgramsGoAtTheNextStart() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  QTemporaryDir run;  // the instance lock and socket of these runs only
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", run.path());
+  env.insert("TMPDIR", run.path());
+  const QString semaphore = home.path() + "/" + store::kSemaphoreFileName;
+  auto start = [&](QProcess& p) {
+    p.setProcessEnvironment(env);
+    p.start(VTA_VANTORA);
+    QVERIFY(p.waitForStarted());
+  };
+  QProcess crashed;
+  start(crashed);
+  QTRY_VERIFY_WITH_TIMEOUT(Markers(home.path()).size() == 1 && KernelLocksOn(semaphore).size() == 1,
+                           20000);
+  const QStringList dead = Markers(home.path());
+  QVERIFY(::kill(static_cast<pid_t>(crashed.processId()), SIGKILL) == 0);
+  QVERIFY(crashed.waitForFinished(20000));
+  QCOMPARE(Markers(home.path()), dead);  // left behind
+  // One more, as an older crash leaves it: four bytes, nobody holding it.
+  {
+    QFile planted(home.path() + "/D4242.DSK");
+    QVERIFY(planted.open(QIODevice::WriteOnly));
+    QCOMPARE(planted.write(QByteArray("\x92\x10\0\0", 4)), qint64{4});
+  }
+  QProcess live;
+  start(live);
+  const auto stopLive = qScopeGuard([&] {
+    live.terminate();
+    live.waitForFinished(20000);
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(KernelLocksOn(semaphore).size() == 1 && Markers(home.path()).size() == 1 &&
+                               !Markers(home.path()).contains(dead.front()),
+                           20000);
+  const QStringList liveMarker = Markers(home.path());
+  QVERIFY(!liveMarker.contains("D4242.DSK"));
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    QVERIFY(StartForm(form));
+    const QStringList both = Markers(home.path());
+    QCOMPARE(both.size(), 2);  // the live program's and ours
+    QVERIFY(both.contains(liveMarker.front()));
+    form.close();
+    form.ControlData().ControlDataDestroy();
+  }
+  QCOMPARE(Markers(home.path()), liveMarker);
+  QCOMPARE(live.state(), QProcess::Running);
 }
 
 // Keys to whatever has the keyboard focus, through the window system.
