@@ -35,7 +35,10 @@ class TWrapLabel : public QLabel {
   using QLabel::QLabel;
   QSize minimumSizeHint() const override {
     QSize size = QLabel::minimumSizeHint();
-    if (width() > 0) size.setHeight(std::max(size.height(), heightForWidth(width())));
+    // Only a label on show has a width of its own; a hidden one (a page not
+    // shown yet) still has the default width, far too narrow to count.
+    if (isVisible() && width() > 0)
+      size.setHeight(std::max(size.height(), heightForWidth(width())));
     return size;
   }
 

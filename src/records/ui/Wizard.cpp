@@ -1,5 +1,7 @@
 #include "records/ui/Wizard.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -7,6 +9,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +69,51 @@ class TWaitCursor {
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
+// The page on show: stacks inside the wizard's stack (the shared pages, each
+// questionnaire's pages) are followed down to the page they show.
+QWidget* ShownPage(QWidget* page) {
+  while (page != nullptr) {
+    auto* inner = page->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (inner == nullptr || inner->currentWidget() == nullptr) break;
+    page = inner->currentWidget();
+  }
+  return page;
+}
+
+// The height `page` needs at `width`.
+int PageHeight(QWidget* page, int width) {
+  if (page == nullptr) return 0;
+  int height = page->hasHeightForWidth() ? page->heightForWidth(width) : -1;
+  if (height < 0) height = page->sizeHint().height();
+  return height;
+}
+
+// The wizard's pages. A plain stacked widget asks for the room of its largest
+// page, so one long questionnaire page would make every page as tall; this
+// one asks only for the room of the page it shows.
+class TPageStack : public QStackedWidget {
+ public:
+  using QStackedWidget::QStackedWidget;
+  QSize sizeHint() const override {
+    QWidget* page = ShownPage(currentWidget());
+    if (page == nullptr) return QStackedWidget::sizeHint();
+    const int width = page->sizeHint().width();
+    return {width, PageHeight(page, width)};
+  }
+  QSize minimumSizeHint() const override {
+    QWidget* page = ShownPage(currentWidget());
+    if (page == nullptr) return QStackedWidget::minimumSizeHint();
+    return {page->minimumSizeHint().width(), PageHeight(page, std::max(1, width()))};
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    return PageHeight(ShownPage(currentWidget()), width);
+  }
+};
+
+// The least height of the wizard: short pages keep a steady size.
+constexpr int kLeastHeight = 480;
+
 QPushButton* Button(QWidget* parent, QHBoxLayout* row, const char* name, const char* text) {
   auto* b = new QPushButton(QString::fromUtf8(text), parent);
   b->setObjectName(name);
@@ -84,9 +133,17 @@ TWizForm::TWizForm(QWidget* parent, TWizContext context) : QDialog(parent), c_(s
   setWindowTitle(QStringLiteral("New Report"));
   setModal(true);
   auto* outer = new QVBoxLayout(this);
-  stack_ = new QStackedWidget(this);
+  // A page taller than the screen scrolls; the buttons below always show.
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("WizScroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  stack_ = new TPageStack;
   stack_->setObjectName("WizPages");
-  outer->addWidget(stack_, 1);
+  scroll_->setWidget(stack_);
+  outer->addWidget(scroll_, 1);
   TPagesContext pc;
   pc.Languages = c_.Settings ? &c_.Settings->Languages() : nullptr;
   pc.Loc = c_.Settings ? c_.Settings->Loc() : nullptr;
@@ -359,6 +416,42 @@ void TWizForm::Show(int page, bool fromBack) {
     form->FocusFirst();
   }
   UpdateButtons();
+  FitToScreen();
+}
+
+void TWizForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitToScreen();
+}
+
+void TWizForm::FitToScreen() {
+  stack_->updateGeometry();
+  if (layout() != nullptr) layout()->activate();
+  scroll_->setWidgetResizable(true);  // sizes the page to the room it now needs
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect avail = screen->availableGeometry();
+  // The window frame (title bar) counts against the screen too.
+  const int frame = isVisible() ? frameGeometry().height() - height() : 0;
+  const int most = std::max(minimumSizeHint().height(), avail.height() - frame);
+  setMaximumHeight(most);
+  const int chrome = height() - scroll_->viewport()->height();
+  const int content = stack_->heightForWidth(scroll_->viewport()->width());
+  const int wanted = std::clamp(content + chrome, std::min(kLeastHeight, most), most);
+  if (wanted != height()) {
+    resize(width(), wanted);
+    if (layout() != nullptr) layout()->activate();
+    scroll_->setWidgetResizable(true);
+  }
+  if (!isVisible()) return;
+  // The whole window on the screen: moved up (or down) as little as needed.
+  const QRect outer = frameGeometry();
+  int dy = 0;
+  if (outer.bottom() > avail.bottom()) dy = avail.bottom() - outer.bottom();
+  if (outer.top() + dy < avail.top()) dy = avail.top() - outer.top();
+  if (dy != 0) move(x(), y() + dy);
+  if (QWidget* focused = QApplication::focusWidget(); focused && stack_->isAncestorOf(focused))
+    scroll_->ensureWidgetVisible(focused);
 }
 
 void TWizForm::UpdateButtons() {

@@ -24,6 +24,7 @@
 class IVtaRecordStore;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class TInstrument;
 class TProgInfo;
@@ -105,7 +106,13 @@ class TWizForm : public QDialog {
 
   void reject() override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // The height the page on show needs, within the screen's available height
+  // (a longer page scrolls); the whole window kept on the screen.
+  void FitToScreen();
   void Localize();
   void Command(QChar c);
   void SetNormalCaptions();
@@ -150,6 +157,7 @@ class TWizForm : public QDialog {
   TRecImage lastSaved_;
   bool saving_ = false;
 
+  QScrollArea* scroll_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   TSharedPages* shared_ = nullptr;
   QLabel* status_ = nullptr;

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +20,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +154,71 @@ void Snap(QWidget& w, const char* name) {
   if (dir.isEmpty()) dir = QStringLiteral(VTA_SHOT_DIR);
   QApplication::processEvents();
   QVERIFY(w.grab().save(QDir(dir).filePath(name)));
+}
+
+// Answers every page of the wizard's route with valid entries and goes on
+// until page `until`; `onEveryPage` (if given) runs on every page shown,
+// frames pages on every item.
+void WalkTo(TWizForm& wiz, TBoxes& boxes, int until,
+            const std::function<void(TWizForm&)>& onEveryPage = {}) {
+  for (int guard = 0; guard < 60 && wiz.CurrentPage() != until; ++guard) {
+    const int page = wiz.CurrentPage();
+    if (onEveryPage) onEveryPage(wiz);
+    if (page == WizPage::kNameGender) {
+      if (wiz.Shared()->FirstName()->isEnabled()) wiz.Shared()->FirstName()->setText("Ann");
+      wiz.findChild<QLineEdit*>("PositionEdit")->setText("Lead");
+      if (auto* role = wiz.findChild<QComboBox*>("RoleCB"); role->isVisible())
+        role->setCurrentIndex(0);
+      if (auto* school = wiz.findChild<QAbstractButton*>("HighSchoolChk"); school->isVisible())
+        school->setChecked(true);
+      if (wiz.Shared()->NameGenderEnabled())
+        wiz.findChild<QAbstractButton*>("FemaleRB")->setChecked(true);
+    } else if (page == WizPage::kHABReportTypes) {
+      wiz.FormOf(page)->findChild<QAbstractButton*>("PersonRB")->setChecked(true);
+    } else if (WizPage::IsFrames(page)) {
+      TInstrumentBlock& block = *wiz.Block();
+      std::vector<TScoreBase*> holders;
+      if (page == WizPage::kEnvPresentFrames)
+        holders = {block.HAB()};
+      else if (page == WizPage::kEnvIdealFrames)
+        holders = {block.HABIdeal()};
+      else if (page == WizPage::kRHOFrames)
+        holders = {block.RHO()};
+      else if (page == WizPage::kORBFrames || page == WizPage::kORB4Frames)
+        holders = {block.ORBAny()};
+      else if (page == WizPage::kHABFrames)
+        holders = {block.HAB()};
+      else if (page == WizPage::kTEKFrames)
+        holders = {block.TEK()};
+      else if (page == WizPage::kGAM1Frames)
+        holders = {block.GAM1()};
+      else if (page == WizPage::kAxioFrames)
+        holders = {block.AXIO()};
+      QVERIFY(holders.front());
+      TScoreBase& h = *holders.front();
+      for (int item = 1; item <= h.ItemCount(); ++item) {
+        if (page == WizPage::kORBFrames) {
+          h.SetAnswer(item, 1, 1);
+          h.SetAnswer(item, 2, 2);
+        } else {
+          for (int p = 1; p <= h.PositionCount(); ++p)
+            h.SetAnswer(item, p,
+                        page == WizPage::kAxioFrames ? AxioKey::ReferenceRank(item, p) : p);
+        }
+      }
+      QVERIFY2(h.AllComplete(), qPrintable(QString("page %1").arg(page)));
+      for (int i = 0; i <= h.ItemCount() && wiz.CurrentPage() == page; ++i) {
+        if (onEveryPage && i > 0) onEveryPage(wiz);
+        wiz.NextBtnClick();
+      }
+      QVERIFY2(wiz.CurrentPage() != page, qPrintable(QString("stuck on page %1").arg(page)));
+      continue;
+    }
+    wiz.NextBtnClick();
+    QVERIFY2(wiz.CurrentPage() != page || page == WizPage::kPrintSave,
+             qPrintable(QString("page %1 refused: %2").arg(page).arg(boxes.Seen.join("|"))));
+  }
+  if (onEveryPage) onEveryPage(wiz);
 }
 
 // ORB answers as (most, least) word numbers, cycling through twelve pairs.
@@ -325,6 +396,8 @@ class WizardTest : public QObject {
   void EveryProgramWalksItsRouteAndSaves();
   void TextTheRecordCannotHoldIsRefusedNotStoredAsQuestionMarks();
   void JobOnlyConfirmationShowsCompanyAndPosition();
+  void EveryPageFitsALaptopScreen_data();
+  void EveryPageFitsALaptopScreen();
 };
 
 namespace {
@@ -1046,61 +1119,7 @@ void WizardTest::EveryProgramWalksItsRouteAndSaves() {
   route.Path = InstrumentSetInfo(set)->EntryPath;
   route.HABPresent = route.HABIdeal = true;
   const std::vector<int> expected = PageSequence(route, WizPage::kReportType);
-  auto forward = [&](int until) {
-    for (int guard = 0; guard < 60 && wiz.CurrentPage() != until; ++guard) {
-      const int page = wiz.CurrentPage();
-      if (page == WizPage::kNameGender) {
-        if (wiz.Shared()->FirstName()->isEnabled()) wiz.Shared()->FirstName()->setText("Ann");
-        wiz.findChild<QLineEdit*>("PositionEdit")->setText("Lead");
-        if (auto* role = wiz.findChild<QComboBox*>("RoleCB"); role->isVisible())
-          role->setCurrentIndex(0);
-        if (auto* school = wiz.findChild<QAbstractButton*>("HighSchoolChk"); school->isVisible())
-          school->setChecked(true);
-        if (wiz.Shared()->NameGenderEnabled())
-          wiz.findChild<QAbstractButton*>("FemaleRB")->setChecked(true);
-      } else if (page == WizPage::kHABReportTypes) {
-        wiz.FormOf(page)->findChild<QAbstractButton*>("PersonRB")->setChecked(true);
-      } else if (WizPage::IsFrames(page)) {
-        TInstrumentBlock& block = *wiz.Block();
-        std::vector<TScoreBase*> holders;
-        if (page == WizPage::kEnvPresentFrames)
-          holders = {block.HAB()};
-        else if (page == WizPage::kEnvIdealFrames)
-          holders = {block.HABIdeal()};
-        else if (page == WizPage::kRHOFrames)
-          holders = {block.RHO()};
-        else if (page == WizPage::kORBFrames || page == WizPage::kORB4Frames)
-          holders = {block.ORBAny()};
-        else if (page == WizPage::kHABFrames)
-          holders = {block.HAB()};
-        else if (page == WizPage::kTEKFrames)
-          holders = {block.TEK()};
-        else if (page == WizPage::kGAM1Frames)
-          holders = {block.GAM1()};
-        else if (page == WizPage::kAxioFrames)
-          holders = {block.AXIO()};
-        QVERIFY(holders.front());
-        TScoreBase& h = *holders.front();
-        for (int item = 1; item <= h.ItemCount(); ++item) {
-          if (page == WizPage::kORBFrames) {
-            h.SetAnswer(item, 1, 1);
-            h.SetAnswer(item, 2, 2);
-          } else {
-            for (int p = 1; p <= h.PositionCount(); ++p)
-              h.SetAnswer(item, p,
-                          page == WizPage::kAxioFrames ? AxioKey::ReferenceRank(item, p) : p);
-          }
-        }
-        QVERIFY2(h.AllComplete(), qPrintable(QString("page %1").arg(page)));
-        for (int i = 0; i <= h.ItemCount() && wiz.CurrentPage() == page; ++i) wiz.NextBtnClick();
-        QVERIFY2(wiz.CurrentPage() != page, qPrintable(QString("stuck on page %1").arg(page)));
-        continue;
-      }
-      wiz.NextBtnClick();
-      QVERIFY2(wiz.CurrentPage() != page || page == WizPage::kPrintSave,
-               qPrintable(QString("page %1 refused: %2").arg(page).arg(boxes.Seen.join("|"))));
-    }
-  };
+  auto forward = [&](int until) { WalkTo(wiz, boxes, until); };
   forward(WizPage::kPrintSave);
   QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
   // Back walks the same pages backwards to page 1 (frames pages item by item).
@@ -1180,5 +1199,67 @@ void WizardTest::EditGoesOnToTheNextQuestionnaire() {
   QVERIFY(boxes.Seen.isEmpty());
 }
 
-QTEST_MAIN(WizardTest)
+void WizardTest::EveryPageFitsALaptopScreen_data() {
+  EveryProgramWalksItsRouteAndSaves_data();
+}
+
+// The wizard used to grow with its longest page (the selling attitude's
+// frames page: 1285 px) and never shrink, leaving Back, Next and Cancel off
+// a 768 px screen. On a 1366x768 screen every page of every program keeps the
+// window and all its buttons on the screen, and after the long frames page
+// the window is as small again as on a short page.
+void WizardTest::EveryPageFitsALaptopScreen() {
+  QFETCH(int, program);
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", program);
+  inst.Settings->Options().SetVerifyNameGender(false);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  const QRect avail = wiz.screen()->availableGeometry();
+  QCOMPARE(avail.size(), QSize(1366, 768));
+  const int shortHeight = wiz.height();
+  int tallest = 0;
+  std::vector<int> pages;
+  auto onScreen = [&](TWizForm& w) {
+    QApplication::processEvents();
+    pages.push_back(w.CurrentPage());
+    const QString where = QString("page %1").arg(w.CurrentPage());
+    QVERIFY2(avail.contains(w.frameGeometry()), qPrintable(where));
+    for (const char* name : {"BackBtn", "NextBtn", "DoneBtn", "CancelBtn", "LanguageBtn"}) {
+      auto* b = w.findChild<QPushButton*>(name);
+      QVERIFY2(b->isVisible(), name);
+      const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+      QVERIFY2(avail.contains(r), qPrintable(where + " " + name));
+    }
+    tallest = std::max(tallest, w.height());
+    if (w.CurrentPage() == WizPage::kPrintSave) QCOMPARE(w.height(), shortHeight);
+  };
+  WalkTo(wiz, boxes, WizPage::kPrintSave, onScreen);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kPrintSave);
+  if (program == 724) {
+    QVERIFY(std::find(pages.begin(), pages.end(), WizPage::kAxioFrames) != pages.end());
+    QVERIFY2(tallest > shortHeight, "the long frames page is given more room");
+  }
+}
+
+// The tests run on a laptop-sized screen: 1366x768 (the offscreen platform's
+// own default is smaller than any screen the program is used on).
+int main(int argc, char** argv) {
+  QTemporaryDir dir;
+  const QString config = dir.filePath("screen.json");
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly)) return 2;
+  file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366,
+                 "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+  file.close();
+  if (qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").startsWith("offscreen"))
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  WizardTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "WizardTest.moc"
