@@ -17,6 +17,7 @@
 #include "platform/FileLock.h"
 #include "platform/OsError.h"
 #include "platform/PathResolver.h"
+#include "platform/SharedFile.h"
 
 namespace Compress {
 
@@ -157,6 +158,9 @@ TFileDescriptor Walk(const TExtractTarget& target, int rootFd, const TSplit& s,
         platform::ThrowOSError(errno, "Cannot create folder " + shown);
       }
       fd = ::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0 && !created->empty() && created->back() == Prefix(s, i + 1)) {
+        platform::ShareNewEntry(fd, target.Shown(Prefix(s, i)));
+      }
     }
     if (fd < 0) {
       const int err = errno;
@@ -256,6 +260,7 @@ void TExtractTarget::Write(const std::string& relative, std::time_t modified,
   if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) {
     platform::ThrowOSError(errno, "Cannot set the permissions of " + shown);
   }
+  if (!exists) platform::ShareNewEntry(fd, Shown(FolderOf(relative)));
 
   int fault = platform::WriteFaultForTesting(shown);
   uint64_t size = 0;

@@ -14,7 +14,12 @@
 // it, so a link planted while the job runs is refused too. The root itself is
 // the caller's choice and may be a link.
 //
-// Failures throw ECompressError whose message names the path below the root.
+// Files and folders the job creates are shared with the group of the folder
+// they are made in, as platform::ShareNewEntry says; a replaced file keeps its
+// permission bits.
+//
+// Refusals throw ECompressError, failures of the system platform::EOSError;
+// either message names the path below the root.
 
 #include <sys/types.h>
 

@@ -264,6 +264,21 @@ TEST(CompressCli, ExtractUnderAFileSizeLimitChangesNothing) {
   }
 }
 
+// unpack under a file-size limit fails with the system's reason and leaves
+// neither its output nor a temporary file.
+TEST(CompressCli, UnpackUnderAFileSizeLimitLeavesNothing) {
+  testsupport::TTempDir dir;
+  dir.Write("big.bin", RandomText(300000));
+  ASSERT_EQ(RunCli({"pack", dir.File("big.bin"), dir.File("big.spk")}).Code, 0);
+  std::filesystem::create_directory(dir.File("out"));
+  const testsupport::TProgramRun r =
+      testsupport::RunProgram({"/bin/sh", "-c", "ulimit -f 100; exec \"$0\" \"$@\"", VTA_CLI_PATH,
+                               "unpack", dir.File("big.spk"), dir.File("out/big.bin")});
+  EXPECT_EQ(r.Code, 1) << r.Err;
+  EXPECT_NE(r.Err.find("File too large"), std::string::npos) << r.Err;
+  EXPECT_EQ(Listing(dir.File("out")), "");
+}
+
 // A folder below the target that is a link to elsewhere is refused, and so
 // is a target file that is a link; nothing is written on either side.
 TEST(CompressCli, ExtractNeverWritesThroughALink) {
