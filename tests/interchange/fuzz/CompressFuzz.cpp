@@ -63,19 +63,47 @@ void ReadRaw(std::string_view in) {
   const unsigned coder = static_cast<unsigned char>(in[0]) % 3;
   const std::size_t size = Le32(in.substr(1, 3)) & (kMaxOut - 1);
   const std::string_view coded = in.substr(4);
-  std::string out;
-  switch (coder) {
-    case 0:
-      Compress::Lh5::Decode(coded, size, out);
-      break;
-    case 1:
-      Compress::Lzhuf::Decode(coded, size, out);
-      break;
-    default:
-      Compress::Rle::Decode(coded, size, out);
-      break;
+  // Decoded whole and through a sink: both fail, or both give the same bytes.
+  std::string out, streamed;
+  const Compress::TCoderSink sink = [&](std::string_view piece) {
+    if (piece.empty()) __builtin_trap();
+    streamed.append(piece);
+  };
+  bool wholeFailed = false, streamFailed = false;
+  try {
+    switch (coder) {
+      case 0:
+        Compress::Lh5::Decode(coded, size, out);
+        break;
+      case 1:
+        Compress::Lzhuf::Decode(coded, size, out);
+        break;
+      default:
+        Compress::Rle::Decode(coded, size, out);
+        break;
+    }
+  } catch (const Compress::ECompressError&) {
+    wholeFailed = true;
   }
+  try {
+    switch (coder) {
+      case 0:
+        Compress::Lh5::Decode(coded, size, sink);
+        break;
+      case 1:
+        Compress::Lzhuf::Decode(coded, size, sink);
+        break;
+      default:
+        Compress::Rle::Decode(coded, size, sink);
+        break;
+    }
+  } catch (const Compress::ECompressError&) {
+    streamFailed = true;
+  }
+  if (wholeFailed != streamFailed) __builtin_trap();
+  if (wholeFailed) return;
   if (out.size() != size) __builtin_trap();  // success means exactly the announced size
+  if (streamed != out) __builtin_trap();
 }
 
 }  // namespace
