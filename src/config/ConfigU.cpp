@@ -32,6 +32,12 @@ std::string FindProgramDir(const TConfigSource& source) {
       throw std::runtime_error("the installation folder VANTORA_HOME=" + *source.VantoraHome +
                                " does not exist");
     }
+    // A folder without System/ is no installation (a slip of the name, or
+    // System/ itself): nothing is created or used in it.
+    if (auto system = platform::FindExisting(home, "System"); !system || !IsFolder(*system)) {
+      throw std::runtime_error("VANTORA_HOME=" + *source.VantoraHome +
+                               " holds no System/ folder; it must name the installation folder");
+    }
     return WithSlash(std::filesystem::path(home).lexically_normal().string());
   }
   const std::string exeDir = platform::DirectoryOf(source.ExePath);

@@ -79,7 +79,16 @@ std::string ProcessLocLine(std::string_view line, std::string_view where) {
 }
 
 TLoc::TLoc(std::string basePath, std::string_view code) : TLocConfigBase(std::move(basePath)) {
-  if (!SetLanguage(code)) throw ELocError("Locale Error");
+  if (SetLanguage(code)) return;
+  // Say which file is missing: the language's own, or the default one every
+  // other language falls back to.
+  if (code.empty()) throw ELocError("Locale Error: no language was named");
+  const std::string own = BasePath + "." + platform::TCodePage::Ansi().Upper(code);
+  if (!platform::FindExisting("", own)) {
+    throw ELocError("Locale Error: the message texts " + own + " are missing");
+  }
+  throw ELocError("Locale Error: the message texts " + BasePath + "." +
+                  platform::TCodePage::Ansi().Upper(DefaultCode) + " are missing");
 }
 
 const TLocConfigSecBase* TLoc::Section(std::string_view name) const {

@@ -7,6 +7,8 @@
 #include "config/LangTable.h"
 #include "platform/OsError.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+#include "platform/ErrorSink.h"
 #include "platform/PathResolver.h"
 #include "platform/SharedFile.h"
 
@@ -74,7 +76,21 @@ void TSettings::OpenOptions(const std::string& path) {
 }
 
 void TSettings::LoadMessages() {
-  LoadMessages(ScreenCode());
+  const std::string code = ScreenCode();
+  const std::string fallback = LanguageCode(kUS);
+  const std::string base = config_->Resolve(config_->FilePath(11));
+  if (!platform::TCodePage::Ansi().SameText(code, fallback) &&
+      !platform::FindExisting("", base + "." + code) &&
+      platform::FindExisting("", base + "." + fallback)) {
+    // The options name a language whose texts are not installed: the program
+    // still starts, in the default language, and says so.
+    platform::ReportBackgroundError("The screen language " + code + " has no message texts (" +
+                                    base + "." + code + " is missing); " + fallback +
+                                    " is used instead");
+    LoadMessages(fallback);
+    return;
+  }
+  LoadMessages(code);
 }
 
 void TSettings::LoadMessages(std::string_view code) {

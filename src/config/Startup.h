@@ -50,7 +50,9 @@ class TSettings {
   TSettings(const TSettings&) = delete;
   TSettings& operator=(const TSettings&) = delete;
 
-  // Step 8: the message texts of the screen language.
+  // Step 8: the message texts of the screen language. A screen language whose
+  // message file is missing falls back to the default language, told through
+  // platform::ReportBackgroundError.
   void LoadMessages();
   // Step 8 with another code than the screen language (vantora-cli text --lang).
   void LoadMessages(std::string_view code);

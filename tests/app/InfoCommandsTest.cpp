@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -101,9 +102,9 @@ TEST(CliText, PrintsTheTextAsTheProgramWould) {
       {{"text", "Main", "x"}, 2, "", "vantora-cli: 'x' is not a text number"},
       {{"text", "Main", "0", "--lang"}, 2, "", "vantora-cli: text takes"},
       {{"text", "Main", "0", "--lang", "NL"},
-       1,
+       2,
        "",
-       "vantora-cli: Error initializing LocU: Locale Error"},
+       "vantora-cli: text: the language 'NL' is not installed; installed: US, GR"},
   };
   for (const TCase& c : cases) {
     const TRun run = Cli(dir.Path(), c.Args);
@@ -124,6 +125,9 @@ TEST(CliStartup, StartUpErrorsCarryTheStepAndExitWith1) {
   noSection.Write("System/LOCDATA.US", "[Locking]\r\n0=x\r\n");
   TTempDir empty;  // no configuration files at all: every value takes its default
   std::filesystem::create_directory(empty.File("System"));
+  TTempDir noDefaultTexts;
+  WriteInstallation(noDefaultTexts);
+  std::filesystem::remove(noDefaultTexts.File("System/LOCDATA.US"));
 
   struct TCase {
     std::string Home;
@@ -151,6 +155,16 @@ TEST(CliStartup, StartUpErrorsCarryTheStepAndExitWith1) {
        1,
        "vantora-cli: Error initializing LocU: Locdata section not found: [Main]"},
       {empty.Path(), {"info"}, 0, ""},
+      {noDefaultTexts.Path(),
+       {"text", "Main", "0"},
+       1,
+       "vantora-cli: Error initializing LocU: Locale Error: the message texts " +
+           noDefaultTexts.Path() + "/System/LOCDATA.US are missing"},
+      {noDefaultTexts.Path(),
+       {"text", "Main", "0", "--lang", "GR"},
+       1,
+       "vantora-cli: Error initializing LocU: Locale Error: the message texts " +
+           noDefaultTexts.Path() + "/System/LOCDATA.US are missing"},
   };
   for (const TCase& c : cases) {
     const TRun run = Cli(c.Home, c.Args);
@@ -177,6 +191,60 @@ TEST(CliDemoTree, ListsEnglishAndGermanAndSpeaksGerman) {
   ASSERT_EQ(german.Code, 0) << german.Err;
   EXPECT_NE(german.Out, "<?\?\?>\n");
   EXPECT_NE(german.Out, english.Out);
+}
+
+// VANTORA_HOME naming a folder that holds no System/ (a slip of the name, or
+// System/ itself) is refused like a program folder without one, and nothing
+// is created there.
+TEST(CliStartup, HomeWithoutSystemFolderIsRefusedAndLeftEmpty) {
+  TTempDir installation;
+  WriteInstallation(installation);
+  TTempDir typo;
+  struct TCase {
+    std::string Home;
+    std::vector<std::string> Args;
+  };
+  const TCase cases[] = {
+      {typo.Path(), {"info"}},
+      {typo.Path(), {"db", "list"}},
+      {typo.Path(), {"tags", "list"}},
+      {installation.File("System"), {"db", "list"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Home + " " + c.Args[0]);
+    const std::vector<std::string> before = [&] {
+      std::vector<std::string> names;
+      for (const auto& e : std::filesystem::directory_iterator(c.Home))
+        names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    }();
+    const TRun run = Cli(c.Home, c.Args);
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_NE(run.Err.find("VANTORA_HOME=" + c.Home + " holds no System/ folder"),
+              std::string::npos)
+        << run.Err;
+    std::vector<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(c.Home))
+      after.push_back(e.path().filename().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Options that name a screen language without message texts start in the
+// default language and say which file is missing.
+TEST(CliStartup, ScreenLanguageWithoutTextsFallsBackAndSaysSo) {
+  TTempDir dir;
+  WriteInstallation(dir);
+  dir.Write("OPTIONS.INI", "[LANG]\r\nScreen=1\r\n");
+  const TRun run = Cli(dir.Path(), {"text", "Main", "0"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Open\n");
+  EXPECT_NE(run.Err.find("vantora-cli: The screen language NL has no message texts (" +
+                         dir.Path() + "/System/LOCDATA.NL is missing); US is used instead"),
+            std::string::npos)
+      << run.Err;
 }
 
 }  // namespace

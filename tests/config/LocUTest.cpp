@@ -129,7 +129,7 @@ TEST_F(Loc, AFailedSwitchKeepsTheCurrentTexts) {
   EXPECT_EQ(loc.Code(), "US");
   EXPECT_EQ(loc.Main().Text(0), "Main US");
 
-  EXPECT_EQ(LoadError("FR"), "Locale Error");
+  EXPECT_EQ(LoadError("FR"), "Locale Error: the message texts " + Base() + ".FR are missing");
   // One that exists but cannot be read is not a file without sections.
   std::filesystem::create_directory(dir.File("System/LOCDATA.SV"));
   EXPECT_THROW(loc.SetLanguage("SV"), platform::EOSError);

@@ -73,8 +73,24 @@ int Text(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return kExitUsage;
   }
   TSettings settings(CliSource());
+  if (lang) {
+    // The verb's own argument: only an installed language (as "info" lists them).
+    bool installed = false;
+    std::string names;
+    for (const TFileRes& res : settings.Languages().FormLanguages().Items()) {
+      names += (names.empty() ? "" : ", ") + Utf8(res.LangExt);
+      installed = installed || platform::TCodePage::Ansi().SameText(res.LangExt, *lang);
+    }
+    if (!installed) {
+      PrintError(err, "text: the language '" + *lang + "' is not installed; installed: " +
+                          (names.empty() ? "none" : names));
+      return kExitUsage;
+    }
+    settings.LoadMessages(*lang);
+  } else {
+    settings.LoadMessages();
+  }
   const std::string code = lang ? *lang : settings.ScreenCode();
-  settings.LoadMessages(code);
   const TLocConfigSecBase* section = settings.Loc()->Section(args[0]);
   if (!section) {
     PrintError(err, "no message section '" + args[0] + "'");
