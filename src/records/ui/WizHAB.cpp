@@ -1,6 +1,8 @@
 #include "records/ui/WizHAB.h"
 
+#include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -49,6 +51,8 @@ THABPages::THABPages(TScoreHABInst& singleOrPresent, TScoreHABInst* ideal, TInst
     person_->setObjectName("PersonRB");
     groupLayout->addWidget(job_);
     groupLayout->addWidget(person_);
+    job_->installEventFilter(this);
+    person_->installEventFilter(this);
     layout->addWidget(group);
     layout->addStretch(1);
     AddPage(18, page);
@@ -105,6 +109,32 @@ void THABPages::SetSubject(int16_t subject) {
   person_->setChecked(subject == kHABSubjectPerson);
   job_->setAutoExclusive(true);
   person_->setAutoExclusive(true);
+}
+
+void THABPages::FocusFirst() {
+  // Page 18: the chosen kind, else the first, so that the arrow keys start
+  // from what is shown.
+  if (CurrentPage() == 18 && job_ != nullptr) {
+    (person_->isChecked() ? person_ : job_)->setFocus();
+    return;
+  }
+  TQuestionPagesForm::FocusFirst();
+}
+
+bool THABPages::eventFilter(QObject* watched, QEvent* event) {
+  // The arrow keys move the check with the focus, whether or not a kind was
+  // chosen before (by default they would move only the focus from a button
+  // that is not checked, so that an option looked chosen and was not).
+  if (event->type() == QEvent::KeyPress && (watched == job_ || watched == person_)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
+      QRadioButton* target = watched == job_ ? person_ : job_;
+      target->setChecked(true);
+      target->setFocus();
+      return true;
+    }
+  }
+  return TQuestionPagesForm::eventFilter(watched, event);
 }
 
 TWizPagesForm::TStep THABPages::NextOnOther(int page) {

@@ -28,7 +28,11 @@ class THABPages : public TQuestionPagesForm {
   // Sets page 18's choice (a saved record's subject kind; 0 clears it).
   void SetSubject(int16_t subject);
 
+  // Page 18: the focus on the chosen kind, else on the first.
+  void FocusFirst() override;
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   TStep NextOnOther(int page) override;
   void ShownOther(int page) override;
 

@@ -4,6 +4,7 @@
 // going round, the headings, the direct totals and their titles, the gender
 // alternative and the German texts.
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -150,6 +151,43 @@ class WizHABPagesTest : public QObject {
     QVERIFY(ideal.IsDirect());
     QVERIFY(!present.IsDirect());
     QCOMPARE(ideal.Scores(), (THABTotals{56, 28, 28, 28}));
+  }
+
+  // Page 18 put the focus on its first kind with nothing checked, and Down
+  // moved only the focus: an option looked chosen and Next then asked to
+  // choose. The arrow keys now move the check with the focus, and the focus
+  // starts on the chosen kind (else on the first).
+  void reportKindFollowsTheArrowKeysAndStartsOnTheChosenKind() {
+    TPagesFixture fx;
+    TScoreHABInst holder;
+    auto items = fx.Items("HAB");
+    THABPages form(holder, nullptr, *items, fx.Context(), nullptr);
+    fx.Watch(form);
+    fx.Show(form);
+    form.ShowPage(18, false);
+    form.FocusFirst();
+    auto* job = form.findChild<QRadioButton*>("JobRB");
+    auto* person = form.findChild<QRadioButton*>("PersonRB");
+    QCOMPARE(QApplication::focusWidget(), job);
+    const struct {
+      int key;
+      QRadioButton* chosen;
+    } steps[] = {{Qt::Key_Down, person}, {Qt::Key_Up, job},     {Qt::Key_Right, person},
+                 {Qt::Key_Left, job},    {Qt::Key_Down, person}};
+    for (const auto& step : steps) {
+      fx.Key(step.key);
+      QVERIFY(step.chosen->isChecked());
+      QVERIFY((step.chosen == job ? person : job)->isChecked() == false);
+      QCOMPARE(QApplication::focusWidget(), step.chosen);
+    }
+    QCOMPARE(form.Subject(), kHABSubjectPerson);
+    QCOMPARE(form.Next(), TStep::Leave);
+    QVERIFY(fx.Boxes.empty());
+    // Back on the page: the focus is on the chosen kind.
+    form.ShowPage(20, false);
+    form.ShowPage(18, true);
+    form.FocusFirst();
+    QCOMPARE(QApplication::focusWidget(), person);
   }
 
   void genderAlternativeAndGermanTexts() {
