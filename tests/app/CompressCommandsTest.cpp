@@ -279,6 +279,52 @@ TEST(CompressCli, UnpackUnderAFileSizeLimitLeavesNothing) {
   EXPECT_EQ(Listing(dir.File("out")), "");
 }
 
+// On a nearly full disk (a 256 KB file system of its own, mounted in a
+// private namespace; skipped where that is not allowed) an extract is refused
+// when the entries cannot fit, and one that runs out of room part-way (small
+// files take a whole page each) changes nothing either.
+TEST(CompressCli, ExtractOntoAFullDiskChangesNothing) {
+  testsupport::TTempDir dir;
+  std::vector<std::string> big{"archive", "create", "--base", dir.File("big"), dir.File("big.arc")};
+  for (int i = 0; i < 4; ++i) {
+    big.push_back(dir.Write("big/b" + std::to_string(i) + ".bin", RandomText(100000)));
+  }
+  ASSERT_EQ(RunCli(big).Code, 0);
+  std::vector<std::string> many{"archive",
+                                "create",
+                                "--base",
+                                dir.File("many"),
+                                dir.File("many.arc"),
+                                dir.Write("many/a.txt", "new A\n")};
+  for (int i = 0; i < 150; ++i) {
+    many.push_back(dir.Write("many/m" + std::to_string(i) + ".txt", RandomText(100)));
+  }
+  ASSERT_EQ(RunCli(many).Code, 0);
+  const std::string unshare = "/usr/bin/unshare";
+  if (!std::filesystem::exists(unshare)) GTEST_SKIP() << "no " << unshare;
+  std::filesystem::create_directory(dir.File("mnt"));
+  const char* const kScript = R"(
+mount -t tmpfs -o size=256k none "$1" || exit 77
+printf 'my own text\n' > "$1/a.txt"
+"$2" archive extract --force "$3" "$1"
+echo "rc=$?"
+ls -A "$1"
+cat "$1/a.txt"
+)";
+  for (const char* archive : {"big.arc", "many.arc"}) {
+    SCOPED_TRACE(archive);
+    const testsupport::TProgramRun r =
+        testsupport::RunProgram({unshare, "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+                                 kScript, "sh", dir.File("mnt"), VTA_CLI_PATH, dir.File(archive)});
+    if (r.Out.find("rc=") == std::string::npos) {
+      GTEST_SKIP() << "no private file system here: " << r.ErrLine();
+    }
+    EXPECT_EQ(r.Out, "rc=1\na.txt\nmy own text\n");
+    EXPECT_NE(r.Err.find("Not enough disk space"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("nothing was"), std::string::npos) << r.Err;
+  }
+}
+
 // A folder below the target that is a link to elsewhere is refused, and so
 // is a target file that is a link; nothing is written on either side.
 TEST(CompressCli, ExtractNeverWritesThroughALink) {
