@@ -262,7 +262,7 @@ void TExtractTarget::Write(const std::string& relative, std::time_t modified,
   }
   if (!exists) platform::ShareNewEntry(fd, Shown(FolderOf(relative)));
 
-  int fault = platform::WriteFaultForTesting(shown);
+  const int fault = platform::WriteFaultForTesting(shown);
   uint64_t size = 0;
   const TCoderSink sink = [&](std::string_view bytes) {
     if (fault != 0) {
