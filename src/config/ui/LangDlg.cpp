@@ -33,28 +33,40 @@ std::string Code(const QComboBox* box) {
 }  // namespace
 
 TLangDlg::TLangDlg(QWidget* parent, const TLanguages& languages, std::string_view family,
-                   std::string_view reportCode)
-    : QDialog(parent) {
+                   std::string_view shownCode, const TLoc* loc)
+    : QDialog(parent), programCode_(languages.ScreenCode()) {
   setObjectName("LangDlg");
   setWindowTitle(QStringLiteral("Languages"));
   auto* outer = new QVBoxLayout(this);
   auto* form = new QFormLayout;
-  program_ = new QComboBox(this);
-  program_->setObjectName("ProgramLangCB");
-  wizard_ = new QComboBox(this);
-  wizard_->setObjectName("WizardLangCB");
+  // The screen language: shown, not chosen here.
+  QString screenName = QString::fromStdString(programCode_);
+  for (const TFileRes& lang : languages.FormLanguages().Items())
+    if (lang.LangExt == programCode_) screenName = FromAnsi(lang.DisplayName);
+  auto* programLbl = new QLabel(QStringLiteral("Program language:"), this);
+  programLbl->setObjectName("ProgramLangLbl");
+  auto* program = new QLabel(screenName, this);
+  program->setObjectName("ProgramLangValueLbl");
+  form->addRow(programLbl, program);
+  auto* screenNote = new QLabel(
+      LocText(loc, "Wizard", 24, "The screen language is chosen in the main window's Language menu."),
+      this);
+  screenNote->setObjectName("ScreenLangNoteLbl");
+  screenNote->setWordWrap(true);
+  form->addRow(screenNote);
   instrument_ = new QComboBox(this);
   instrument_->setObjectName("InstrumentLangCB");
-  auto label = [this](const char* name, const char* text, QWidget* buddy) {
-    auto* l = new QLabel(QString::fromUtf8(text), this);
-    l->setObjectName(name);
-    l->setBuddy(buddy);
-    return l;
-  };
-  form->addRow(label("ProgramLangLbl", "&Program Language:", program_), program_);
-  form->addRow(label("WizardLangLbl", "&Wizard Language:", wizard_), wizard_);
-  instrumentLbl_ = label("InstrumentLangLbl", "&Instrument Language:", instrument_);
+  instrumentLbl_ = new QLabel(QStringLiteral("&Instrument Language:"), this);
+  instrumentLbl_->setObjectName("InstrumentLangLbl");
+  instrumentLbl_->setBuddy(instrument_);
   form->addRow(instrumentLbl_, instrument_);
+  printNote_ = new QLabel(LocText(loc, "Wizard", 25,
+                                  "The questionnaire language is also the language of the "
+                                  "printed reports."),
+                          this);
+  printNote_->setObjectName("PrintLangNoteLbl");
+  printNote_->setWordWrap(true);
+  form->addRow(printNote_);
   outer->addLayout(form);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -66,22 +78,17 @@ TLangDlg::TLangDlg(QWidget* parent, const TLanguages& languages, std::string_vie
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   outer->addWidget(buttons);
 
-  Fill(program_, languages.FormLanguages(), languages.ScreenCode());
-  Fill(wizard_, languages.FormLanguages(), languages.WizardCode());
   const TFileResList& familyList = languages.FamilyLanguages(family);
-  Fill(instrument_, familyList, reportCode);
+  Fill(instrument_, familyList, shownCode);
   const bool shown = familyList.Count() > 1;
   instrument_->setVisible(shown);
   instrumentLbl_->setVisible(shown);
+  printNote_->setVisible(shown);
   if (LocalizeOnCreate(languages)) LocalizeComponent(this, languages, "LANGDLG");
 }
 
 std::string TLangDlg::ProgramCode() const {
-  return Code(program_);
-}
-
-std::string TLangDlg::WizardCode() const {
-  return Code(wizard_);
+  return programCode_;
 }
 
 std::string TLangDlg::InstrumentCode() const {

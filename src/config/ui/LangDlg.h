@@ -1,11 +1,13 @@
 #pragma once
-// TLangDlg: the Languages dialog the wizard's language button opens. Three
-// drop-down lists: the program language and the wizard language (the installed
-// form languages, preset to the screen and wizard codes) and the instrument
-// language (the item-file languages of the questionnaire family being entered,
-// preset to the report language, shown only when the family has more than one
-// language). A preset that matches nothing selects the first entry. Only the
-// instrument language is applied, by the caller.
+// TLangDlg: the Languages dialog the wizard's language button opens. It
+// applies one choice, the questionnaire (instrument) language: a drop-down
+// list of the item-file languages of the questionnaire family being entered,
+// preset to the language the questionnaire is shown in, offered only when the
+// family has more than one language. The chosen language is also the print
+// language of the reports, and the dialog says so. The screen language is
+// shown as it is, with a note that the main window's Language menu changes
+// it (the wizard always speaks the screen language). A preset that matches
+// nothing selects the first entry. The caller applies the choice.
 
 #include <QDialog>
 #include <string>
@@ -15,20 +17,22 @@ class QComboBox;
 class QLabel;
 class TFileResList;
 class TLanguages;
+class TLoc;
 
 namespace configui {
 
 class TLangDlg : public QDialog {
   Q_OBJECT
  public:
-  // `family`: the instrument family ("ORB", "RHO", ...); `reportCode`: the
-  // report language's code.
+  // `family`: the instrument family ("ORB", "RHO", ...); `shownCode`: the
+  // language the questionnaire is shown in; `loc`: the message texts (the
+  // notes), or nullptr for the built-in English ones.
   TLangDlg(QWidget* parent, const TLanguages& languages, std::string_view family,
-           std::string_view reportCode);
+           std::string_view shownCode, const TLoc* loc = nullptr);
 
-  // The chosen codes ("" when a list is empty).
+  // The screen language's code, as shown (not a choice).
   std::string ProgramCode() const;
-  std::string WizardCode() const;
+  // The chosen questionnaire language's code ("" when the family has none).
   std::string InstrumentCode() const;
   // Whether the instrument list is shown (the family has several languages).
   bool InstrumentShown() const;
@@ -36,8 +40,9 @@ class TLangDlg : public QDialog {
   QComboBox* InstrumentList() const { return instrument_; }
 
  private:
-  QComboBox *program_ = nullptr, *wizard_ = nullptr, *instrument_ = nullptr;
-  QLabel* instrumentLbl_ = nullptr;
+  std::string programCode_;
+  QComboBox* instrument_ = nullptr;
+  QLabel *instrumentLbl_ = nullptr, *printNote_ = nullptr;
 };
 
 }  // namespace configui

@@ -111,6 +111,11 @@ class TPageStack : public QStackedWidget {
   }
 };
 
+// The family whose item-file languages a questionnaire uses.
+std::string FamilyOf(const std::string& code) {
+  return code == QCode::kORB4 ? std::string("ORB") : code;
+}
+
 // The least height of the wizard: short pages keep a steady size.
 constexpr int kLeastHeight = 480;
 
@@ -292,13 +297,23 @@ void TWizForm::BuildForms() {
   TPagesContext pc;
   pc.Languages = c_.Settings ? &c_.Settings->Languages() : nullptr;
   pc.Loc = c_.Settings ? c_.Settings->Loc() : nullptr;
-  const TInstrumentFactory factory(c_.Settings ? c_.Settings->Config().ProgramDir() : std::string(),
-                                   c_.Settings ? c_.Settings->ReportCode() : std::string("US"));
+  const std::string programDir = c_.Settings ? c_.Settings->Config().ProgramDir() : std::string();
+  const std::string report = c_.Settings ? c_.Settings->ReportCode() : std::string("US");
+  const std::string screen = c_.Settings ? c_.Settings->Languages().ScreenCode() : std::string();
+  // A questionnaire opens in the screen language when its family has items
+  // in it, otherwise in the report language.
+  auto languageOf = [&](const std::string& code) {
+    if (c_.Settings && !screen.empty()) {
+      for (const TFileRes& lang : c_.Settings->Languages().FamilyLanguages(FamilyOf(code)).Items())
+        if (lang.LangExt == screen) return screen;
+    }
+    return report;
+  };
   const std::vector<std::string> codes = block_->Questionnaires();
   bool habDone = false;
   for (const std::string& code : codes) {
     if (code == QCode::kHAB && habDone) continue;  // set 5's ideal environment: same form
-    instruments_.push_back(factory.Make(code));
+    instruments_.push_back(TInstrumentFactory(programDir, languageOf(code)).Make(code));
     TInstrument& items = *instruments_.back();
     TWizPagesForm* form = nullptr;
     if (code == QCode::kORB) {
@@ -849,12 +864,15 @@ void TWizForm::LanguageBtnClick() {
       if (forms_[i]->OwnsPage(history_.Current()))
         family = codes[i] == QCode::kORB4 ? std::string("ORB") : codes[i];
   }
-  const std::string report = c_.Settings->ReportCode();
+  // The dialog starts from the language the questionnaire is shown in.
+  std::string shown = c_.Settings->ReportCode();
+  for (const auto& items : instruments_)
+    if (FamilyOf(items->Code()) == family) shown = items->Language();
   std::string code;
   if (ChooserHook()) {
-    code = ChooserHook()(this, family, report);
+    code = ChooserHook()(this, family, shown);
   } else {
-    configui::TLangDlg dialog(this, c_.Settings->Languages(), family, report);
+    configui::TLangDlg dialog(this, c_.Settings->Languages(), family, shown, c_.Settings->Loc());
     if (dialog.exec() != QDialog::Accepted) return;
     code = dialog.InstrumentShown() ? dialog.InstrumentCode() : std::string();
   }

@@ -396,6 +396,7 @@ class WizardTest : public QObject {
   void EveryProgramWalksItsRouteAndSaves();
   void TextTheRecordCannotHoldIsRefusedNotStoredAsQuestionMarks();
   void JobOnlyConfirmationShowsCompanyAndPosition();
+  void LanguagesDialogOffersOnlyWhatItAppliesAndQuestionnaireFollowsTheScreen();
   void EveryPageFitsALaptopScreen_data();
   void EveryPageFitsALaptopScreen();
 };
@@ -1197,6 +1198,56 @@ void WizardTest::EditGoesOnToTheNextQuestionnaire() {
   QCOMPARE(wiz.FormOf(WizPage::kORBFrames)->CurrentItem(), 24);
   QVERIFY(!wiz.DoneButton()->isEnabled());  // nothing changed yet
   QVERIFY(boxes.Seen.isEmpty());
+}
+
+// The Languages dialog offered a program and a wizard language and threw
+// both choices away, and showed a wizard language the wizard did not speak;
+// after the screen was switched to German the questionnaire still opened in
+// English. The dialog now offers only the questionnaire language, starting
+// from the one shown, shows the screen language as it is with a note where
+// to change it, and the questionnaire opens in the screen language.
+void WizardTest::LanguagesDialogOffersOnlyWhatItAppliesAndQuestionnaireFollowsTheScreen() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Languages().ImportLanguages("GR;GR;US", false);
+  inst.Settings->LoadMessages("GR");
+  QCOMPARE(inst.Settings->ReportCode(), std::string("US"));
+  {
+    configui::TLangDlg dialog(nullptr, inst.Settings->Languages(), "ORB", "GR",
+                              inst.Settings->Loc());
+    QVERIFY(!dialog.findChild<QComboBox*>("WizardLangCB"));
+    QVERIFY(!dialog.findChild<QComboBox*>("ProgramLangCB"));
+    QCOMPARE(dialog.findChildren<QComboBox*>().size(), qsizetype(1));  // the questionnaire's
+    QCOMPARE(dialog.findChild<QLabel*>("ProgramLangValueLbl")->text(), QString("Deutsch"));
+    QVERIFY(dialog.findChild<QLabel*>("ScreenLangNoteLbl")->text().contains("Hauptfensters"));
+    QVERIFY(dialog.findChild<QLabel*>("PrintLangNoteLbl")->text().contains("gedruckten"));
+    QCOMPARE(dialog.InstrumentCode(), std::string("GR"));
+    QCOMPARE(dialog.ProgramCode(), std::string("GR"));
+  }
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+  TWizForm wiz(nullptr, Context(inst));
+  std::string family, shown;
+  TWizForm::SetLanguageChooserForTesting(
+      [&](QWidget*, const std::string& f, const std::string& current) {
+        family = f;
+        shown = current;
+        return std::string();  // cancelled
+      });
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  WalkTo(wiz, boxes, WizPage::kORBFrames);
+  auto shows = [&](const QString& word) {
+    for (QLabel* l : wiz.FormOf(WizPage::kORBFrames)->findChildren<QLabel*>())
+      if (l->isVisible() && l->text().contains(word)) return true;
+    return false;
+  };
+  QVERIFY(shows("Sanft"));  // German items, the screen's language
+  wiz.LanguageBtnClick();
+  TWizForm::SetLanguageChooserForTesting({});
+  QCOMPARE(family, std::string("ORB"));
+  QCOMPARE(shown, std::string("GR"));
+  QVERIFY(shows("Sanft"));
+  QCOMPARE(inst.Settings->ReportCode(), std::string("US"));  // nothing chosen: unchanged
 }
 
 void WizardTest::EveryPageFitsALaptopScreen_data() {
