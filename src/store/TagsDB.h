@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/TagsU.h"
+#include "store/EngineError.h"
 #include "store/VtaDB.h"
 
 class TVtaTagDatabase : public ITagDatabase {
@@ -38,6 +39,7 @@ class TVtaTagDatabase : public ITagDatabase {
     const std::string& text = db_->LastErrorText();
     return text.empty() ? db_->ErrorText(db_->LastError()) : text;
   }
+  bool LastErrorStops() const override { return db_->LastErrorClass() > store::kClassUser; }
 
  private:
   store::TVtaDB* db_;

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
+#include "platform/ErrorSink.h"
 
 namespace {
 
@@ -199,12 +200,40 @@ void ImportTagDisk(ITagDatabase& db, ITagSettings& settings, const std::string& 
   }
 }
 
+namespace {
+
+// Moves a waiting tag disk that holds no tag disk out of the way, so that it
+// no longer blocks every start; its content stays for whoever wants it.
+void SetAsideDamagedDisk(const std::string& path, const std::string& why) {
+  const platform::TLocalDateTime now = platform::DecodeDateTime(platform::NowDateTime());
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.Year, now.Month, now.Day,
+                now.Hour, now.Minute, now.Second);
+  const std::string aside = path + ".damaged-" + stamp;
+  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    throw ETagError(TagsText::kFileUnreadable,
+                    why + "; remove or replace the file " + path +
+                        " (it could not be set aside: " + std::strerror(errno) + ")");
+  }
+  platform::ReportBackgroundError(why + "; it was set aside as " + aside +
+                                  " and the tags were loaded without it");
+}
+
+}  // namespace
+
 void InitTags(ITagDatabase& db, ITagSettings& settings, const std::string& tagDiskPath,
               TTagInformation& info) {
   try {
     std::optional<std::string> waiting;
     waiting = platform::ReadWholeFile(tagDiskPath);
-    if (waiting) ImportTagDisk(db, settings, tagDiskPath, true);
+    if (waiting) {
+      try {
+        ImportTagDisk(db, settings, tagDiskPath, true);
+      } catch (const ETagError& e) {
+        if (e.TextNo() != TagsText::kFileUnreadable) throw;
+        SetAsideDamagedDisk(tagDiskPath, std::string("Damaged tag disk: ") + e.what());
+      }
+    }
     LoadTagInformation(db, settings, info);
   } catch (const std::exception& e) {
     throw ETagError(TagsText::kLoadFailed, e.what());
@@ -232,8 +261,11 @@ void WriteTagFile(const std::string& path, const std::vector<TRecImage>& tags) {
 }
 
 TTagImportResult ImportTagFile(ITagDatabase& db, const std::string& path) {
+  return ImportTagRecords(db, ReadTagFile(path));
+}
+
+TTagImportResult ImportTagRecords(ITagDatabase& db, const std::vector<TRecImage>& images) {
   TTagImportResult result;
-  const std::vector<TRecImage> images = ReadTagFile(path);
   for (std::size_t i = 0; i < images.size(); ++i) {
     const TRecImage& image = images[i];
     const std::string where = "record " + std::to_string(i + 1);
@@ -259,6 +291,11 @@ TTagImportResult ImportTagFile(ITagDatabase& db, const std::string& path) {
       ++result.Refused;
       result.Faults.push_back(where + " (" + TagText(image, TTagLine::Name) +
                               "): " + db.LastErrorText());
+      if (db.LastErrorStops()) {
+        // Every further record would fail the same way: stop with one line.
+        result.NotTried = static_cast<int>(images.size() - i - 1);
+        break;
+      }
       continue;
     }
     ++result.Merged;

@@ -128,6 +128,9 @@ class ITagDatabase {
   virtual std::vector<int32_t> TagPositions() = 0;
   virtual TRecID NewRecID() = 0;
   virtual std::string LastErrorText() const = 0;
+  // Whether the last refusal is one that every further write would meet as
+  // well (a write error, a full disk, a lock), so that going on is pointless.
+  virtual bool LastErrorStops() const { return false; }
 };
 
 // Where the current tag is kept ("GLOBAL"/"TagSN", "TagRN" of the options and
@@ -197,8 +200,12 @@ void ImportTagDisk(ITagDatabase& db, ITagSettings& settings, const std::string& 
                    bool deleteAfter);
 
 // The start-up and after-login step: imports a waiting tag disk file at
-// `tagDiskPath` (and deletes it), then loads both tag informations. Any
-// failure is thrown as ETagError(kLoadFailed) carrying the cause's message.
+// `tagDiskPath` (and deletes it), then loads both tag informations. A waiting
+// file that holds no tag disk (wrong size, other records) is set aside as
+// "<file>.damaged-YYYYMMDD-HHMMSS", which platform::ReportBackgroundError
+// tells, and the tags load without it. Any other failure is thrown as
+// ETagError(kLoadFailed) carrying the cause's message (and the waiting file
+// stays).
 void InitTags(ITagDatabase& db, ITagSettings& settings, const std::string& tagDiskPath,
               TTagInformation& info);
 
@@ -224,11 +231,16 @@ struct TTagImportResult {
   int Merged = 0;                   // tag records merged (stored, replaced, or kept as newer)
   int Refused = 0;                  // records that are not tags, or that the database refused
   std::vector<std::string> Faults;  // one line per refused record
+  // Records never tried: the import stopped at a refusal that every further
+  // write would meet too (LastErrorStops); its line is the last fault.
+  int NotTried = 0;
 };
 // Merges every tag record of a tag file; any other kind (and a distributor
 // tag, which only a tag disk may bring) is refused and counted. Throws
 // ETagError(kImportFailed) for a file that cannot be read.
 TTagImportResult ImportTagFile(ITagDatabase& db, const std::string& path);
+// The same for records already read.
+TTagImportResult ImportTagRecords(ITagDatabase& db, const std::vector<TRecImage>& images);
 
 // Exports the tags at `positions`, in the given order. Throws
 // ETagError(kExportFailed) when one cannot be read or the file not written.

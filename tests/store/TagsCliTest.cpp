@@ -81,7 +81,11 @@ TEST_F(TTagsCli, ExportImportAndRefusals) {
       {{"tags", "export", dir.File("X.TAG"), "12345"}, 2},
       {{"tags", "export", dir.File("X.TAG"), "00000000000000AA"}, 1},
       {{"tags", "export", dir.File("X.TAG"), "0000000100000002"}, 1},
-      {{"tags", "import", dir.Write("ODD.TAG", "abc")}, 1},
+      {{"tags", "import", dir.Write("ODD.TAG", "abc")}, 2},
+      {{"tags", "import", dir.File("MISSING.TAG")}, 2},
+      {{"tags", "import", dir.Path()}, 2},
+      {{"tags", "export", dir.Path(), "4445D0A100000001"}, 2},
+      {{"tags", "disk", dir.Path(), dir.File("D")}, 2},
       {{"tags", "disk", dir.Write("bad.txt", "[Tag]\nID=00000009000000001\n"), dir.File("D")}, 2},
       {{"tags", "disk",
         dir.Write("long.txt", "[Tag]\nID=0000000900000001\nName=" + std::string(21, 'x') + "\n"),
@@ -143,6 +147,54 @@ TEST_F(TTagsCli, ConcurrentStartNeverLosesTheCurrentTag) {
     EXPECT_NE(options.find("TagRN=1"), std::string::npos) << options;
     EXPECT_FALSE(dir.Exists("home/TAGDATA.DAT"));
   }
+}
+
+// An empty or foreign TAGDATA.DAT no longer blocks the tag verbs: it is set
+// aside, and the verb says where it went.
+TEST_F(TTagsCli, DamagedTagDiskIsSetAsideWithAMessage) {
+  dir.Write("home/TAGDATA.DAT", "");
+  const TProgramRun run = Cli({"tags", "list"});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Err.find("it was set aside as " + home + "/TAGDATA.DAT.damaged-"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_FALSE(dir.Exists("home/TAGDATA.DAT"));
+}
+
+// On a full disk "tags import" stops at the first write error with one line
+// that says so, and the listing shows stored control characters escaped.
+TEST_F(TTagsCli, ImportOnAFullDiskStopsAndListingsEscapeControls) {
+  ASSERT_EQ(Cli({"tags", "list"}).Code, 0);
+  ASSERT_EQ(Cli({"tags", "export", dir.File("one.tag"), "4445D0A100000001"}).Code, 0);
+  testsupport::RunPython(R"(
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+out = bytearray()
+for i in range(1, 501):
+    t = bytearray(b)
+    struct.pack_into('<II', t, 4, 0x51000000 + i, 1)
+    t[13:53] = ('Tag%04d' % i).encode('utf-16-le').ljust(40, b'\0')
+    out += t
+open(sys.argv[2], 'wb').write(out)
+t = bytearray(b)
+struct.pack_into('<II', t, 4, 0x52000000, 1)
+t[13:53] = 'A\x1b[31mB\nC'.encode('utf-16-le').ljust(40, b'\0')
+open(sys.argv[3], 'wb').write(t)
+)",
+                         {dir.File("one.tag"), dir.File("many.tag"), dir.File("odd.tag")});
+  const TProgramRun full = RunProgram(
+      {"/bin/sh", "-c", "ulimit -f 200; exec \"$0\" \"$@\"", VTA_CLI_PATH, "tags", "import",
+       dir.File("many.tag")},
+      {{"VANTORA_HOME", home}});
+  EXPECT_EQ(full.Code, 1);
+  EXPECT_NE(full.Out.find(" not tried"), std::string::npos) << full.Out;
+  EXPECT_NE(full.Err.find("stopped at the write error above"), std::string::npos) << full.Err;
+  std::size_t lines = 0;
+  for (char c : full.Err) lines += c == '\n';
+  EXPECT_LE(lines, 3u) << full.Err;
+  ASSERT_EQ(Cli({"tags", "import", dir.File("odd.tag")}).Code, 0);
+  const TProgramRun list = Cli({"tags", "list"});
+  EXPECT_NE(list.Out.find("5200000000000001  A\\e[31mB\\nC\n"), std::string::npos) << list.Out;
 }
 
 }  // namespace

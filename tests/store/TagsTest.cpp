@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "TagsTestDb.h"
 #include "platform/Clock.h"
+#include "platform/ErrorSink.h"
 #include "store/TagsU.h"
 #include "support/Python.h"
 #include "support/TempDir.h"
@@ -147,15 +149,82 @@ TEST_F(TTagsFixture, InitTagsConsumesDiskOnceAndLoadsBoth) {
   // Second start: nothing waiting, the same informations.
   InitTags(db, settings, dir.File("TAGDATA.DAT"), info);
   EXPECT_EQ(info.Current.ID, (TRecID{9, 1}));
-  // A damaged waiting disk: text 9 with the cause.
-  dir.Write("TAGDATA.DAT", "x");
-  try {
-    InitTags(db, settings, dir.File("TAGDATA.DAT"), info);
-    ADD_FAILURE();
-  } catch (const ETagError& e) {
-    EXPECT_EQ(e.TextNo(), TagsText::kLoadFailed);
-    EXPECT_NE(std::string(e.what()).find("TAGDATA.DAT"), std::string::npos);
+}
+
+// A waiting file that holds no tag disk no longer blocks every start: it is
+// set aside under a name that says so, with its content, the loss is told,
+// and the tags load as they were.
+TEST_F(TTagsFixture, DamagedWaitingDiskIsSetAsideAndTheTagsLoad) {
+  dir.Write("TAGDATA.DAT", Disk(MakeTag({9, 1}, "Demo"), TRecImage{}));
+  InitTags(db, settings, dir.File("TAGDATA.DAT"), info);
+  TRecImage user = MakeTag({9, 2}, "User");
+  user.SetU8(RecOffset::kKind, kKindUser);
+  struct TCase {
+    const char* Name;
+    std::string Content;
+  };
+  const TCase cases[] = {
+      {"empty", ""},
+      {"one byte", "x"},
+      {"three records", std::string(3 * kRecImageSize, '\x01')},
+      {"first record not a tag", Disk(user, TRecImage{})},
+  };
+  std::vector<std::string> told;
+  platform::SetBackgroundErrorSink([&](const std::string& m) { told.push_back(m); });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      if (e.path().filename().string().starts_with("TAGDATA.DAT.")) std::filesystem::remove(e);
+    told.clear();
+    dir.Write("TAGDATA.DAT", c.Content);
+    EXPECT_NO_THROW(InitTags(db, settings, dir.File("TAGDATA.DAT"), info));
+    EXPECT_EQ(info.Current.ID, (TRecID{9, 1}));
+    EXPECT_FALSE(dir.Exists("TAGDATA.DAT"));
+    std::string aside;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      if (e.path().filename().string().starts_with("TAGDATA.DAT.damaged-")) aside = e.path();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(dir.Read(std::filesystem::path(aside).filename().string()), c.Content);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Damaged tag disk: "), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("set aside as " + aside), std::string::npos) << told[0];
   }
+  platform::SetBackgroundErrorSink({});
+}
+
+// A tag file import stops at the first refusal every further record would
+// meet too (a write error, a full disk) with one line, instead of one line
+// per remaining record.
+TEST_F(TTagsFixture, ImportStopsAtTheFirstWriteError) {
+  struct TFailingDB : ITagDatabase {
+    ITagDatabase& Real;
+    int MergesLeft;
+    TFailingDB(ITagDatabase& real, int mergesLeft) : Real(real), MergesLeft(mergesLeft) {}
+    bool Merge(int32_t& position, const TRecImage& image) override {
+      return MergesLeft-- > 0 && Real.Merge(position, image);
+    }
+    bool LoadByID(int32_t& p, TRecImage& i, const TRecID& id) override {
+      return Real.LoadByID(p, i, id);
+    }
+    bool Insert(int32_t& p, const TRecImage& i) override { return Real.Insert(p, i); }
+    bool Update(int32_t p, const TRecImage& i) override { return Real.Update(p, i); }
+    bool Delete(int32_t p) override { return Real.Delete(p); }
+    bool GetRecord(int32_t p, TRecImage& i) override { return Real.GetRecord(p, i); }
+    std::vector<int32_t> TagPositions() override { return Real.TagPositions(); }
+    TRecID NewRecID() override { return Real.NewRecID(); }
+    std::string LastErrorText() const override { return "File write error: the disk is full"; }
+    bool LastErrorStops() const override { return true; }
+  } failing(db, 3);
+  std::vector<TRecImage> images;
+  for (uint32_t i = 1; i <= 10; ++i) images.push_back(MakeTag({0x51000000u + i, 1}, "Tag"));
+  const TTagImportResult result = ImportTagRecords(failing, images);
+  EXPECT_EQ(result.Merged, 3);
+  EXPECT_EQ(result.Refused, 1);
+  EXPECT_EQ(result.NotTried, 6);
+  ASSERT_EQ(result.Faults.size(), 1u);
+  EXPECT_NE(result.Faults[0].find("record 4 (Tag): File write error: the disk is full"),
+            std::string::npos)
+      << result.Faults[0];
 }
 
 TEST_F(TTagsFixture, LoadTagOfMissingIdentityIsEmpty) {

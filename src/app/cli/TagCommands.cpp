@@ -1,5 +1,8 @@
 #include "app/cli/TagCommands.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -40,13 +43,22 @@ struct TTagSession {
   }
 };
 
+// A tag file holds whole records; more than this many is no tag file.
+constexpr std::size_t kMaxTagFileBytes = 64u * 1024 * 1024;
+
+// `path` as the target of a whole-file write: a folder or device is no target.
+void CheckOutputFile(const std::string& verb, const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return;
+  if (S_ISDIR(info.st_mode)) throw EUsage(verb + ": " + path + " is a folder, not a file");
+  if (!S_ISREG(info.st_mode)) throw EUsage(verb + ": " + path + " is not a regular file");
+}
+
 int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Guarded(err, [&] {
   bool json = false;
   for (const std::string& arg : args) {
-    if (arg != "--json") {
-      PrintError(err, "tags list: unknown option " + arg);
-      return kExitUsage;
-    }
+    if (arg != "--json") throw EUsage("tags list: unknown option " + arg);
     json = true;
   }
   TTagSession session;
@@ -79,16 +91,18 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     writer.Finish();
     return kExitOk;
   }
+  // Stored names may hold line breaks or terminal escapes: shown escaped.
   for (const TRecImage& tag : tags) {
     out << tag.RecID().KeyText() << "  ";
     if (tag.RecID() == kDistributorTagID) {
-      out << "(distributor) " << Utf8(TagText(tag, TTagLine::Company));
+      out << "(distributor) " << Printable(Utf8(TagText(tag, TTagLine::Company)));
     } else {
-      out << Utf8(TagText(tag, TTagLine::Name)) << (tag.RecID() == current ? "*" : "");
+      out << Printable(Utf8(TagText(tag, TTagLine::Name))) << (tag.RecID() == current ? "*" : "");
     }
     out << '\n';
   }
   return kExitOk;
+  });
 }
 
 std::optional<TRecID> ParseRecID(const std::string& text) {
@@ -101,58 +115,78 @@ std::optional<TRecID> ParseRecID(const std::string& text) {
 }
 
 int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Guarded(err, [&] {
   std::vector<TRecID> ids;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::optional<TRecID> id = ParseRecID(args[i]);
-    if (!id) {
-      PrintError(err, "tags export: " + args[i] + " is not a record identity (16 hex digits)");
-      return kExitUsage;
-    }
+    if (!id) throw EUsage("tags export: " + args[i] + " is not a record identity (16 hex digits)");
     ids.push_back(*id);
   }
+  CheckOutputFile("tags export", args[0]);
   TTagSession session;
   std::vector<int32_t> positions;
   for (const TRecID& id : ids) {
+    if (id == kDistributorTagID) {
+      // A tag file never brings a distributor tag (import refuses one).
+      throw std::runtime_error("tags export: " + id.KeyText() +
+                               " is the distributor tag, which travels only on a tag disk "
+                               "('tags disk'); nothing written");
+    }
     int32_t position = 0;
     TRecImage image;
-    if (!session.Tags->LoadByID(position, image, id) || !IsTagImage(image) ||
-        id == kDistributorTagID) {
-      PrintError(err, "tags export: there is no tag " + id.KeyText() + "; nothing written");
-      return kExitFailure;
+    if (!session.Tags->LoadByID(position, image, id) || !IsTagImage(image)) {
+      throw std::runtime_error("tags export: there is no tag " + id.KeyText() +
+                               "; nothing written");
     }
     positions.push_back(position);
   }
   ExportTags(*session.Tags, positions, args[0]);
   out << positions.size() << " tags exported to " << args[0] << '\n';
   return kExitOk;
+  });
 }
 
 int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Guarded(err, [&] {
+  const std::string bytes = ReadInputFile(args[0], kMaxTagFileBytes);
+  if (bytes.size() % kRecImageSize != 0) {
+    throw EUsage("tags import: " + args[0] + " holds " + std::to_string(bytes.size()) +
+                 " bytes, not a whole number of 1024-byte records");
+  }
+  std::vector<TRecImage> images(bytes.size() / kRecImageSize);
+  for (std::size_t i = 0; i < images.size(); ++i)
+    std::memcpy(images[i].Bytes().data(), bytes.data() + i * kRecImageSize, kRecImageSize);
   TTagSession session;
-  const TTagImportResult result = ImportTagFile(*session.Tags, args[0]);
+  const TTagImportResult result = ImportTagRecords(*session.Tags, images);
   LoadTagInformation(*session.Tags, *session.TagSettings, session.Info);
-  out << result.Merged << " tags taken in, " << result.Refused << " records refused\n";
-  for (const std::string& fault : result.Faults) PrintError(err, "tags import: " + fault);
+  out << result.Merged << " tags taken in, " << result.Refused << " records refused";
+  if (result.NotTried > 0) out << ", " << result.NotTried << " not tried";
+  out << '\n';
+  for (const std::string& fault : result.Faults) PrintError(err, "tags import: " + Printable(Utf8(fault)));
+  if (result.NotTried > 0) {
+    PrintError(err, "tags import: stopped at the write error above; the remaining " +
+                        std::to_string(result.NotTried) + " records were not tried");
+  }
   return result.Refused == 0 ? kExitOk : kExitFailure;
+  });
 }
 
 int Disk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::optional<std::string> source = platform::ReadWholeFile(args[0]);
-  if (!source) {
-    PrintError(err, "tags disk: " + args[0] + " does not exist");
-    return kExitUsage;
-  }
+  return Guarded(err, [&] {
+  // A readable source is a few lines.
+  const std::string source = ReadInputFile(args[0], 64 * 1024);
+  CheckOutputFile("tags disk", args[1]);
   TTagDisk disk;
   try {
-    disk = ParseTagSource(*source);
+    disk = ParseTagSource(source);
   } catch (const ETagError& e) {
-    PrintError(err, args[0] + ": " + e.what());
-    return kExitUsage;
+    throw EUsage(args[0] + ": " + e.what());
   }
   WriteTagDisk(args[1], disk.Tag, disk.Distributor);
   out << args[1] << ": tag " << disk.Tag.RecID().KeyText()
       << (disk.Distributor ? " and the distributor tag\n" : ", no distributor tag\n");
   return kExitOk;
+  });
 }
 
 constexpr TCommand kCommands[] = {
