@@ -56,6 +56,14 @@ std::string ReadInputFile(const std::string& path, std::size_t maxBytes) {
   return contents;
 }
 
+void CheckOutputFile(const std::string& option, const std::string& path) {
+  if (path.empty()) throw EUsage(option + ": an empty file name");
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    throw EUsage(option + ": " + path + " is a folder, not a file");
+  }
+}
+
 std::string Printable(std::string_view utf8) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;

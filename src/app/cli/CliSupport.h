@@ -32,6 +32,12 @@ std::string Utf8(std::string_view ansi);
 // (checked before anything is read, so a huge file or a device costs nothing).
 std::string ReadInputFile(const std::string& path, std::size_t maxBytes);
 
+// Checks a file name the user gave for a verb to write, before any work is
+// done: an empty name or an existing folder is an EUsage naming the option
+// (`option`, e.g. "-o" or "OUT"). Whether the write itself succeeds is found
+// when it happens (exit 1).
+void CheckOutputFile(const std::string& option, const std::string& path);
+
 // UTF-8 text for a plain-text listing: control characters (stored names may
 // hold line breaks or terminal escapes) are shown as \n, \t, \r, \e or \xHH.
 std::string Printable(std::string_view utf8);

@@ -1,7 +1,5 @@
 #include "app/cli/ProgramCommands.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <limits>
 #include <map>
@@ -201,16 +199,6 @@ std::string Classification(const TNewOptions& options, const std::string& option
   return typed;
 }
 
-// The -o file: a name that can be written as a file. An empty name or a
-// folder is a fault of the command line, found before anything is made.
-void CheckOutputPath(const std::string& path) {
-  if (path.empty()) throw EUsage("-o: an empty file name");
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    throw EUsage("-o: " + path + " is a folder, not a file");
-  }
-}
-
 // ---------------------------------------------------------------------------
 // record new: answers and scores
 
@@ -307,7 +295,7 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
     const std::string* output = options.Get("-o");
     if (!programText) throw EUsage("record new: --program is required");
     if (!output) throw EUsage("record new: -o FILE is required");
-    CheckOutputPath(*output);
+    CheckOutputFile("-o", *output);
     const int progNo = NumberIn(*programText, 1, 32767, "--program");
     const std::string* answers = options.Get("--answers");
     const std::string* scores = options.Get("--scores");
