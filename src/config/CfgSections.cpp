@@ -208,9 +208,10 @@ void ApplyChanges(const std::vector<TSection>& base, const std::vector<TSection>
   for (const TSection& section : base) {
     if (FindIn(mine, section.Name)) continue;
     const platform::TCodePage& ansi = platform::TCodePage::Ansi();
-    disk.erase(std::remove_if(disk.begin(), disk.end(),
-                              [&](const TSection& s) { return ansi.SameText(s.Name, section.Name); }),
-               disk.end());
+    disk.erase(
+        std::remove_if(disk.begin(), disk.end(),
+                       [&](const TSection& s) { return ansi.SameText(s.Name, section.Name); }),
+        disk.end());
   }
 }
 
@@ -222,7 +223,8 @@ void TSectionList::MergeSave() {
   rules.WaitForLock = [](int64_t msLeft) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(msLeft, 20)));
   };
-  CfgFlat::TFlatFile lock(fileName_, true, false, rules, [] {}, [] {});
+  CfgFlat::TFlatFile lock(
+      fileName_, true, false, rules, [] {}, [] {});
   if (!lock.Lock(kMergeLockTimeoutMs)) {
     throw CfgText::EConfigFileError(CfgFlat::TFlatFile::LockFilePath(fileName_) +
                                     " is held by another program");

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "config/LangTable.h"
-#include "platform/OsError.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/ErrorSink.h"
+#include "platform/OsError.h"
 #include "platform/PathResolver.h"
 #include "platform/SharedFile.h"
 

@@ -105,12 +105,11 @@ void WriteFileAtomic(const std::string& linkPath, std::string_view contents) {
 
   struct stat existing {};
   const bool existed = stat(path.c_str(), &existing) == 0;
-  const mode_t mode = existed ? existing.st_mode & 07777
-                                                         : static_cast<mode_t>(0666 & ~[] {
-                                                             const mode_t mask = umask(0);
-                                                             umask(mask);
-                                                             return mask;
-                                                           }());
+  const mode_t mode = existed ? existing.st_mode & 07777 : static_cast<mode_t>(0666 & ~[] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+  }());
   if (fchmod(fd, mode) != 0) fail(errno, "Cannot set the permissions of");
   // A file that is new in a shared folder is shared like the folder.
   if (!existed) ShareNewEntry(fd, folder);

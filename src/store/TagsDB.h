@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "store/TagsU.h"
 #include "store/EngineError.h"
+#include "store/TagsU.h"
 #include "store/VtaDB.h"
 
 class TVtaTagDatabase : public ITagDatabase {

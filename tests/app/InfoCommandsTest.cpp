@@ -241,8 +241,8 @@ TEST(CliStartup, ScreenLanguageWithoutTextsFallsBackAndSaysSo) {
   const TRun run = Cli(dir.Path(), {"text", "Main", "0"});
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, "Open\n");
-  EXPECT_NE(run.Err.find("vantora-cli: The screen language NL has no message texts (" +
-                         dir.Path() + "/System/LOCDATA.NL is missing); US is used instead"),
+  EXPECT_NE(run.Err.find("vantora-cli: The screen language NL has no message texts (" + dir.Path() +
+                         "/System/LOCDATA.NL is missing); US is used instead"),
             std::string::npos)
       << run.Err;
 }

@@ -26,8 +26,7 @@ TEST(OptionsMergeTest, EachSaveKeepsWhatAnotherProcessSaved) {
     std::string Expected;
   };
   const TCase cases[] = {
-      {"different keys of one section",
-       [](TOptions& o) { o.WriteInteger("GLOBAL", "TagSN", 7); },
+      {"different keys of one section", [](TOptions& o) { o.WriteInteger("GLOBAL", "TagSN", 7); },
        [](TOptions& o) { o.WriteString("global", "ListDateFormat", "mm-dd-yyyy"); },
        "[GLOBAL]\r\nTagSN=7\r\nTagRN=2\r\nListDateFormat=mm-dd-yyyy\r\n"
        "[FIRSTNAMES]\r\nAnna\r\nBen\r\n[VIEWPRINT]\r\nLeft=5\r\n"},
@@ -37,17 +36,17 @@ TEST(OptionsMergeTest, EachSaveKeepsWhatAnotherProcessSaved) {
        "[GLOBAL]\r\nTagSN=1\r\nListDateFormat=dd.mm.yyyy\r\n"
        "[FIRSTNAMES]\r\nAnna\r\nBen\r\n[VIEWPRINT]\r\nLeft=9\r\n"},
       {"a list section replaced whole beside a key",
-       [](TOptions& o) { o.WriteSection("FIRSTNAMES", {"Anna", "Ben", "Cleo"}); },
+       [](TOptions& o) {
+         o.WriteSection("FIRSTNAMES", {"Anna", "Ben", "Cleo"});
+       },
        [](TOptions& o) { o.WriteInteger("GLOBAL", "TagSN", 3); },
        "[GLOBAL]\r\nTagSN=3\r\nTagRN=2\r\nListDateFormat=dd.mm.yyyy\r\n"
        "[FIRSTNAMES]\r\nAnna\r\nBen\r\nCleo\r\n[VIEWPRINT]\r\nLeft=5\r\n"},
-      {"a section erased by one",
-       [](TOptions& o) { o.EraseSection("VIEWPRINT"); },
+      {"a section erased by one", [](TOptions& o) { o.EraseSection("VIEWPRINT"); },
        [](TOptions& o) { o.WriteInteger("GLOBAL", "TagRN", 4); },
        "[GLOBAL]\r\nTagSN=1\r\nTagRN=4\r\nListDateFormat=dd.mm.yyyy\r\n"
        "[FIRSTNAMES]\r\nAnna\r\nBen\r\n"},
-      {"a new section from each",
-       [](TOptions& o) { o.WriteString("SYNC", "host", "a.example"); },
+      {"a new section from each", [](TOptions& o) { o.WriteString("SYNC", "host", "a.example"); },
        [](TOptions& o) { o.WriteInteger("PROXY", "Port", 8080); },
        initial + "[SYNC]\r\nhost=a.example\r\n[PROXY]\r\nPort=8080\r\n"},
       {"the same key: the later save wins",

@@ -215,9 +215,8 @@ TEST(LoginTest, ForgedUserRecordIsRefused) {
   TRecImage probe;
   SetLoginName(probe, "mallory");
   probe.SetKind(kKindUser);
-  ASSERT_TRUE(station.DB->LoadByKey(malloryAt, mallory,
-                                    station.DB->KeyText(probe, store::kKeyLogin),
-                                    store::kKeyLogin));
+  ASSERT_TRUE(station.DB->LoadByKey(
+      malloryAt, mallory, station.DB->KeyText(probe, store::kKeyLogin), store::kKeyLogin));
   SetRights(mallory, kBuiltInAdminRights);
   ASSERT_TRUE(station.DB->Update(malloryAt, mallory));
   for (const char* name : {"eve", "mallory"}) {
@@ -383,21 +382,20 @@ TEST(LevelTest, LevelChangesNeverLetTheSemaphoreGo) {
   const std::string home = Home(dir, 1);
   TStation station(home);
   const std::string semaphore = station.DB->Semaphore().FileName();
-  testsupport::TChildProcess grabber(
-      {"/usr/bin/env", "python3", "-c",
-       "import fcntl, os, select, sys\n"
-       "fd = os.open(sys.argv[1], os.O_RDWR)\n"
-       "print('ready', flush=True)\n"
-       "grabbed = 0\n"
-       "while not select.select([sys.stdin], [], [], 0)[0]:\n"
-       "    try:\n"
-       "        fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
-       "        grabbed += 1\n"
-       "        fcntl.lockf(fd, fcntl.LOCK_UN)\n"
-       "    except OSError:\n"
-       "        pass\n"
-       "print(grabbed, flush=True)\n",
-       semaphore});
+  testsupport::TChildProcess grabber({"/usr/bin/env", "python3", "-c",
+                                      "import fcntl, os, select, sys\n"
+                                      "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                                      "print('ready', flush=True)\n"
+                                      "grabbed = 0\n"
+                                      "while not select.select([sys.stdin], [], [], 0)[0]:\n"
+                                      "    try:\n"
+                                      "        fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
+                                      "        grabbed += 1\n"
+                                      "        fcntl.lockf(fd, fcntl.LOCK_UN)\n"
+                                      "    except OSError:\n"
+                                      "        pass\n"
+                                      "print(grabbed, flush=True)\n",
+                                      semaphore});
   ASSERT_EQ(grabber.ReadLine(), "ready");
   for (int round = 0; round < 20; ++round) {
     ASSERT_TRUE(station.Security->SetLevel(2));
@@ -417,14 +415,13 @@ TEST(LevelTest, LostSemaphoreHoldIsReportedNotIgnored) {
   const std::string home = Home(dir, 1);
   TStation station(home);
   station.DB->Semaphore().Release();
-  testsupport::TChildProcess holder(
-      {"/usr/bin/env", "python3", "-c",
-       "import fcntl, os, sys\n"
-       "fd = os.open(sys.argv[1], os.O_RDWR)\n"
-       "fcntl.lockf(fd, fcntl.LOCK_EX)\n"
-       "print('held', flush=True)\n"
-       "sys.stdin.readline()\n",
-       station.DB->Semaphore().FileName()});
+  testsupport::TChildProcess holder({"/usr/bin/env", "python3", "-c",
+                                     "import fcntl, os, sys\n"
+                                     "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                                     "fcntl.lockf(fd, fcntl.LOCK_EX)\n"
+                                     "print('held', flush=True)\n"
+                                     "sys.stdin.readline()\n",
+                                     station.DB->Semaphore().FileName()});
   ASSERT_EQ(holder.ReadLine(), "held");
   try {
     station.Security->SetLevel(0);
@@ -507,9 +504,8 @@ TEST(SecDataTest, FailedRewriteKeepsTheOldFile) {
   TTempDir dir;
   const std::string file = Home(dir, 2) + "/System/SECDATA.DAT";
   const std::string before = dir.Read("System/SECDATA.DAT");
-  platform::SetWriteFaultForTesting([](const std::string& path) {
-    return path.ends_with("SECDATA.DAT") ? ENOSPC : 0;
-  });
+  platform::SetWriteFaultForTesting(
+      [](const std::string& path) { return path.ends_with("SECDATA.DAT") ? ENOSPC : 0; });
   const std::optional<std::string> none[3];
   EXPECT_THROW(WriteSecDataFile(file, 1, none, false), platform::EOSError);
   platform::SetWriteFaultForTesting({});

@@ -182,10 +182,9 @@ t[13:53] = 'A\x1b[31mB\nC'.encode('utf-16-le').ljust(40, b'\0')
 open(sys.argv[3], 'wb').write(t)
 )",
                          {dir.File("one.tag"), dir.File("many.tag"), dir.File("odd.tag")});
-  const TProgramRun full = RunProgram(
-      {"/bin/sh", "-c", "ulimit -f 200; exec \"$0\" \"$@\"", VTA_CLI_PATH, "tags", "import",
-       dir.File("many.tag")},
-      {{"VANTORA_HOME", home}});
+  const TProgramRun full = RunProgram({"/bin/sh", "-c", "ulimit -f 200; exec \"$0\" \"$@\"",
+                                       VTA_CLI_PATH, "tags", "import", dir.File("many.tag")},
+                                      {{"VANTORA_HOME", home}});
   EXPECT_EQ(full.Code, 1);
   EXPECT_NE(full.Out.find(" not tried"), std::string::npos) << full.Out;
   EXPECT_NE(full.Err.find("stopped at the write error above"), std::string::npos) << full.Err;

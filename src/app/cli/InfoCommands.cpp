@@ -15,8 +15,6 @@ namespace cli {
 
 namespace {
 
-
-
 int Info(const std::vector<std::string>&, std::ostream& out, std::ostream&) {
   TSettings settings(CliSource(), CatalogueHooks());
   settings.SeedOptions();
@@ -82,8 +80,8 @@ int Text(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       installed = installed || platform::TCodePage::Ansi().SameText(res.LangExt, *lang);
     }
     if (!installed) {
-      PrintError(err, "text: the language '" + *lang + "' is not installed; installed: " +
-                          (names.empty() ? "none" : names));
+      PrintError(err, "text: the language '" + *lang +
+                          "' is not installed; installed: " + (names.empty() ? "none" : names));
       return kExitUsage;
     }
     settings.LoadMessages(*lang);

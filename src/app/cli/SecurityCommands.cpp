@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <sstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -20,9 +20,6 @@
 namespace cli {
 
 namespace {
-
-
-
 
 int Show(const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {

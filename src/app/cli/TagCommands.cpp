@@ -23,7 +23,6 @@ namespace cli {
 
 namespace {
 
-
 // The installation, its database and the tag informations, as the program has
 // them after start-up.
 struct TTagSession {
@@ -56,52 +55,52 @@ void CheckOutputFile(const std::string& verb, const std::string& path) {
 
 int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-  bool json = false;
-  for (const std::string& arg : args) {
-    if (arg != "--json") throw EUsage("tags list: unknown option " + arg);
-    json = true;
-  }
-  TTagSession session;
-  const TRecID current = session.TagSettings->CurrentTag();
-  std::vector<TRecImage> tags;
-  for (int32_t position : session.Tags->TagPositions()) {
-    TRecImage image;
-    if (session.Tags->GetRecord(position, image) && IsTagImage(image)) tags.push_back(image);
-  }
-  std::stable_partition(tags.begin(), tags.end(),
-                        [](const TRecImage& t) { return t.RecID() != kDistributorTagID; });
-  if (json) {
-    TJsonWriter writer(out);
-    writer.BeginArray();
+    bool json = false;
+    for (const std::string& arg : args) {
+      if (arg != "--json") throw EUsage("tags list: unknown option " + arg);
+      json = true;
+    }
+    TTagSession session;
+    const TRecID current = session.TagSettings->CurrentTag();
+    std::vector<TRecImage> tags;
+    for (int32_t position : session.Tags->TagPositions()) {
+      TRecImage image;
+      if (session.Tags->GetRecord(position, image) && IsTagImage(image)) tags.push_back(image);
+    }
+    std::stable_partition(tags.begin(), tags.end(),
+                          [](const TRecImage& t) { return t.RecID() != kDistributorTagID; });
+    if (json) {
+      TJsonWriter writer(out);
+      writer.BeginArray();
+      for (const TRecImage& tag : tags) {
+        writer.BeginObject(true);
+        writer.Key("recid");
+        writer.String(tag.RecID().KeyText());
+        writer.Key("name");
+        writer.String(Utf8(TagText(tag, TTagLine::Name)));
+        writer.Key("company");
+        writer.String(Utf8(TagText(tag, TTagLine::Company)));
+        writer.Key("current");
+        writer.Bool(tag.RecID() == current);
+        writer.Key("distributor");
+        writer.Bool(tag.RecID() == kDistributorTagID);
+        writer.EndObject();
+      }
+      writer.EndArray();
+      writer.Finish();
+      return kExitOk;
+    }
+    // Stored names may hold line breaks or terminal escapes: shown escaped.
     for (const TRecImage& tag : tags) {
-      writer.BeginObject(true);
-      writer.Key("recid");
-      writer.String(tag.RecID().KeyText());
-      writer.Key("name");
-      writer.String(Utf8(TagText(tag, TTagLine::Name)));
-      writer.Key("company");
-      writer.String(Utf8(TagText(tag, TTagLine::Company)));
-      writer.Key("current");
-      writer.Bool(tag.RecID() == current);
-      writer.Key("distributor");
-      writer.Bool(tag.RecID() == kDistributorTagID);
-      writer.EndObject();
+      out << tag.RecID().KeyText() << "  ";
+      if (tag.RecID() == kDistributorTagID) {
+        out << "(distributor) " << Printable(Utf8(TagText(tag, TTagLine::Company)));
+      } else {
+        out << Printable(Utf8(TagText(tag, TTagLine::Name))) << (tag.RecID() == current ? "*" : "");
+      }
+      out << '\n';
     }
-    writer.EndArray();
-    writer.Finish();
     return kExitOk;
-  }
-  // Stored names may hold line breaks or terminal escapes: shown escaped.
-  for (const TRecImage& tag : tags) {
-    out << tag.RecID().KeyText() << "  ";
-    if (tag.RecID() == kDistributorTagID) {
-      out << "(distributor) " << Printable(Utf8(TagText(tag, TTagLine::Company)));
-    } else {
-      out << Printable(Utf8(TagText(tag, TTagLine::Name))) << (tag.RecID() == current ? "*" : "");
-    }
-    out << '\n';
-  }
-  return kExitOk;
   });
 }
 
@@ -116,76 +115,78 @@ std::optional<TRecID> ParseRecID(const std::string& text) {
 
 int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-  std::vector<TRecID> ids;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::optional<TRecID> id = ParseRecID(args[i]);
-    if (!id) throw EUsage("tags export: " + args[i] + " is not a record identity (16 hex digits)");
-    ids.push_back(*id);
-  }
-  CheckOutputFile("tags export", args[0]);
-  TTagSession session;
-  std::vector<int32_t> positions;
-  for (const TRecID& id : ids) {
-    if (id == kDistributorTagID) {
-      // A tag file never brings a distributor tag (import refuses one).
-      throw std::runtime_error("tags export: " + id.KeyText() +
-                               " is the distributor tag, which travels only on a tag disk "
-                               "('tags disk'); nothing written");
+    std::vector<TRecID> ids;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const std::optional<TRecID> id = ParseRecID(args[i]);
+      if (!id)
+        throw EUsage("tags export: " + args[i] + " is not a record identity (16 hex digits)");
+      ids.push_back(*id);
     }
-    int32_t position = 0;
-    TRecImage image;
-    if (!session.Tags->LoadByID(position, image, id) || !IsTagImage(image)) {
-      throw std::runtime_error("tags export: there is no tag " + id.KeyText() +
-                               "; nothing written");
+    CheckOutputFile("tags export", args[0]);
+    TTagSession session;
+    std::vector<int32_t> positions;
+    for (const TRecID& id : ids) {
+      if (id == kDistributorTagID) {
+        // A tag file never brings a distributor tag (import refuses one).
+        throw std::runtime_error("tags export: " + id.KeyText() +
+                                 " is the distributor tag, which travels only on a tag disk "
+                                 "('tags disk'); nothing written");
+      }
+      int32_t position = 0;
+      TRecImage image;
+      if (!session.Tags->LoadByID(position, image, id) || !IsTagImage(image)) {
+        throw std::runtime_error("tags export: there is no tag " + id.KeyText() +
+                                 "; nothing written");
+      }
+      positions.push_back(position);
     }
-    positions.push_back(position);
-  }
-  ExportTags(*session.Tags, positions, args[0]);
-  out << positions.size() << " tags exported to " << args[0] << '\n';
-  return kExitOk;
+    ExportTags(*session.Tags, positions, args[0]);
+    out << positions.size() << " tags exported to " << args[0] << '\n';
+    return kExitOk;
   });
 }
 
 int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-  const std::string bytes = ReadInputFile(args[0], kMaxTagFileBytes);
-  if (bytes.size() % kRecImageSize != 0) {
-    throw EUsage("tags import: " + args[0] + " holds " + std::to_string(bytes.size()) +
-                 " bytes, not a whole number of 1024-byte records");
-  }
-  std::vector<TRecImage> images(bytes.size() / kRecImageSize);
-  for (std::size_t i = 0; i < images.size(); ++i)
-    std::memcpy(images[i].Bytes().data(), bytes.data() + i * kRecImageSize, kRecImageSize);
-  TTagSession session;
-  const TTagImportResult result = ImportTagRecords(*session.Tags, images);
-  LoadTagInformation(*session.Tags, *session.TagSettings, session.Info);
-  out << result.Merged << " tags taken in, " << result.Refused << " records refused";
-  if (result.NotTried > 0) out << ", " << result.NotTried << " not tried";
-  out << '\n';
-  for (const std::string& fault : result.Faults) PrintError(err, "tags import: " + Printable(Utf8(fault)));
-  if (result.NotTried > 0) {
-    PrintError(err, "tags import: stopped at the write error above; the remaining " +
-                        std::to_string(result.NotTried) + " records were not tried");
-  }
-  return result.Refused == 0 ? kExitOk : kExitFailure;
+    const std::string bytes = ReadInputFile(args[0], kMaxTagFileBytes);
+    if (bytes.size() % kRecImageSize != 0) {
+      throw EUsage("tags import: " + args[0] + " holds " + std::to_string(bytes.size()) +
+                   " bytes, not a whole number of 1024-byte records");
+    }
+    std::vector<TRecImage> images(bytes.size() / kRecImageSize);
+    for (std::size_t i = 0; i < images.size(); ++i)
+      std::memcpy(images[i].Bytes().data(), bytes.data() + i * kRecImageSize, kRecImageSize);
+    TTagSession session;
+    const TTagImportResult result = ImportTagRecords(*session.Tags, images);
+    LoadTagInformation(*session.Tags, *session.TagSettings, session.Info);
+    out << result.Merged << " tags taken in, " << result.Refused << " records refused";
+    if (result.NotTried > 0) out << ", " << result.NotTried << " not tried";
+    out << '\n';
+    for (const std::string& fault : result.Faults)
+      PrintError(err, "tags import: " + Printable(Utf8(fault)));
+    if (result.NotTried > 0) {
+      PrintError(err, "tags import: stopped at the write error above; the remaining " +
+                          std::to_string(result.NotTried) + " records were not tried");
+    }
+    return result.Refused == 0 ? kExitOk : kExitFailure;
   });
 }
 
 int Disk(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-  // A readable source is a few lines.
-  const std::string source = ReadInputFile(args[0], 64 * 1024);
-  CheckOutputFile("tags disk", args[1]);
-  TTagDisk disk;
-  try {
-    disk = ParseTagSource(source);
-  } catch (const ETagError& e) {
-    throw EUsage(args[0] + ": " + e.what());
-  }
-  WriteTagDisk(args[1], disk.Tag, disk.Distributor);
-  out << args[1] << ": tag " << disk.Tag.RecID().KeyText()
-      << (disk.Distributor ? " and the distributor tag\n" : ", no distributor tag\n");
-  return kExitOk;
+    // A readable source is a few lines.
+    const std::string source = ReadInputFile(args[0], 64 * 1024);
+    CheckOutputFile("tags disk", args[1]);
+    TTagDisk disk;
+    try {
+      disk = ParseTagSource(source);
+    } catch (const ETagError& e) {
+      throw EUsage(args[0] + ": " + e.what());
+    }
+    WriteTagDisk(args[1], disk.Tag, disk.Distributor);
+    out << args[1] << ": tag " << disk.Tag.RecID().KeyText()
+        << (disk.Distributor ? " and the distributor tag\n" : ", no distributor tag\n");
+    return kExitOk;
   });
 }
 
