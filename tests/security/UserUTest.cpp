@@ -4,6 +4,7 @@
 // user manager's create and delete, the permission table and the stored forms.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -266,6 +267,56 @@ TEST(LoginTest, NewUserOptionsStartWithTheStationsCurrentTag) {
   }
   ASSERT_EQ(station.Security->TryLogin("dora", "pw"), LoginResult::Success);
   EXPECT_EQ(station.Settings->Options().Tag().SN, 0x4445D0A1);
+}
+
+// In a shared installation (a group-writable folder) what a login creates, the
+// user's folders, lock file and options file, is group-writable whatever the
+// umask, so the same user can log in from another account's station.
+TEST(LoginTest, UserFilesInASharedInstallationAreGroupWritable) {
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  for (const char* folder : {"", "/Users", "/System"}) chmod((home + folder).c_str(), 02775);
+  const mode_t old = umask(022);
+  {
+    TStation station(home);
+    AddUser(station, "erin", "pw", 16384);
+    ASSERT_EQ(station.Security->TryLogin("erin", "pw"), LoginResult::Success);
+    station.Settings->Options().SaveCreatingFolder();
+    const std::string folder = station.Security->UserFolder(station.Security->CurrentID());
+    std::string parent = folder.substr(0, folder.size() - 1);
+    parent = parent.substr(0, parent.rfind('/'));
+    for (const std::string& path : {parent, folder, folder + "user.lok", folder + "OPTIONS.INI"}) {
+      SCOPED_TRACE(path);
+      struct stat info {};
+      ASSERT_EQ(stat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & S_IWGRP, static_cast<mode_t>(S_IWGRP));
+    }
+  }
+  umask(old);
+}
+
+// A user's lock file planted as a link is never followed: the login is refused
+// with a message that says so, and the file it points to stays as it was.
+TEST(LoginTest, SymlinkedUserLockIsRefusedAndItsTargetUntouched) {
+  TTempDir dir;
+  const std::string home = Home(dir, 2);
+  TStation station(home);
+  AddUser(station, "frank", "pw", 16384);
+  ASSERT_EQ(station.Security->TryLogin("frank", "pw"), LoginResult::Success);
+  const std::string folder = station.Security->UserFolder(station.Security->CurrentID());
+  station.Security->Logout();
+  const std::string victim = dir.Write("victim.txt", "victim data\n");
+  fs::remove(folder + "user.lok");
+  fs::create_symlink(victim, folder + "user.lok");
+  try {
+    station.Security->TryLogin("frank", "pw");
+    ADD_FAILURE() << "logged in through a planted link";
+  } catch (const platform::EOSError& e) {
+    EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(station.Security->IsLoggedIn());
+  EXPECT_EQ(dir.Read("victim.txt"), "victim data\n");
+  EXPECT_TRUE(fs::is_symlink(folder + "user.lok"));
 }
 
 TEST(LoginTest, BuiltInAdministratorNeedsPasswordThree) {
