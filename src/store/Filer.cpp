@@ -497,9 +497,8 @@ TRebuildReport& RebuildReport() {
 // be read (a damaged or missing index gives fewer or none).
 std::vector<int32_t> ReferencedSlots(TFileBlock& fb) {
   std::vector<int32_t> refs;
-  if (fb.IndexCount == 0 || !FileExists(fb.IndexPath())) return refs;
+  if (fb.IndexCount == 0 || !fb.Ix.IsOpen()) return refs;
   try {
-    fb.Ix.Open(fb.IndexPath(), true, false);
     fb.OpenKeys();
     for (auto& key : fb.Keys) {
       try {
@@ -515,7 +514,6 @@ std::vector<int32_t> ReferencedSlots(TFileBlock& fb) {
   }
   fb.DiscardPages();
   fb.Keys.clear();
-  fb.Ix.Close();
   std::sort(refs.begin(), refs.end());
   refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
   return refs;
@@ -557,6 +555,8 @@ TFileBlockHandle RebuildKeys(const std::string& rawName, int32_t recordSize, int
       }
       fb->RecordSize = recordSize;
       fb->IndexCount = indexCount;
+      // The index must be writable before anything is marked or changed.
+      if (indexCount > 0) fb->Ix.Open(fb->IndexPath(), false, true);
       // Marked dirty first: until every key is back the Fileblock needs repair.
       const uint8_t one = 1;
       fb->Dat.WriteAt(kDirtyOffset, &one, 1);
@@ -568,7 +568,6 @@ TFileBlockHandle RebuildKeys(const std::string& rawName, int32_t recordSize, int
       RebuildChain(*fb, old, referenced, holdsRecord, report);
       RebuildReport() = std::move(report);
       if (indexCount > 0) {
-        fb->Ix.Open(fb->IndexPath(), false, true);
         WriteIndexHeaders(fb->Ix, indexCount, keys);
       } else {
         fb->Ix.Close();

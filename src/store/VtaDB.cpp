@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <set>
 
 #include "config/LocU.h"
 #include "platform/CodePage.h"
@@ -886,10 +887,12 @@ std::vector<std::string> CheckDatabase(TVtaDB& db) {
   const int32_t slots = table.SlotTotal() - 1;
   TRecImage image;
   int32_t live = 0;
+  std::set<int32_t> liveSlots;
   for (int32_t pos = 1; pos <= slots; ++pos) {
     table.GetRecord(pos, image.Bytes().data(), true);
     if (FreeSlot(image)) continue;
     ++live;
+    liveSlots.insert(pos);
     for (int key : KeysOfKind(image.Kind())) expected[{key, pos}] = db.KeyText(image, key);
   }
   if (live != table.ActiveRecords())
@@ -917,9 +920,11 @@ std::vector<std::string> CheckDatabase(TVtaDB& db) {
       }
       const auto want = expected.find({key, ref});
       if (want == expected.end()) {
+        const bool live = liveSlots.contains(ref);
         faults.push_back("key " + std::to_string(key) + ": entry '" + text + "' points at " +
                          (ref < 1 || ref > slots ? "no slot" : "slot " + std::to_string(ref)) +
-                         ", which holds no record with that key");
+                         (live ? ", which holds no record with that key"
+                               : ", which is not a live record"));
       } else if (want->second != text) {
         faults.push_back("key " + std::to_string(key) + ": record " + std::to_string(ref) +
                          " is listed as '" + text + "' but its key text is '" + want->second + "'");

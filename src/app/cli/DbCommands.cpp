@@ -283,6 +283,8 @@ int Check(const std::vector<std::string>&, std::ostream& out, std::ostream& err)
 
 // What a failed rebuild tells the user to do.
 std::string ReindexFailure(const std::string& what) {
+  const store::TFileProblem& problem = store::LastFileProblem();
+  if (!problem.Path.empty()) return store::FileProblemMessage(problem) + " (" + what + ")";
   if (what.find("Database error 10215") != std::string::npos)
     return what + ". The data file DATABASE.DAT is damaged beyond what reindex repairs (it does not "
                   "hold whole 1024-byte records); restore it from a backup";
