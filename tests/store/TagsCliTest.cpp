@@ -196,4 +196,16 @@ open(sys.argv[3], 'wb').write(t)
   EXPECT_NE(list.Out.find("5200000000000001  A\\e[31mB\\nC\n"), std::string::npos) << list.Out;
 }
 
+// An options file that is a link to a shared one stays a link, and the tag the
+// disk brings reaches the shared file.
+TEST_F(TTagsCli, LinkedOptionsFileStaysALinkAndGetsTheTag) {
+  const std::string shared = dir.Write("shared.ini", "[GLOBAL]\r\nListDateFormat=dd.mm.yyyy\r\n");
+  std::filesystem::create_symlink(shared, home + "/OPTIONS.INI");
+  ASSERT_EQ(Cli({"tags", "list"}).Code, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(home + "/OPTIONS.INI"));
+  const std::string options = dir.Read("shared.ini");
+  EXPECT_NE(options.find("TagSN=1145426081"), std::string::npos) << options;
+  EXPECT_NE(options.find("ListDateFormat=dd.mm.yyyy"), std::string::npos) << options;
+}
+
 }  // namespace
