@@ -47,7 +47,7 @@ THABPages::THABPages(TScoreHABInst& singleOrPresent, TScoreHABInst* ideal, TInst
     auto* groupLayout = new QVBoxLayout(group);
     job_ = new QRadioButton(tr("&Job Only"), group);
     job_->setObjectName("JobRB");
-    person_ = new QRadioButton(tr("&____'s Perception Only"), group);
+    person_ = new QRadioButton(tr("____'s &Perception Only"), group);
     person_->setObjectName("PersonRB");
     groupLayout->addWidget(job_);
     groupLayout->addWidget(person_);

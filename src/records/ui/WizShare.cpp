@@ -140,7 +140,7 @@ TSharedPages::TSharedPages(const TPagesContext& context, QWidget* parent)
     l->addWidget(Heading(selectInsts_, "SelectInstsLbl",
                          "Which questionnaires should this report include?"));
     behaviorChk_ =
-        new QCheckBox(QStringLiteral("&Behavioral Style (always included)"), selectInsts_);
+        new QCheckBox(QStringLiteral("Behavioral &Style (always included)"), selectInsts_);
     behaviorChk_->setObjectName("BehaviorChk");
     behaviorChk_->setChecked(true);
     behaviorChk_->setEnabled(false);
@@ -184,7 +184,7 @@ TSharedPages::TSharedPages(const TPagesContext& context, QWidget* parent)
       ++row;
     };
     add("FirstNameLbl", "&First name:", firstName_);
-    add("LastNameLbl", "&Last name:", lastName_);
+    add("LastNameLbl", "La&st name:", lastName_);
     add("CompanyLbl", "&Company:", company_);
     add("PositionLbl", "&Position:", position_);
     role_ = new QComboBox(nameGender_);
@@ -196,9 +196,9 @@ TSharedPages::TSharedPages(const TPagesContext& context, QWidget* parent)
     grid->addWidget(role_, row, 1);
     ++row;
     auto* classRow = new QHBoxLayout;
-    classRow->addWidget(Label(nameGender_, "ClassCompanyLbl", "Company no.:", companyNo_));
+    classRow->addWidget(Label(nameGender_, "ClassCompanyLbl", "Compan&y no.:", companyNo_));
     classRow->addWidget(companyNo_);
-    classRow->addWidget(Label(nameGender_, "ClassDepartmentLbl", "Department no.:", deptNo_));
+    classRow->addWidget(Label(nameGender_, "ClassDepartmentLbl", "Depar&tment no.:", deptNo_));
     classRow->addWidget(deptNo_);
     classRow->addWidget(Label(nameGender_, "ClassCodesLbl", "C&odes:", codes_));
     classRow->addWidget(codes_);
@@ -258,9 +258,9 @@ TSharedPages::TSharedPages(const TPagesContext& context, QWidget* parent)
     auto* mode = new QGroupBox(printSave_);
     mode->setObjectName("SaveModeRG");
     auto* m = new QVBoxLayout(mode);
-    saveOnlyRB_ = new QRadioButton(QStringLiteral("Save Only"), mode);
+    saveOnlyRB_ = new QRadioButton(QStringLiteral("&Save Only"), mode);
     saveOnlyRB_->setObjectName("SaveOnlyRB");
-    savePrintRB_ = new QRadioButton(QStringLiteral("Save and Print"), mode);
+    savePrintRB_ = new QRadioButton(QStringLiteral("Save and &Print"), mode);
     savePrintRB_->setObjectName("SavePrintRB");
     saveOnlyRB_->setChecked(true);
     m->addWidget(saveOnlyRB_);

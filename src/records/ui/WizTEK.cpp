@@ -37,7 +37,7 @@ TTEKPages::TTEKPages(TScoreTEKInst& holder, TTEKCategories& categories, TInstrum
   years_ = combo("YearsCB", "YearsLbl", tr("&Years of Experience:"),
                  {tr("Unknown"), tr("Less than 1 year"), tr("1 to 3 years"), tr("4 to 6 years"),
                   tr("7 to 10 years"), tr("More than 10 years")});
-  income_ = combo("IncomeCB", "IncomeLbl", tr("&Gross Income:"),
+  income_ = combo("IncomeCB", "IncomeLbl", tr("Gross &Income:"),
                   {tr("Unknown"), tr("Under 25,000"), tr("25,000 to 49,999"),
                    tr("50,000 to 74,999"), tr("75,000 to 99,999"), tr("100,000 or more")});
   products_ = combo("ProductsCB", "ProductsLbl", tr("&Product/Services:"),

@@ -166,7 +166,7 @@ TWizForm::TWizForm(QWidget* parent, TWizContext context) : QDialog(parent), c_(s
   nextBtn_ = Button(this, row, "NextBtn", "&Next >");
   doneBtn_ = Button(this, row, "DoneBtn", "&Done");
   doneBtn_->setToolTip(QStringLiteral("Finish this questionnaire"));
-  cancelBtn_ = Button(this, row, "CancelBtn", "Cancel");
+  cancelBtn_ = Button(this, row, "CancelBtn", "Cance&l");
   outer->addLayout(row);
   connect(backBtn_, &QPushButton::clicked, this, [this] { BackBtnClick(); });
   connect(nextBtn_, &QPushButton::clicked, this, [this] { NextBtnClick(); });

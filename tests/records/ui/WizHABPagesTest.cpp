@@ -223,7 +223,7 @@ class WizHABPagesTest : public QObject {
     QCOMPARE(form.findChild<QLabel*>("FocusIdealTitleLbl")->text(),
              QString("Das ideale Arbeitsumfeld"));
     THABPages single(present, nullptr, *items, fx.Context(), nullptr);
-    QCOMPARE(single.findChild<QRadioButton*>("JobRB")->text(), QString("Nur die &Stelle"));
+    QCOMPARE(single.findChild<QRadioButton*>("JobRB")->text(), QString("Nur die S&telle"));
     // The German item file with its own gender alternatives.
     QCOMPARE(items->Language(), std::string("GR"));
     single.ShowPage(21, false);

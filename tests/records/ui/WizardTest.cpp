@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
+#include <set>
 #include <functional>
 #include <memory>
 #include <string>
@@ -397,6 +399,8 @@ class WizardTest : public QObject {
   void TextTheRecordCannotHoldIsRefusedNotStoredAsQuestionMarks();
   void JobOnlyConfirmationShowsCompanyAndPosition();
   void LanguagesDialogOffersOnlyWhatItAppliesAndQuestionnaireFollowsTheScreen();
+  void EveryPageHasOneAcceleratorPerControl_data();
+  void EveryPageHasOneAcceleratorPerControl();
   void EveryPageFitsALaptopScreen_data();
   void EveryPageFitsALaptopScreen();
 };
@@ -1029,13 +1033,13 @@ void WizardTest::GermanTexts() {
   QVERIFY(wiz.StartNew());
   Show(wiz);
   QCOMPARE(wiz.windowTitle(), QString("Neuer Bericht"));
-  QCOMPARE(wiz.CancelButton()->text(), QString("Abbrechen"));
+  QCOMPARE(wiz.CancelButton()->text(), QString("Abbre&chen"));
   Key(Qt::Key_Down);
   Key(Qt::Key_Return);
   QCOMPARE(wiz.CurrentPage(), WizPage::kHowToEnter);
   QCOMPARE(inst.Settings->Options().ReadInteger("REPORT_OPTIONS", "LASTSAMP_NO", 0), 25);
   QCOMPARE(wiz.NextButton()->text(), QString("&Weiter >"));
-  QCOMPARE(wiz.findChild<QRadioButton*>("RespondRB")->text(), QString("&Fragebogen beantworten"));
+  QCOMPARE(wiz.findChild<QRadioButton*>("RespondRB")->text(), QString("Fragebogen &beantworten"));
   Key(Qt::Key_Return);
   Key(Qt::Key_Return);
   QCOMPARE(wiz.CurrentPage(), WizPage::kNameGender);
@@ -1248,6 +1252,100 @@ void WizardTest::LanguagesDialogOffersOnlyWhatItAppliesAndQuestionnaireFollowsTh
   QCOMPARE(shown, std::string("GR"));
   QVERIFY(shows("Sanft"));
   QCOMPARE(inst.Settings->ReportCode(), std::string("US"));  // nothing chosen: unchanged
+}
+
+namespace {
+
+// The accelerator letter of a caption ("Lan&guage..." -> 'g'), or 0.
+QChar AcceleratorOf(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    // A sign (the underscore of a placeholder) is no accelerator anyone finds.
+    return caption[i + 1].isLetterOrNumber() ? caption[i + 1].toLower() : QChar();
+  }
+  return QChar();
+}
+
+// Every control of `window` on show and its accelerator: buttons with a
+// caption and the labels that name a box. Each control must have one, and no
+// two the same; the faults are returned as text.
+QStringList AcceleratorFaults(QWidget& window) {
+  QStringList faults;
+  QMap<QChar, QString> owners;
+  auto take = [&](QWidget* control, const QString& caption) {
+    const QString who = control->objectName() + " \"" + caption + "\"";
+    const QChar key = AcceleratorOf(caption);
+    if (key.isNull()) {
+      faults << "no accelerator: " + who;
+    } else if (owners.contains(key)) {
+      faults << QString("Alt+%1 twice: %2 and %3").arg(key).arg(owners[key], who);
+    } else {
+      owners[key] = who;
+    }
+  };
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&window)) continue;
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      if (!button->text().isEmpty()) take(button, button->text());
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->buddy() && label->buddy()->isVisibleTo(&window)) take(label, label->text());
+    }
+  }
+  return faults;
+}
+
+}  // namespace
+
+void WizardTest::EveryPageHasOneAcceleratorPerControl_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("program");
+  for (const char* language : {"US", "GR"})
+    for (int p : {1, 25, 723, 511, 243, 69, 120, 3, 11, 73, 174, 724, 731})
+      QTest::newRow(qPrintable(QString("%1 program %2").arg(language).arg(p)))
+          << QString(language) << p;
+}
+
+// German page 18 gave Alt+S to both kinds and the language button, and the
+// sales categories Alt+B to two lists; the English page 18 had the
+// underscore as an accelerator. Every page of every program, with the
+// wizard's own buttons, and the Languages dialog, in English and German:
+// every control has an accelerator and no two share one.
+void WizardTest::EveryPageHasOneAcceleratorPerControl() {
+  QFETCH(QString, language);
+  QFETCH(int, program);
+  TInstallation inst;
+  TBoxes boxes;
+  const std::string code = language.toStdString();
+  inst.Settings->Languages().ImportLanguages(code + ";" + code + ";" + code, false);
+  inst.Settings->LoadMessages(code);
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", program);
+  inst.Settings->Options().SetVerifyNameGender(false);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  QStringList faults;
+  std::set<int> seen;
+  auto check = [&](TWizForm& w) {
+    if (!seen.insert(w.CurrentPage()).second) return;
+    for (const QString& fault : AcceleratorFaults(w))
+      faults << QString("page %1: %2").arg(w.CurrentPage()).arg(fault);
+  };
+  WalkTo(wiz, boxes, WizPage::kPrintSave, check);
+  wiz.NextBtnClick();
+  QCOMPARE(wiz.CurrentPage(), WizPage::kDoMore);
+  check(wiz);
+  // The Languages dialog, with and without the questionnaire list.
+  for (const char* family : {"ORB", "GM2"}) {
+    configui::TLangDlg dialog(&wiz, inst.Settings->Languages(), family, code,
+                              inst.Settings->Loc());
+    for (const QString& fault : AcceleratorFaults(dialog))
+      faults << QString("Languages dialog (%1): %2").arg(family).arg(fault);
+  }
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
 }
 
 void WizardTest::EveryPageFitsALaptopScreen_data() {
