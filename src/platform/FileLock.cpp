@@ -147,7 +147,7 @@ void THeldLockFile::Release(bool removeFile) noexcept {
 }
 
 bool IsLockFileHeld(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   TFileDescriptor file(fd);
   return IsRangeLockedByOther(fd, 0, 0, LockMode::Exclusive);

@@ -850,9 +850,18 @@ TVtaDB& OpenDatabase(const std::string& name, int codePage, TVtaDB::TOptions opt
         handlers.ShowInfo(
             DbBackText(handlers.Loc, 5, "The database indexes were rebuilt successfully."));
     } else if (handlers.ShowError) {
-      handlers.ShowError(
+      std::string text =
           FormatCounts(DbBackText(handlers.Loc, 18, "Only %d of %d records could be indexed."),
-                       {db->RekeyCount(), db->UsedAtRekey()}));
+                       {db->RekeyCount(), db->UsedAtRekey()});
+      // Records set aside are named with the file that keeps their bytes.
+      const TVtaDB::TRepairReport& repair = db->LastRepair();
+      if (!repair.SetAside.empty()) {
+        text += "\n";
+        for (std::size_t i = 0; i < repair.SetAside.size(); ++i)
+          text += (i == 0 ? "" : ", ") + repair.SetAside[i].ID.KeyText();
+        text += " -> " + repair.SideFile;
+      }
+      handlers.ShowError(text);
     }
     if (!db->IsOpen()) throw EVtaDbException("Error initializing VtaDB:" + db->LastErrorText());
   }

@@ -76,6 +76,15 @@ TVtaDB& RequireOpen(TCliDatabase& cli) {
   return *cli.DB;
 }
 
+// Why an operation on the open database failed, with what to do about it
+// when the user can do something.
+std::string OperationFailure(const TVtaDB& db) {
+  std::string text = db.LastErrorText().empty() ? db.ErrorText(db.LastError()) : db.LastErrorText();
+  if (db.LastErrorClass() == store::kClassLocking)
+    text += " (the database is in use by another station, try again)";
+  return text;
+}
+
 // -o FILE: a name, and not a folder (checked before any work is done).
 void CheckOutputPath(const std::string& verb, const std::string& path) {
   if (path.empty()) throw EUsage(verb + " -o: an empty file name was given");
@@ -135,7 +144,7 @@ int Add(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     for (TRecImage& image : images) {
       int32_t position = 0;
       if (!db.InsertImage(position, image))
-        throw ERefused("db add: the record could not be stored: " + db.LastErrorText());
+        throw ERefused("db add: the record could not be stored: " + OperationFailure(db));
       out << image.RecID().KeyText() << '\n' << std::flush;
     }
     return kExitOk;
@@ -261,7 +270,7 @@ int Delete(const std::vector<std::string>& args, std::ostream&, std::ostream& er
       return kExitOk;
     }
     if (!db.Delete(position))
-      throw ERefused("the record could not be deleted: " + db.LastErrorText());
+      throw ERefused("the record could not be deleted: " + OperationFailure(db));
     return kExitOk;
   });
 }

@@ -1,18 +1,29 @@
 #pragma once
 // The database verbs of vantora-cli, on the installation's respondent
-// database ("DATABASE" in the installation folder):
+// database ("DATABASE" in the installation folder). The tool asks for no login:
+// under user accounts these verbs act without one, which is why db add takes
+// respondent records only (users and groups belong to the user manager, tags
+// to 'tags import').
 //   db add FILE...   stores the images of each file (1024 bytes each, one or
-//                    more per file): touched, given a new identity when they
-//                    have none; prints each identity on its own line as soon as
-//                    the record is stored
-//   db list [--program N] [--json]   respondents in name order
+//                    more per file): every image must be a respondent record
+//                    whose checksum verifies, or nothing is stored (exit 2);
+//                    touched, given a new identity when they have none; prints
+//                    each identity on its own line as soon as it is stored
+//   db list [--program N] [--json]   respondents in name order; N a whole
+//                    number of the catalogue. Names are printed with control
+//                    characters escaped. An index entry without a live record
+//                    is a warning on stderr and exit 1
 //   db get RECID -o FILE             writes the stored image
-//   db delete RECID
+//   db delete RECID  a tag by the tag rules: the distributor tag is refused,
+//                    the current tag is cleared when it is the one deleted
 //   db check         every record has exactly the keys of its kind and every
 //                    key entry points at a live record with the right text
-//   reindex          rebuilds every index; prints records found and indexed
-// Exit codes: 0 done, 1 refused (database damaged, record missing, the
-// maintenance semaphore held elsewhere), 2 bad arguments.
+//   reindex          rebuilds every index; prints records found (all that were
+//                    there) and indexed. Records it cannot take back are set
+//                    aside in DATABASE.DAT.recovered-<date>-<time> and named on
+//                    stderr with exit 1
+// Exit codes: 0 done, 1 refused or failed (database damaged or in use, record
+// missing, a record set aside), 2 bad arguments or unusable input.
 
 #include <memory>
 #include <span>
