@@ -694,7 +694,8 @@ void TWizForm::DoneBtnClick() {
 void TWizForm::CancelBtnClick() {
   if (saving_ || !cancelBtn_->isEnabled()) return;
   if (namePassed_ && history_.Current() != WizPage::kDoMore) {
-    if (configui::ShowBox(this, configui::TBoxKind::YesNo,
+    // "Yes" throws the answers away: a reflex Enter keeps them.
+    if (configui::ShowBox(this, configui::TBoxKind::YesNoDefaultNo,
                           AppText(kAppConfirmCancel,
                                   "Do you want to cancel this report? The "
                                   "answers entered so far will be lost.")) != QMessageBox::Yes)

@@ -401,6 +401,7 @@ class WizardTest : public QObject {
   void LanguagesDialogOffersOnlyWhatItAppliesAndQuestionnaireFollowsTheScreen();
   void EveryPageHasOneAcceleratorPerControl_data();
   void EveryPageHasOneAcceleratorPerControl();
+  void CancelQuestionDefaultsToKeepingTheAnswers();
   void EveryPageFitsALaptopScreen_data();
   void EveryPageFitsALaptopScreen();
 };
@@ -1346,6 +1347,36 @@ void WizardTest::EveryPageHasOneAcceleratorPerControl() {
       faults << QString("Languages dialog (%1): %2").arg(family).arg(fault);
   }
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+}
+
+// The question before the answers entered are thrown away had "Yes" as its
+// default, so Escape and a reflex Enter lost a whole questionnaire. It is
+// asked with "No" as the default; No keeps the wizard on its page.
+void WizardTest::CancelQuestionDefaultsToKeepingTheAnswers() {
+  TInstallation inst;
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 1);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  ToNamePage(wiz);
+  Type("Ann");
+  Accel(Qt::Key_E);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBRespGuide);
+  boxes.Seen.clear();
+  boxes.Kinds.clear();
+  boxes.Answer = QMessageBox::No;
+  Key(Qt::Key_Escape);
+  QCOMPARE(boxes.Seen.size(), qsizetype(1));
+  QVERIFY(boxes.Has("cancel this report"));
+  QVERIFY(boxes.Kinds.at(0) == configui::TBoxKind::YesNoDefaultNo);
+  QVERIFY(wiz.isVisible());
+  QCOMPARE(wiz.CurrentPage(), WizPage::kORBRespGuide);
+  boxes.Answer = QMessageBox::Yes;
+  wiz.CancelButton()->click();
+  QVERIFY(boxes.Kinds.at(1) == configui::TBoxKind::YesNoDefaultNo);
+  QVERIFY(!wiz.isVisible());
 }
 
 void WizardTest::EveryPageFitsALaptopScreen_data() {
