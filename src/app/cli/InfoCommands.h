@@ -16,10 +16,12 @@ namespace cli {
 //
 // text SECTION N [--lang CODE]: message text N of SECTION in that language
 // (default: the screen language), or "<???>" when the section has no text N;
-// printed in UTF-8.
+// printed in UTF-8. CODE must be an installed language (as info lists them):
+// any other exits with 2, naming the installed ones.
 //
 // The installation folder is VANTORA_HOME (or the program's folder when it
-// holds System/). A failing start-up step prints its step-prefixed message and
+// holds System/); a VANTORA_HOME without System/ is refused and nothing is
+// created there. A failing start-up step prints its step-prefixed message and
 // exits with 1; an unknown section or a bad number exits with 2.
 std::span<const TCommand> InfoCommands();
 
