@@ -498,6 +498,9 @@ TRebuildReport& RebuildReport() {
 std::vector<int32_t> ReferencedSlots(TFileBlock& fb) {
   std::vector<int32_t> refs;
   if (fb.IndexCount == 0 || !fb.Ix.IsOpen()) return refs;
+  // A record has at most one entry per key: a key that yields more is
+  // damaged (perhaps a loop of pages) and is read no further.
+  const int64_t most = fb.Dat.Size() / fb.RecordSize + 1;
   try {
     fb.OpenKeys();
     for (auto& key : fb.Keys) {
@@ -505,7 +508,8 @@ std::vector<int32_t> ReferencedSlots(TFileBlock& fb) {
         key->Rewind();
         uint32_t ref = 0;
         std::string text;
-        while (key->Step(ref, text)) refs.push_back(static_cast<int32_t>(ref));
+        for (int64_t n = 0; n < most && key->Step(ref, text); ++n)
+          refs.push_back(static_cast<int32_t>(ref));
       } catch (const TEngineFault&) {
       }
     }
