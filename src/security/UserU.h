@@ -157,6 +157,8 @@ class TSecData {
   // none was chosen.
   std::optional<std::string> TagsPassword();
   // Throw ESecurityError("Could not lock SecData.DAT") when the lock cannot be had.
+  // A password (ANSI) longer than kMaxPasswordLength or holding '"' throws
+  // std::invalid_argument, and nothing is written.
   void SetLevel(int level);
   void SetPassword(int n, std::string_view password);
   void SetTagsLocked(bool locked);
@@ -174,7 +176,10 @@ class TSecData {
   int lockTimeoutMs_;
 };
 
-// Writes a complete "SECDATA.DAT" (level, passwords, tags lock, "K00").
+// Writes a complete "SECDATA.DAT" (level, passwords, tags lock, "K00"), afresh
+// and as a whole under its lock: on any failure (the lock held elsewhere, a
+// full disk) the old file stays as it was. Throws std::invalid_argument for a
+// level or password SECDATA.DAT cannot hold.
 void WriteSecDataFile(const std::string& fileName, int level,
                       const std::optional<std::string> (&passwords)[3], bool tagsLocked);
 
@@ -256,7 +261,10 @@ class SecurityObject : public SecurityBase {
   const TRecImage& UserRecord() const { return user_; }
   int32_t UserPosition() const { return position_; }
 
-  // One login attempt with a name and a password (no window).
+  // One login attempt with a name and a password (no window). A stored user
+  // record whose checksum fails is Damaged, whatever it grants. The user's
+  // folder is created shared (platform::CreateSharedFolders); a user lock file
+  // that is a link or no plain file throws platform::EOSError.
   LoginResult TryLogin(const std::string& name, const std::string& password);
   // Up to three attempts through the login box; each failure shows its text.
   bool Login();
