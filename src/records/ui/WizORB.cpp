@@ -29,7 +29,8 @@ TORBPages::TORBPages(TScoreORBInst& holder, TInstrument& items, const TPagesCont
                   "word's button in the \"Least\" column."),
                tr("With the keyboard: type the number of the word that fits MOST (1 to 4), then "
                   "the number of the word that fits LEAST, then press Enter to go on to the "
-                  "next group.")});
+                  "next group. Left and Right choose the column your next number goes to: to "
+                  "change MOST, press Left and type its number again.")});
   TFramesSpec frames;
   frames.MostLeast = true;
   frames.Positions = 4;

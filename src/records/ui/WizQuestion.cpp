@@ -97,6 +97,11 @@ TFramesPage::TFramesPage(TQuestionPagesForm& form, TScoreBase& holder, TInstrume
   group_ = new QGroupBox(this);
   group_->setObjectName(spec_.Prefix + "ItemGrp");
   layout->addWidget(group_);
+  if (spec_.MostLeast) {
+    hint_ = WrappedLabel(spec_.Prefix + "HintLbl", this);
+    hint_->hide();
+    layout->addWidget(hint_);
+  }
   layout->addStretch(1);
   auto* grid = new QGridLayout(group_);
   int row = 0;
@@ -177,6 +182,7 @@ int TFramesPage::ItemCount() const {
 void TFramesPage::ShowItem(int item) {
   CommitPending();
   item_ = std::max(1, std::min(item, std::max(1, ItemCount())));
+  if (hint_ != nullptr) hint_->hide();
   column_ = 1;
   focused_ = 1;
   pending_ = -1;
@@ -300,6 +306,7 @@ bool TFramesPage::HandleKey(int key, const QString& text) {
   else if (text.size() == 1 && text[0].isDigit())
     digit = text[0].digitValue();
   if (spec_.MostLeast) {
+    if (hint_ != nullptr) hint_->hide();
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
       // Left and Right choose the column the digits act on.
       column_ = key == Qt::Key_Left ? 1 : 2;
@@ -309,7 +316,18 @@ bool TFramesPage::HandleKey(int key, const QString& text) {
       return true;
     }
     if (digit < 1 || digit > spec_.Positions) return digit >= 0;
+    // The MOST word typed again for LEAST moves it there (a word is never
+    // both) and leaves MOST empty, and the digits keep going to LEAST: the
+    // page says so and how to get back to MOST.
+    const bool clearsMost = column_ == 2 && holder_.GetAnswer(item_, 1) == digit;
     Enter(column_, digit);
+    if (clearsMost && hint_ != nullptr && holder_.GetAnswer(item_, 1) == 0) {
+      hint_->setText(FillNumbers(form_.Text("Wizard", kWizTextLeastClearsMost,
+                                            "%d is now LEAST, so MOST is empty again. Press "
+                                            "Left, then type the number for MOST."),
+                                 {digit}));
+      hint_->show();
+    }
     return true;
   }
   if (key == Qt::Key_Up || key == Qt::Key_Down) {

@@ -48,6 +48,7 @@ inline constexpr int kWizTextIncompleteItem = 7;
 inline constexpr int kWizTextChooseSubject = 12;
 inline constexpr int kWizTextRange = 13;
 inline constexpr int kWizTextTotals = 14;
+inline constexpr int kWizTextLeastClearsMost = 22;
 
 class TQuestionPagesForm;
 
@@ -100,6 +101,7 @@ class TFramesPage : public QWidget {
   int pending_ = -1;  // ranked, two digits: a first digit waiting (-1: none)
   QLabel* heading_ = nullptr;
   QGroupBox* group_ = nullptr;
+  QLabel* hint_ = nullptr;  // most/least: what a typed number just did, when unexpected
   std::vector<QLabel*> stems_;
   std::vector<QLabel*> texts_;
   std::vector<QRadioButton*> most_;

@@ -124,6 +124,48 @@ class WizORBPagesTest : public QObject {
     QCOMPARE(form.Back(), TStep::Leave);
   }
 
+  // Typing the MOST number again for LEAST moved it there, left MOST empty
+  // and sent every later digit to LEAST, and nothing said how to get back.
+  // The page now says what happened and that Left returns to MOST; the
+  // instructions explain Left and Right.
+  void repeatedDigitSaysHowToGetBackToMost() {
+    for (const char* language : {"US", "GR"}) {
+      TPagesFixture fx(language);
+      TScoreORBInst holder;
+      auto items = fx.Items("ORB");
+      TORBPages form(holder, *items, fx.Context(), nullptr);
+      fx.Watch(form);
+      fx.Show(form);
+      const bool us = std::string(language) == "US";
+      QVERIFY(form.findChild<QLabel*>("InstructionsText2Lbl")
+                  ->text()
+                  .contains(us ? "press Left" : "Pfeiltaste nach links"));
+      form.ShowPage(9, false);
+      form.FocusFirst();
+      auto* hint = form.findChild<QLabel*>("HintLbl");
+      QVERIFY(!hint->isVisible());
+      fx.Type("1");
+      QVERIFY(!hint->isVisible());  // MOST chosen: nothing to explain
+      fx.Type("1");
+      QCOMPARE(holder.GetAnswer(1, 1), 0);
+      QCOMPARE(holder.GetAnswer(1, 2), 1);
+      QVERIFY(hint->isVisible());
+      QVERIFY2(hint->text().startsWith("1 "), qPrintable(hint->text()));
+      QVERIFY2(hint->text().contains(us ? "Press Left" : "Pfeiltaste nach links"),
+               qPrintable(hint->text()));
+      // As the hint says: Left, then the number for MOST.
+      fx.Key(Qt::Key_Left);
+      QVERIFY(!hint->isVisible());
+      fx.Type("3");
+      QCOMPARE(holder.GetAnswer(1, 1), 3);
+      QCOMPARE(holder.GetAnswer(1, 2), 1);
+      fx.Type("\n");
+      QCOMPARE(form.CurrentItem(), 2);
+      QVERIFY(!hint->isVisible());
+      QVERIFY(fx.Boxes.empty());
+    }
+  }
+
   void editLimitRefusesAFourthGroupWithText36() {
     TPagesFixture fx;
     TScoreORBInst holder;
