@@ -350,8 +350,8 @@ int Reindex(const std::vector<std::string>&, std::ostream& out, std::ostream& er
 
 constexpr TCommand kCommands[] = {
     {"db add", "FILE...",
-     "store respondent record images (1024 bytes each, checksum verified); prints each identity "
-     "as it is stored",
+     "store respondent record images (1024 bytes each, checksum verified; without a login, even "
+     "under user accounts); prints each identity as it is stored",
      1, &Add, 1u << 20},
     {"db list", "[--program N] [--json]", "list the respondents in name order", 0, &List, 3},
     {"db get", "RECID -o FILE", "write a stored record image to FILE", 3, &Get},
