@@ -116,7 +116,7 @@ void SetWritable(const fs::path& path, bool writable) {
 // The kinds of unusable file a verb may be handed where it reads one; the
 // name is also the bad file's name in the work folder, which the message must
 // name.
-enum class TBad { Missing, Empty, Truncated, Oversized, Folder, DanglingLink };
+enum class TBad { Missing, Empty, Truncated, Oversized, Folder, DanglingLink, Device };
 
 struct TBadKind {
   TBad Kind;
@@ -126,14 +126,18 @@ struct TBadKind {
 constexpr TBadKind kBadKinds[] = {
     {TBad::Missing, "missing"},     {TBad::Empty, "empty"},   {TBad::Truncated, "truncated"},
     {TBad::Oversized, "oversized"}, {TBad::Folder, "folder"}, {TBad::DanglingLink, "dangling-link"},
+    {TBad::Device, "device"},
 };
 
 // Makes the bad file `path` of `kind`; `sample` is a good file of the kind
 // the verb reads (cut in half for Truncated).
 void MakeBad(TBad kind, const fs::path& path, const fs::path& sample) {
   switch (kind) {
-    case TBad::Missing: break;
-    case TBad::Empty: std::ofstream(path, std::ios::binary).flush(); break;
+    case TBad::Missing:
+      break;
+    case TBad::Empty:
+      std::ofstream(path, std::ios::binary).flush();
+      break;
     case TBad::Truncated:
       fs::copy_file(sample, path);
       fs::resize_file(path, fs::file_size(sample) / 2);
@@ -143,8 +147,16 @@ void MakeBad(TBad kind, const fs::path& path, const fs::path& sample) {
       std::ofstream(path, std::ios::binary).flush();
       fs::resize_file(path, std::uintmax_t{2} << 30);
       break;
-    case TBad::Folder: fs::create_directory(path); break;
-    case TBad::DanglingLink: fs::create_symlink("nowhere", path); break;
+    case TBad::Folder:
+      fs::create_directory(path);
+      break;
+    case TBad::DanglingLink:
+      fs::create_symlink("nowhere", path);
+      break;
+    // A device that never ends.
+    case TBad::Device:
+      fs::create_symlink("/dev/zero", path);
+      break;
   }
 }
 
@@ -202,8 +214,10 @@ class CliHostileInputTest : public ::testing::Test {
     TTempDir dir;
     const std::string home = dir.File("h");
     const std::string work = dir.File("w");
-    fs::copy(master_.File("h"), home, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    fs::copy(master_.File("w"), work, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(master_.File("h"), home,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(master_.File("w"), work,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     if (row.Prepare) row.Prepare(home, work);
     if (row.As == TAs::Nobody) {
       fs::permissions(dir.Path(), fs::perms::all, fs::perm_options::add);
@@ -249,7 +263,9 @@ TEST_F(CliHostileInputTest, UnusableInputFilesAreRefusedByNameWithExitTwo) {
       {{"unpack", "@IN", "@W/new.bin"}, "stream.bin", {}},
       {{"archive", "list", "@IN"}, "arc.lzh", {}},
       {{"archive", "extract", "@IN", "@W/newdir"}, "arc.lzh", {}},
-      {{"archive", "create", "--base", "@W", "@W/new.lzh", "@IN"}, "plain.txt", {TBad::Empty, TBad::Truncated}},
+      {{"archive", "create", "--base", "@W", "@W/new.lzh", "@IN"},
+       "plain.txt",
+       {TBad::Empty, TBad::Truncated}},
   };
   for (const TInputVerb& verb : verbs) {
     for (const TBadKind& bad : kBadKinds) {
@@ -317,20 +333,50 @@ TEST_F(CliHostileInputTest, OutputsThatCannotBeWrittenChangeNothing) {
            }});
     // The archive verb adds to an existing archive; every other replaces the file.
     const std::string out = verb == "archive create" ? "@W/new.out" : "@W/old.out";
-    Check({verb + ": the write fails", with(writer, out), 1,
-           *writer.Named ? std::string(writer.Named) : out.substr(3), TAs::FileSizeLimit, {},
+    Check({verb + ": the write fails",
+           with(writer, out),
+           1,
+           *writer.Named ? std::string(writer.Named) : out.substr(3),
+           TAs::FileSizeLimit,
+           {},
            writer.Blocks});
   }
-  // Rewriting a file in place, and extracting below a folder.
-  Check({"record seal: the write fails", {"record", "seal", "@W/rec.bin"}, 1, "rec.bin",
+  // Rewriting a file in place (also stopped half-way through the image), and
+  // extracting below a folder.
+  Check({"record seal: the write fails",
+         {"record", "seal", "@W/rec.bin"},
+         1,
+         "rec.bin",
          TAs::FileSizeLimit});
-  Check({"archive extract: the write fails", {"archive", "extract", "@W/arc.lzh", "@W/outdir"}, 1,
-         "plain.txt", TAs::FileSizeLimit, [](const std::string&, const std::string& work) {
+  Check({"record seal: the write stops half-way",
+         {"record", "seal", "@W/rec.bin"},
+         1,
+         "rec.bin",
+         TAs::FileSizeLimit,
+         {},
+         1});
+  Check({"record new: the write stops half-way",
+         with(writers[0], "@W/old.out"),
+         1,
+         "old.out",
+         TAs::FileSizeLimit,
+         {},
+         1});
+  Check({"archive extract: the write fails",
+         {"archive", "extract", "@W/arc.lzh", "@W/outdir"},
+         1,
+         "plain.txt",
+         TAs::FileSizeLimit,
+         [](const std::string&, const std::string& work) {
            fs::create_directory(fs::path(work) / "outdir");
          }});
-  Check({"archive extract: a file as the folder", {"archive", "extract", "@W/arc.lzh", "@W/old.out"},
-         2, "old.out"});
-  Check({"archive extract: an empty folder name", {"archive", "extract", "@W/arc.lzh", ""}, 2,
+  Check({"archive extract: a file as the folder",
+         {"archive", "extract", "@W/arc.lzh", "@W/old.out"},
+         2,
+         "old.out"});
+  Check({"archive extract: an empty folder name",
+         {"archive", "extract", "@W/arc.lzh", ""},
+         2,
          "empty file name"});
 }
 
@@ -373,8 +419,9 @@ TEST_F(CliHostileInputTest, UnusableInstallationFilesAreNamed) {
       // A missing database is a new, empty one.
       if (kind == TBad::Missing && file == "DATABASE.DAT") continue;
       const std::string name = fs::path(file).filename().string();
-      const char* what = kind == TBad::Missing ? "missing" : kind == TBad::Folder ? "a folder"
-                                                                                   : "a dangling link";
+      const char* what = kind == TBad::Missing  ? "missing"
+                         : kind == TBad::Folder ? "a folder"
+                                                : "a dangling link";
       const std::string installed = file;
       std::string words;
       for (const std::string& arg : args) words += arg + " ";

@@ -349,9 +349,8 @@ TEST_F(ProgramCommandsTest, ADamagedSalesKeyIsRefusedByNameAndNothingIsWritten) 
   // key still holds are refused.
   for (const int items : {21, 8}) {
     SCOPED_TRACE(items);
-    const TRun run =
-        Cli(Home(), {"record", "new", "--program", "73", "--first", "A", "--last", "B", "--sex",
-                     "F", "--answers", Ranked(items, 4), "-o", out});
+    const TRun run = Cli(Home(), {"record", "new", "--program", "73", "--first", "A", "--last", "B",
+                                  "--sex", "F", "--answers", Ranked(items, 4), "-o", out});
     EXPECT_EQ(run.Code, 2) << run.Err;
     EXPECT_NE(run.Err.find("System/TEKKEY.DAT: the key of program 73 is damaged ("),
               std::string::npos)
@@ -362,8 +361,8 @@ TEST_F(ProgramCommandsTest, ADamagedSalesKeyIsRefusedByNameAndNothingIsWritten) 
   }
   // The whole key works again.
   dir_.Write("System/TEKKEY.DAT", demoKey);
-  const TRun whole = Cli(Home(), {"record", "new", "--program", "73", "--first", "A", "--last",
-                                  "B", "--sex", "F", "--answers", Ranked(21, 4), "-o", out});
+  const TRun whole = Cli(Home(), {"record", "new", "--program", "73", "--first", "A", "--last", "B",
+                                  "--sex", "F", "--answers", Ranked(21, 4), "-o", out});
   EXPECT_EQ(whole.Code, 0) << whole.Err;
   EXPECT_TRUE(dir_.Exists("t.img"));
 }
@@ -377,16 +376,16 @@ TEST_F(ProgramCommandsTest, ControlCharactersInTextFieldsAreRefusedByName) {
     const char* Text;
     const char* Shown;
   } const characters[] = {
-      {"line feed", "Li\nne", "U+000A"},  {"carriage return", "Li\rne", "U+000D"},
-      {"tab", "Li\tne", "U+0009"},        {"escape", "\x1B[31mRed", "U+001B"},
-      {"bell", "Be\x07ll", "U+0007"},     {"delete", "De\x7Fl", "U+007F"},
+      {"line feed", "Li\nne", "U+000A"},   {"carriage return", "Li\rne", "U+000D"},
+      {"tab", "Li\tne", "U+0009"},         {"escape", "\x1B[31mRed", "U+001B"},
+      {"bell", "Be\x07ll", "U+0007"},      {"delete", "De\x7Fl", "U+007F"},
       {"trailing tab", "Tab\t", "U+0009"}, {"next line (C1)", "Ne\xC2\x85xt", "U+0085"},
   };
   struct {
     const char* Option;
     const char* What;
   } const fields[] = {
-      {"--first", "a name"},         {"--last", "a name"},
+      {"--first", "a name"},           {"--last", "a name"},
       {"--company", "a company name"}, {"--position", "a position"},
       {"--codes", "the search codes"},
   };
@@ -394,8 +393,8 @@ TEST_F(ProgramCommandsTest, ControlCharactersInTextFieldsAreRefusedByName) {
   for (const auto& field : fields) {
     for (const auto& character : characters) {
       SCOPED_TRACE(std::string(field.Option) + " " + character.Name);
-      std::vector<std::string> args = {"record", "new", "--program", "1", "--sex", "F",
-                                       "--answers", OrbAnswers(), "-o", out};
+      std::vector<std::string> args = {"record", "new",       "--program",  "1",  "--sex",
+                                       "F",      "--answers", OrbAnswers(), "-o", out};
       if (std::string(field.Option) != "--first") args.insert(args.end(), {"--first", "A"});
       args.insert(args.end(), {field.Option, character.Text});
       const TRun run = Cli(Home(), args);
@@ -408,9 +407,9 @@ TEST_F(ProgramCommandsTest, ControlCharactersInTextFieldsAreRefusedByName) {
     }
   }
   // Letters beyond ASCII that the code page holds are no control characters.
-  const TRun accented = Cli(Home(), {"record", "new", "--program", "1", "--first", "Zo\xC3\xAB",
-                                     "--last", "M\xC3\xBCller", "--sex", "F", "--answers",
-                                     OrbAnswers(), "-o", out});
+  const TRun accented =
+      Cli(Home(), {"record", "new", "--program", "1", "--first", "Zo\xC3\xAB", "--last",
+                   "M\xC3\xBCller", "--sex", "F", "--answers", OrbAnswers(), "-o", out});
   EXPECT_EQ(accented.Code, 0) << accented.Err;
   // A refused value the message quotes never reaches the terminal raw.
   const TRun quoted = Cli(Home(), {"record", "new", "--program", "1", "--first", "A", "--sex",
@@ -460,9 +459,8 @@ TEST_F(ProgramCommandsTest, NumberOptionsTakeWholeDecimalNumbersOnly) {
     EXPECT_NE(run.Err.find(c.Option), std::string::npos) << run.Err;
     EXPECT_FALSE(dir_.Exists("refused.img"));
   }
-  const TRun scores = Cli(Home(), {"record", "new", "--program", "69", "--first", "A", "--sex",
-                                   "M", "--scores", "10, 5,6,3,4,8,7,5 / 40,40,40,44,44,44", "-o",
-                                   out});
+  const TRun scores = Cli(Home(), {"record", "new", "--program", "69", "--first", "A", "--sex", "M",
+                                   "--scores", "10, 5,6,3,4,8,7,5 / 40,40,40,44,44,44", "-o", out});
   EXPECT_EQ(scores.Code, 2) << scores.Err;
   EXPECT_NE(scores.Err.find("ORB score 2: ' 5'"), std::string::npos) << scores.Err;
   EXPECT_FALSE(dir_.Exists("refused.img"));

@@ -261,10 +261,8 @@ TEST(CliMain, AGroupWordAloneNamesItsVerbs) {
     const char* Group;
     const char* Verbs;
   } const cases[] = {
-      {"record", "new, seal or show"},
-      {"db", "add, check, delete, get or list"},
-      {"tags", "disk, export, import or list"},
-      {"archive", "create, extract or list"},
+      {"record", "new, seal or show"},          {"db", "add, check, delete, get or list"},
+      {"tags", "disk, export, import or list"}, {"archive", "create, extract or list"},
       {"security", "secdata or show"},
   };
   for (const auto& c : cases) {
@@ -288,8 +286,7 @@ TEST(CliMain, AGroupWordAloneNamesItsVerbs) {
 
     const TCliRun help = RunCli({c.Group, "--help"});
     EXPECT_EQ(help.Code, 0);
-    EXPECT_NE(help.Out.find(std::string("Usage: vantora-cli ") + c.Group + " "),
-              std::string::npos);
+    EXPECT_NE(help.Out.find(std::string("Usage: vantora-cli ") + c.Group + " "), std::string::npos);
     EXPECT_TRUE(help.ErrLines.empty());
   }
 }

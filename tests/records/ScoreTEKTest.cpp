@@ -193,14 +193,12 @@ TEST(TEKKeyDamage, APartialKeyIsDamagedAndSaysWhatWasCut) {
       {"a sound key", kSoundKey, ""},
       {"no key for the program", "[GENERAL9]\nMAXQ=1\nMAXCATS=1\n[ANSWERS9]\n12341\n",
        "there is no key for program 73"},
-      {"a key file cut short",
-       "[GENERAL73]\nMAXQ=5\nMAXCATS=2\n[ANSWERS73]\n12341\n43211\n214",
+      {"a key file cut short", "[GENERAL73]\nMAXQ=5\nMAXCATS=2\n[ANSWERS73]\n12341\n43211\n214",
        "the key of program 73 is damaged (frame 3 \"214\" is not four key values 1..4 and a "
        "category 1..2; 2 of 5 frames read; a category owns no frame)"},
       {"fewer frame lines than MAXQ", "[GENERAL73]\nMAXQ=3\nMAXCATS=1\n[ANSWERS73]\n12341\n",
        "the key of program 73 is damaged (1 of 3 frames read)"},
-      {"a category without frames",
-       "[GENERAL73]\nMAXQ=2\nMAXCATS=3\n[ANSWERS73]\n12341\n43212\n",
+      {"a category without frames", "[GENERAL73]\nMAXQ=2\nMAXCATS=3\n[ANSWERS73]\n12341\n43212\n",
        "the key of program 73 is damaged (a category owns no frame)"},
       {"frames but no categories", "[GENERAL73]\nMAXQ=1\nMAXCATS=0\n[ANSWERS73]\n12341\n",
        "the key of program 73 is damaged (frame 1 \"12341\" is not four key values 1..4 and a "

@@ -71,10 +71,18 @@ std::string Printable(std::string_view utf8) {
   for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     switch (byte) {
-      case '\n': shown += "\\n"; break;
-      case '\r': shown += "\\r"; break;
-      case '\t': shown += "\\t"; break;
-      case 0x1B: shown += "\\e"; break;
+      case '\n':
+        shown += "\\n";
+        break;
+      case '\r':
+        shown += "\\r";
+        break;
+      case '\t':
+        shown += "\\t";
+        break;
+      case 0x1B:
+        shown += "\\e";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
           shown += "\\x";

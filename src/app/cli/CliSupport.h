@@ -2,8 +2,8 @@
 // What every verb group of vantora-cli shares: the refusal of a command line,
 // the settings source, terminal text, and the mapping of failures to exit codes.
 
-#include <ostream>
 #include <cstddef>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>

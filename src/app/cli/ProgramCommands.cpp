@@ -479,7 +479,9 @@ constexpr TCommand kCommands[] = {
      "      --education 1,3            set 5: the ticked boxes\n"
      "      --role parent|young-adult  set 7\n"
      "      --categories a,b,c,d       set 4: years, income, product/services,\n"
-     "                                 compensation (0 = Unknown, at most 15)",
+     "                                 compensation (0 = Unknown, at most 15)\n"
+     "      numbers are whole decimal numbers (digits, an optional minus, no blanks);\n"
+     "      names and other texts hold no control characters (line breaks, tabs, escapes)",
      0, &RecordNew, 64},
 };
 
