@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "config/LangTable.h"
+#include "config/MsgFormat.h"
 #include "config/Startup.h"
 #include "config/ui/LangDlg.h"
 #include "config/ui/LocalizeComponent.h"
@@ -48,6 +49,7 @@ constexpr int kWizStart = 6;
 constexpr int kWizSaving = 8;
 constexpr int kWizNoPrinting = 11;
 constexpr int kWizScoresOnly = 15;
+constexpr int kWizDamagedKey = 23;
 // "App" texts.
 constexpr int kAppConfirmEditSave = 54;
 constexpr int kAppSavingAnswers = 55;
@@ -272,21 +274,37 @@ bool TWizForm::ChooseProgram(int16_t progNo) {
   const TProgInfo* program = list ? list->Find(progNo) : nullptr;
   const TInstrumentSetInfo* info = program ? InstrumentSetInfo(program->InstrumentSet) : nullptr;
   if (!program || !info || info->EntryPath == 0) return false;
+  // The sales situations are scored by the program's key: a damaged or
+  // missing one would give a record of zeros, so the program is not entered.
+  const TTEKKey* key = nullptr;
+  std::unique_ptr<TTEKKey> ownKey;
+  if (program->InstrumentSet == 4) {
+    key = FindTEKKey(c_.Settings->ObjectRegistry(), progNo);
+    if (!key) {
+      ownKey = TTEKKey::FromFile(
+          platform::ResolvePath(c_.Settings->Config().ProgramDir(), "System\\TEKKEY.DAT"), progNo);
+      key = ownKey.get();
+    }
+    if (const std::optional<std::string> damage = TEKKeyDamage(*key)) {
+      const std::string file = "System/TEKKEY.DAT";
+      const std::string text =
+          msgformat::Fill(WizText(kWizDamagedKey,
+                                  "The sales situations key %s is damaged, so this report "
+                                  "cannot be entered: %s")
+                              .toStdString(),
+                          {file, *damage});
+      configui::ShowBox(isVisible() ? this : parentWidget(), configui::TBoxKind::Error,
+                        QString::fromStdString(text));
+      return false;
+    }
+  }
   progNo_ = progNo;
   instrumentSet_ = program->InstrumentSet;
   route_ = {};
   route_.Path = info->EntryPath;
   route_.Respond = true;
-  key_ = nullptr;
-  ownKey_.reset();
-  if (instrumentSet_ == 4) {
-    key_ = FindTEKKey(c_.Settings->ObjectRegistry(), progNo);
-    if (!key_) {
-      ownKey_ = TTEKKey::FromFile(
-          platform::ResolvePath(c_.Settings->Config().ProgramDir(), "System\\TEKKEY.DAT"), progNo);
-      key_ = ownKey_.get();
-    }
-  }
+  ownKey_ = std::move(ownKey);
+  key_ = key;
   DropForms();
   block_ = std::make_unique<TInstrumentBlock>(instrumentSet_, key_);
   BuildForms();

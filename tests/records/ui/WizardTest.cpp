@@ -55,10 +55,12 @@ struct TInstallation {
   std::unique_ptr<TSettings> Settings;
   std::unique_ptr<store::TVtaDB> DB;
 
-  TInstallation() {
+  // `damage` changes the copy before the program reads it.
+  explicit TInstallation(const std::function<void(const std::string& home)>& damage = {}) {
     std::filesystem::copy(VTA_DEMO_HOME, Dir.Path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
+    if (damage) damage(Dir.Path());
     TStartupHooks hooks;
     hooks.LoadPrograms = &LoadProgramList;
     hooks.SeedPrograms = &SeedProgramsOf;
@@ -402,6 +404,7 @@ class WizardTest : public QObject {
   void EveryPageHasOneAcceleratorPerControl_data();
   void EveryPageHasOneAcceleratorPerControl();
   void CancelQuestionDefaultsToKeepingTheAnswers();
+  void DamagedSalesKeyIsNamedAndNothingIsEntered();
   void EveryPageFitsALaptopScreen_data();
   void EveryPageFitsALaptopScreen();
 };
@@ -1377,6 +1380,39 @@ void WizardTest::CancelQuestionDefaultsToKeepingTheAnswers() {
   wiz.CancelButton()->click();
   QVERIFY(boxes.Kinds.at(1) == configui::TBoxKind::YesNoDefaultNo);
   QVERIFY(!wiz.isVisible());
+}
+
+// With a damaged sales-situation key the wizard let the questionnaire be
+// answered and saved a record whose results were all 0. Choosing such a
+// program now names the key file and its problems and goes no further.
+void WizardTest::DamagedSalesKeyIsNamedAndNothingIsEntered() {
+  TInstallation inst([](const std::string& home) {
+    const std::filesystem::path key = std::filesystem::path(home) / "System" / "TEKKEY.DAT";
+    QVERIFY(std::filesystem::file_size(key) > 256);
+    std::filesystem::resize_file(key, 256);  // the repro: the first 256 bytes
+  });
+  TBoxes boxes;
+  inst.Settings->Options().WriteInteger("REPORT_OPTIONS", "LASTSAMP_NO", 73);
+  TWizForm wiz(nullptr, Context(inst));
+  QVERIFY(wiz.StartNew());
+  Show(wiz);
+  QCOMPARE(int(wiz.Shared()->SelectedProgram()), 73);
+  Key(Qt::Key_Return);
+  QCOMPARE(wiz.CurrentPage(), WizPage::kReportType);
+  QCOMPARE(boxes.Seen.size(), qsizetype(1));
+  const QString said = boxes.Seen[0];
+  QVERIFY2(said.contains("System/TEKKEY.DAT"), qPrintable(said));
+  QVERIFY2(said.contains("program 73 is damaged ("), qPrintable(said));
+  QVERIFY2(said.contains("cannot be entered"), qPrintable(said));
+  QVERIFY(boxes.Kinds[0] == configui::TBoxKind::Error);
+  QVERIFY(wiz.Block() == nullptr);
+  // Another program is still entered as usual.
+  wiz.Shared()->ProgramList()->setCurrentRow(0);
+  const int16_t other = wiz.Shared()->SelectedProgram();
+  QVERIFY(other != 73);
+  Key(Qt::Key_Return);
+  QVERIFY(wiz.CurrentPage() != WizPage::kReportType);
+  QVERIFY(!wiz.LastSavedPosition());
 }
 
 void WizardTest::EveryPageFitsALaptopScreen_data() {
