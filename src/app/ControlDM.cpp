@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -26,6 +30,7 @@
 #include "config/Startup.h"
 #include "config/Version.h"
 #include "config/ui/LocalizeComponent.h"
+#include "config/ui/QtTranslation.h"
 #include "config/ui/UiText.h"
 #include "platform/CodePage.h"
 #include "platform/ErrorSink.h"
@@ -195,6 +200,7 @@ void TControlData::SetCaption() {
 
 void TControlData::ApplyLanguage() {
   if (!settings_) return;
+  configui::InstallQtTranslation(settings_->Loc());  // the standard buttons too
   configui::LocalizeComponent(this, settings_->Languages(), "CONTROLDM");
   configui::LocalizeComponent(&form_, settings_->Languages(), "MAINMENU");
   for (auto& [name, m] : menus_) m->setTitle(Act(name.c_str())->text());
@@ -288,7 +294,10 @@ void TControlData::StartUp() {
   auto* group = new QActionGroup(this);
   const TFileResList& langs = s.Languages().FormLanguages();
   for (const TFileRes& lang : langs.Items()) {
-    auto* item = new QAction(Q(lang.DisplayName), group);
+    // The language's own name, with its first letter as the accelerator.
+    QString caption = Q(lang.DisplayName);
+    caption.replace("&", "&&");
+    auto* item = new QAction("&" + caption, group);
     item->setObjectName("LanguageItem" + QString::fromStdString(lang.LangExt));
     item->setData(QString::fromStdString(lang.LangExt));
     item->setCheckable(true);
@@ -466,9 +475,23 @@ void TControlData::LogoutActExecute() {
 
 void TControlData::SecurityLevelActExecute() {
   if (!security_) return;
-  if (security_->ChangeLevel()) {
+  const bool hadAccounts = security_->LevelIs(2);
+  bool changed = false;
+  try {
+    changed = security_->ChangeLevel();
+  } catch (const UserU::ESecurityError& e) {
+    // The level change took the semaphore exclusively and could not take
+    // this station's shared hold back.
+    StopUsingDatabase(Q(e.what()));
+    return;
+  }
+  if (changed) {
     RefreshVisibility();
-    if (security_->LevelIs(2)) LoginActExecute();
+    if (security_->LevelIs(2)) {
+      // Nobody has an account yet: who can log in is said before the box.
+      if (!hadAccounts) Inform(securityui::LocText(settings_->Loc(), "Main", 19));
+      LoginActExecute();
+    }
   }
 }
 
@@ -607,7 +630,7 @@ void TControlData::ReIndexDatabaseActExecute() {
   if (!shared) StopUsingDatabase();
 }
 
-void TControlData::StopUsingDatabase() {
+void TControlData::StopUsingDatabase(const QString& why) {
   // Without its shared hold the station is invisible to other stations'
   // maintenance, which could then replace the files under it: it closes the
   // database and leaves only Exit, Help and About.
@@ -629,7 +652,8 @@ void TControlData::StopUsingDatabase() {
     act->setEnabled(kStillUsable.count(name) > 0);
   }
   SetCaption();
-  Warn(securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 18));
+  const QString stopped = securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 18);
+  Warn(why.isEmpty() ? stopped : why + "\n\n" + stopped);
 }
 
 void TControlData::PrinterSetupActExecute() {
@@ -656,15 +680,59 @@ void TControlData::AboutActExecute() {
   box.exec();
 }
 
+namespace {
+
+std::function<bool(const QUrl&)>& UrlOpener() {
+  static std::function<bool(const QUrl&)> opener;
+  return opener;
+}
+
+}  // namespace
+
+void TControlData::SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {
+  UrlOpener() = std::move(opener);
+}
+
 void TControlData::HelpActExecute() {
-  const QString guide = QDir(QApplication::applicationDirPath()).filePath("guide/index.html");
-  QString path = guide;
+  const TLoc* loc = settings_ ? settings_->Loc() : nullptr;
+  QString path = QDir(QApplication::applicationDirPath()).filePath("guide/index.html");
   if (settings_) {
     const QString installed =
         QString::fromStdString(settings_->Config().ProgramDir()) + "guide/index.html";
     if (QFile::exists(installed)) path = installed;
   }
-  if (!QFile::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) NotYet();
+  if (!QFile::exists(path)) {
+    Warn(QString::fromStdString(
+        msgformat::Fill(securityui::LocText(loc, "Main", 22).toStdString(), {path.toStdString()})));
+    return;
+  }
+  // The system's browser first; when none answers, our own help window.
+  const QUrl url = QUrl::fromLocalFile(path);
+  if (UrlOpener() ? UrlOpener()(url) : QDesktopServices::openUrl(url)) return;
+  ShowHelpWindow(url);
+}
+
+void TControlData::ShowHelpWindow(const QUrl& guide) {
+  if (!helpWindow_) {
+    auto* window = new QDialog(&form_, Qt::Window);
+    window->setObjectName("HelpForm");
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(window);
+    auto* browser = new QTextBrowser(window);
+    browser->setObjectName("HelpBrowser");
+    browser->setOpenExternalLinks(true);
+    layout->addWidget(browser);
+    window->resize(760, 600);
+    helpWindow_ = window;
+  }
+  auto* browser = helpWindow_->findChild<QTextBrowser*>("HelpBrowser");
+  // Relative links and pictures are found beside the guide.
+  browser->setSource(guide);
+  helpWindow_->setWindowTitle(
+      securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 23));
+  helpWindow_->show();
+  helpWindow_->raise();
+  helpWindow_->activateWindow();
 }
 
 void TControlData::LanguageActExecute(QAction* item) {
@@ -721,6 +789,7 @@ void TControlData::ControlDataDestroy() {
     store::CloseDatabase();
   }
   relay_.reset();
+  configui::RemoveQtTranslation();
   settings_.reset();
   DiskSame::EndDiskCheck();
   markerHold_.Reset();  // after the marker is gone

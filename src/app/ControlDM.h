@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +68,11 @@ class TControlData : public QWidget {
   void SaveAtClose();
   // The program is being stopped by a signal: no more questions to the user.
   void StopRequested();
+  // Replaces the system's URL opener (QDesktopServices::openUrl) for tests;
+  // an empty function restores it.
+  static void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
+  // The help window, while it is open.
+  QWidget* HelpWindow() const { return helpWindow_; }
 
  private:
   QAction* Make(const char* name, const char* caption);
@@ -99,13 +107,17 @@ class TControlData : public QWidget {
   void UpdateDistActExecute();
   void ReIndexDatabaseActExecute();
   // The station lost its shared hold on the maintenance semaphore: the
-  // database is closed, the reason shown, and only Exit, Help and About stay.
-  void StopUsingDatabase();
+  // database is closed, the reason (`why`, then text 18 of "Main") shown, and
+  // only Exit, Help and About stay.
+  void StopUsingDatabase(const QString& why = QString());
   // The progress box of a rebuild: no Cancel once it has started.
   std::unique_ptr<QProgressDialog> ReindexProgress();
   void PrinterSetupActExecute();
   void AboutActExecute();
+  // Opens the installed guide in the system's browser, or, when none opens
+  // it, in the help window.
   void HelpActExecute();
+  void ShowHelpWindow(const QUrl& guide);
   void LanguageActExecute(QAction* item);
 
   TMainForm& form_;
@@ -123,6 +135,7 @@ class TControlData : public QWidget {
   bool loginRunning_ = false;
   bool closing_ = false;
   bool stopping_ = false;
+  QPointer<QWidget> helpWindow_;
   platform::TFileDescriptor markerHold_;  // the lock on this run's data-medium marker
 };
 

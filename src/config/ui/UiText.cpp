@@ -1,8 +1,10 @@
 #include "config/ui/UiText.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "config/LocU.h"
+#include "config/MsgFormat.h"
 #include "platform/CodePage.h"
 
 namespace configui {
@@ -70,6 +72,40 @@ std::optional<QString> FirstControlCharacter(const QString& text) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<QString> RefusalOf(const TLoc* loc, const QString& text, bool controls) {
+  // Control characters first: most of them do exist in the code page.
+  if (controls) {
+    if (const std::optional<QString> c = FirstControlCharacter(text)) {
+      return QString::fromStdString(msgformat::Fill(
+          LocText(loc, "Main", 21, "Control characters (here %s) cannot be stored in this field.")
+              .toStdString(),
+          {c->toStdString()}));
+    }
+  }
+  if (const std::optional<QString> c = FirstUnstorableCharacter(text)) {
+    return QString::fromStdString(
+        msgformat::Fill(LocText(loc, "Main", 20,
+                                "The character \"%s\" cannot be stored. Please use only letters "
+                                "and signs of Western European languages.")
+                            .toStdString(),
+                        {c->toStdString()}));
+  }
+  return std::nullopt;
+}
+
+bool AcceptStorable(QWidget* parent, const TLoc* loc, std::initializer_list<QLineEdit*> edits,
+                    bool controls) {
+  for (QLineEdit* edit : edits) {
+    if (const std::optional<QString> refusal = RefusalOf(loc, edit->text(), controls)) {
+      ShowBox(parent, TBoxKind::Warning, *refusal);
+      edit->setFocus();
+      edit->selectAll();
+      return false;
+    }
+  }
+  return true;
 }
 
 QString LocText(const TLoc* loc, std::string_view section, int index, const char* fallback) {

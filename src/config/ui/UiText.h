@@ -5,10 +5,12 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
+class QLineEdit;
 class QWidget;
 class TLoc;
 
@@ -33,6 +35,15 @@ std::optional<QString> FirstUnstorableCharacter(const QString& text);
 // The first control character (line break, tab, escape...) in `text`, shown as
 // "U+000A", or nullopt. One-line fields never store such a character.
 std::optional<QString> FirstControlCharacter(const QString& text);
+// The message that refuses `text` for a box whose text is stored: text 20 of
+// "Main" naming a character the ANSI code page cannot hold, or (with
+// `controls`) text 21 naming a control character; nullopt when it can be stored.
+std::optional<QString> RefusalOf(const TLoc* loc, const QString& text, bool controls);
+// Checks the boxes in order; at the first one refused its message is shown
+// (a warning), the box gets the focus with its text selected, and false is
+// returned. True when every box can be stored.
+bool AcceptStorable(QWidget* parent, const TLoc* loc, std::initializer_list<QLineEdit*> edits,
+                    bool controls);
 // Message text `index` of section `section`, or `fallback` (UTF-8) without texts.
 QString LocText(const TLoc* loc, std::string_view section, int index, const char* fallback);
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/MsgFormat.h"
 #include "config/Startup.h"
@@ -51,9 +52,10 @@ QLineEdit* MaskedEdit(QWidget* parent, const char* name, int maxLength) {
   return edit;
 }
 
+// The window section of the screen language, English too: it holds the
+// captions with their accelerators and colons.
 void Localize(QDialog* dialog, TSettings& settings, const char* section) {
-  if (configui::LocalizeOnCreate(settings.Languages()))
-    configui::LocalizeComponent(dialog, settings.Languages(), section);
+  configui::LocalizeComponent(dialog, settings.Languages(), section);
 }
 
 }  // namespace
@@ -65,7 +67,8 @@ QString LocText(const TLoc* loc, const char* section, int n) {
 
 // ---- login box ----
 
-TLoginForm::TLoginForm(TSettings& settings, QWidget* parent) : QDialog(parent) {
+TLoginForm::TLoginForm(TSettings& settings, QWidget* parent)
+    : QDialog(parent), loc_(settings.Loc()) {
   setObjectName("LoginForm");
   setWindowTitle(LocText(settings.Loc(), "Security", 9));
   auto* grid = new QGridLayout(this);
@@ -77,8 +80,10 @@ TLoginForm::TLoginForm(TSettings& settings, QWidget* parent) : QDialog(parent) {
   nameLbl->setBuddy(nameEdit_);
   auto* passwordLbl = new QLabel(LocText(settings.Loc(), "Security", 11), this);
   passwordLbl->setObjectName("PasswordLbl");
+  // Whatever can be set as a password can be typed here: the built-in
+  // administrator's is the security settings password, longer than a user's.
   passwordEdit_ =
-      MaskedEdit(this, "PasswordEdit", static_cast<int>(UserU::UserOffset::kPasswordUnits));
+      MaskedEdit(this, "PasswordEdit", static_cast<int>(UserU::kMaxLoginPasswordLength));
   passwordLbl->setBuddy(passwordEdit_);
   grid->addWidget(nameLbl, 0, 0);
   grid->addWidget(nameEdit_, 0, 1);
@@ -86,6 +91,10 @@ TLoginForm::TLoginForm(TSettings& settings, QWidget* parent) : QDialog(parent) {
   grid->addWidget(passwordEdit_, 1, 1);
   grid->addWidget(OkCancel(this, settings), 2, 0, 1, 2);
   Localize(this, settings, "LOGINMOD");
+}
+
+void TLoginForm::accept() {
+  if (configui::AcceptStorable(this, loc_, {nameEdit_, passwordEdit_}, true)) QDialog::accept();
 }
 
 std::string TLoginForm::Name() const {
@@ -97,7 +106,8 @@ std::string TLoginForm::Password() const {
 
 // ---- password prompt ----
 
-TPasswordForm::TPasswordForm(TSettings& settings, int which, QWidget* parent) : QDialog(parent) {
+TPasswordForm::TPasswordForm(TSettings& settings, int which, QWidget* parent)
+    : QDialog(parent), loc_(settings.Loc()) {
   setObjectName("PasswordForm");
   setWindowTitle(LocText(settings.Loc(), "Password", 0));
   const int name = which == 1 ? 7 : which == 2 ? 8 : 12;
@@ -107,11 +117,16 @@ TPasswordForm::TPasswordForm(TSettings& settings, int which, QWidget* parent) : 
   auto* layout = new QVBoxLayout(this);
   auto* promptLbl = new QLabel(prompt, this);
   promptLbl->setObjectName("PromptLbl");
-  edit_ = MaskedEdit(this, "PasswordEdit", 20);
+  edit_ = MaskedEdit(this, "PasswordEdit", static_cast<int>(UserU::kMaxPasswordLength));
+  promptLbl->setBuddy(edit_);
   layout->addWidget(promptLbl);
   layout->addWidget(edit_);
   layout->addWidget(OkCancel(this, settings));
   Localize(this, settings, "PASSFORM");
+}
+
+void TPasswordForm::accept() {
+  if (configui::AcceptStorable(this, loc_, {edit_}, true)) QDialog::accept();
 }
 
 std::string TPasswordForm::Password() const {
@@ -121,7 +136,7 @@ std::string TPasswordForm::Password() const {
 // ---- new password ----
 
 TNewPasswordForm::TNewPasswordForm(TSettings& settings, int maxLength, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), loc_(settings.Loc()) {
   setObjectName("NewPasswordForm");
   setWindowTitle(LocText(settings.Loc(), "Password", 0));
   auto* layout = new QVBoxLayout(this);
@@ -131,6 +146,8 @@ TNewPasswordForm::TNewPasswordForm(TSettings& settings, int maxLength, QWidget* 
   auto* againLbl = new QLabel(LocText(settings.Loc(), "Password", 11), this);
   againLbl->setObjectName("AgainLbl");
   againEdit_ = MaskedEdit(this, "AgainEdit", maxLength);
+  newLbl->setBuddy(newEdit_);
+  againLbl->setBuddy(againEdit_);
   mismatchLbl_ = new QLabel(LocText(settings.Loc(), "Password", 9), this);
   mismatchLbl_->setObjectName("MismatchLbl");
   mismatchLbl_->setVisible(false);
@@ -143,13 +160,26 @@ TNewPasswordForm::TNewPasswordForm(TSettings& settings, int maxLength, QWidget* 
 }
 
 void TNewPasswordForm::accept() {
+  // A character the code page lacks would be stored as '?', and every
+  // password with the same number of such characters would then match.
+  if (!configui::AcceptStorable(this, loc_, {newEdit_, againEdit_}, true)) return;
   if (newEdit_->text() != againEdit_->text()) {
-    mismatchLbl_->setVisible(true);
+    ShowMismatch();
     againEdit_->clear();
     againEdit_->setFocus();
     return;
   }
   QDialog::accept();
+}
+
+void TNewPasswordForm::ShowMismatch() {
+  mismatchLbl_->setVisible(true);
+  // A wrapped label has a height only for a width: it gets the height its
+  // text needs at the width of the boxes, and the window grows to hold it.
+  const int width = newEdit_->width() > 0 ? newEdit_->width() : sizeHint().width();
+  mismatchLbl_->setMinimumHeight(mismatchLbl_->heightForWidth(width));
+  layout()->activate();
+  resize(this->width(), std::max(height(), sizeHint().height()));
 }
 
 std::string TNewPasswordForm::Password() const {
@@ -171,10 +201,13 @@ TLevelForm::TLevelForm(TSettings& settings, int current, const QString& title, Q
     buttons_[level]->setObjectName(QString("Level%1RB").arg(level));
     inner->addWidget(buttons_[level]);
   }
-  buttons_[current >= 0 && current <= 2 ? current : 0]->setChecked(true);
   layout->addWidget(group);
   layout->addWidget(OkCancel(this, settings));
   Localize(this, settings, "SECLEVEL");
+  // The checked level has the focus, so the arrow keys move the check.
+  QRadioButton* checked = buttons_[current >= 0 && current <= 2 ? current : 0];
+  checked->setChecked(true);
+  checked->setFocus();
 }
 
 int TLevelForm::Level() const {
@@ -197,10 +230,11 @@ TPasswordsForm::TPasswordsForm(TSettings& settings, QWidget* parent) : QDialog(p
     buttons_[which - 1]->setObjectName(QString("Password%1RB").arg(which));
     inner->addWidget(buttons_[which - 1]);
   }
-  buttons_[0]->setChecked(true);
   layout->addWidget(group);
   layout->addWidget(OkCancel(this, settings));
   Localize(this, settings, "PASSMAINT");
+  buttons_[0]->setChecked(true);
+  buttons_[0]->setFocus();  // the arrow keys move the check
 }
 
 int TPasswordsForm::Which() const {
@@ -211,13 +245,15 @@ int TPasswordsForm::Which() const {
 
 // ---- tags password ----
 
-TTagsPasswordForm::TTagsPasswordForm(TSettings& settings, QWidget* parent) : QDialog(parent) {
+TTagsPasswordForm::TTagsPasswordForm(TSettings& settings, QWidget* parent)
+    : QDialog(parent), loc_(settings.Loc()) {
   setObjectName("TagsPasswordForm");
   setWindowTitle(LocText(settings.Loc(), "Main", 15));
   auto* layout = new QVBoxLayout(this);
   auto* promptLbl = new QLabel(LocText(settings.Loc(), "TagEdit", 6), this);
   promptLbl->setObjectName("PromptLbl");
-  edit_ = MaskedEdit(this, "PasswordEdit", 20);
+  edit_ = MaskedEdit(this, "PasswordEdit", static_cast<int>(UserU::kMaxPasswordLength));
+  promptLbl->setBuddy(edit_);
   keep_ = new QCheckBox(LocText(settings.Loc(), "TagEdit", 5), this);
   keep_->setObjectName("KeepLockedChk");
   keep_->setChecked(true);
@@ -226,6 +262,10 @@ TTagsPasswordForm::TTagsPasswordForm(TSettings& settings, QWidget* parent) : QDi
   layout->addWidget(keep_);
   layout->addWidget(OkCancel(this, settings));
   Localize(this, settings, "TAGSPASS");
+}
+
+void TTagsPasswordForm::accept() {
+  if (configui::AcceptStorable(this, loc_, {edit_}, true)) QDialog::accept();
 }
 
 std::string TTagsPasswordForm::Password() const {
@@ -252,8 +292,11 @@ UserU::TSecurityPrompts MakePrompts(TSettings& settings, QWidget* parent) {
     return form.Password();
   };
   prompts.AskNewPassword = [s, parent](int which) -> std::optional<std::string> {
-    // Level-1 passwords hold 20 characters, a user record's 19.
-    TNewPasswordForm form(*s, which == 0 ? 19 : 20, parent);
+    // 0: the logged-in user's own password, kept in the user record.
+    TNewPasswordForm form(
+        *s,
+        static_cast<int>(which == 0 ? UserU::kMaxUserPasswordLength : UserU::kMaxPasswordLength),
+        parent);
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.Password();
   };

@@ -40,26 +40,33 @@ class TLoginForm : public QDialog {
   std::string Password() const;  // ANSI
   QLineEdit* NameEdit() const { return nameEdit_; }
   QLineEdit* PasswordEdit() const { return passwordEdit_; }
+  // Refuses, with a message, a name or password the code page cannot hold.
+  void accept() override;
 
  private:
+  const TLoc* loc_;
   QLineEdit* nameEdit_;
   QLineEdit* passwordEdit_;
 };
 
-// The level-1 prompt for password `which` (1..3): masked, at most 20 characters.
+// The level-1 prompt for password `which` (1..3): masked, at most
+// UserU::kMaxPasswordLength characters.
 class TPasswordForm : public QDialog {
   Q_OBJECT
  public:
   TPasswordForm(TSettings& settings, int which, QWidget* parent = nullptr);
   std::string Password() const;
   QLineEdit* PasswordEdit() const { return edit_; }
+  void accept() override;
 
  private:
+  const TLoc* loc_;
   QLineEdit* edit_;
 };
 
 // A new password entered twice (at most `maxLength` characters). Accepting
-// with two different entries shows "Password" text 9 and keeps the window open.
+// with two different entries shows "Password" text 9 and keeps the window
+// open; a character the code page cannot hold is refused with its message.
 class TNewPasswordForm : public QDialog {
   Q_OBJECT
  public:
@@ -70,6 +77,8 @@ class TNewPasswordForm : public QDialog {
   void accept() override;
 
  private:
+  void ShowMismatch();
+  const TLoc* loc_;
   QLineEdit* newEdit_;
   QLineEdit* againEdit_;
   QLabel* mismatchLbl_;
@@ -99,7 +108,7 @@ class TPasswordsForm : public QDialog {
 
 // The tags password box before the tag windows: title text 15 of "Main",
 // prompt text 6 and check box text 5 of "TagEdit" (ticked at first), at most
-// 20 characters, masked.
+// UserU::kMaxPasswordLength characters, masked.
 class TTagsPasswordForm : public QDialog {
   Q_OBJECT
  public:
@@ -108,8 +117,10 @@ class TTagsPasswordForm : public QDialog {
   bool KeepLocked() const;
   QLineEdit* PasswordEdit() const { return edit_; }
   QCheckBox* KeepLockedBox() const { return keep_; }
+  void accept() override;
 
  private:
+  const TLoc* loc_;
   QLineEdit* edit_;
   QCheckBox* keep_;
 };

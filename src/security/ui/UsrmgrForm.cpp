@@ -20,6 +20,7 @@
 #include "config/MsgFormat.h"
 #include "config/Startup.h"
 #include "config/ui/LocalizeComponent.h"
+#include "config/ui/UiText.h"
 #include "platform/CodePage.h"
 #include "security/ui/LoginMod.h"
 
@@ -95,9 +96,10 @@ uint32_t RightsWord(const std::vector<QCheckBox*>& boxes, uint32_t keep) {
   return word;
 }
 
+// The window section of the screen language, English too: it holds the
+// captions with their accelerators and colons.
 void Localize(QDialog* dialog, TSettings& settings, const char* section) {
-  if (configui::LocalizeOnCreate(settings.Languages()))
-    configui::LocalizeComponent(dialog, settings.Languages(), section);
+  configui::LocalizeComponent(dialog, settings.Languages(), section);
 }
 
 }  // namespace
@@ -188,6 +190,15 @@ TUserEditForm::TUserEditForm(TSettings& settings, const TRecImage& image,
 }
 
 std::optional<TRecImage> TUserEditForm::Result() {
+  // Names and password are stored in the code page: a character it lacks
+  // would become '?', and a control character has no place in one line.
+  for (QLineEdit* edit : {loginEdit_, firstEdit_, lastEdit_, passwordEdit_, confirmEdit_}) {
+    if (const std::optional<QString> refusal = configui::RefusalOf(settings_.Loc(), edit->text(), true)) {
+      edit->setFocus();
+      ShowError(*refusal);
+      return std::nullopt;
+    }
+  }
   if (passwordEdit_->text() != confirmEdit_->text()) {
     ShowError(T(settings_, 18));
     return std::nullopt;
@@ -222,7 +233,7 @@ std::optional<TRecImage> TUserEditForm::Result() {
 // ---- group window ----
 
 TGroupEditForm::TGroupEditForm(TSettings& settings, const TRecImage& image, QWidget* parent)
-    : QDialog(parent), image_(image) {
+    : QDialog(parent), loc_(settings.Loc()), image_(image) {
   setObjectName("GroupEditForm");
   setWindowTitle(T(settings, LoginName(image).empty() ? 4 : 6));
   auto* layout = new QVBoxLayout(this);
@@ -244,6 +255,10 @@ TGroupEditForm::TGroupEditForm(TSettings& settings, const TRecImage& image, QWid
   layout->addWidget(removeGrp);
   layout->addWidget(OkCancel(this, settings));
   Localize(this, settings, "GROUPEDIT");
+}
+
+std::optional<QString> TGroupEditForm::Refusal() const {
+  return configui::RefusalOf(loc_, nameEdit_->text(), true);
 }
 
 TRecImage TGroupEditForm::Result() const {
@@ -302,6 +317,15 @@ TUserManagerForm::TUserManagerForm(SecurityObject& security, QWidget* parent)
   Refresh();
 }
 
+bool TUserManagerForm::RunGroupWindow(TGroupEditForm& form) {
+  for (;;) {
+    if (!RunWindow(form)) return false;
+    const std::optional<QString> refusal = form.Refusal();
+    if (!refusal) return true;
+    ShowError(*refusal);
+  }
+}
+
 bool TUserManagerForm::OnGroupsPage() const {
   return pages_->currentWidget() == groups_;
 }
@@ -320,7 +344,7 @@ void TUserManagerForm::NewClick() {
   try {
     if (OnGroupsPage()) {
       TGroupEditForm form(settings, NewGroupRecord(), this);
-      if (!RunWindow(form)) return;
+      if (!RunGroupWindow(form)) return;
       TRecImage image = form.Result();
       Usrmgr::CreateGroup(security_, image);
     } else {
@@ -357,7 +381,7 @@ void TUserManagerForm::EditClick() {
     if (groups) {
       Usrmgr::TEntry& entry = groupEntries_[static_cast<std::size_t>(row)];
       TGroupEditForm form(settings, entry.Image, this);
-      if (!RunWindow(form)) return;
+      if (!RunGroupWindow(form)) return;
       TRecImage image = form.Result();
       Usrmgr::UpdateRecord(security_, entry.Position, image);
     } else {

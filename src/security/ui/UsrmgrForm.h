@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "security/Usrmgr.h"
@@ -16,6 +17,7 @@ class QLineEdit;
 class QListWidget;
 class QTabWidget;
 class QTableWidget;
+class TLoc;
 class TSettings;
 
 namespace securityui {
@@ -29,8 +31,9 @@ class TUserEditForm : public QDialog {
   // `groups`: the group records to choose from.
   TUserEditForm(TSettings& settings, const TRecImage& image, std::vector<Usrmgr::TEntry> groups,
                 bool isNew, QWidget* parent = nullptr);
-  // The image with the window's values; nullopt with the reason shown when
-  // the two passwords differ or the permission table holds a bad row.
+  // The image with the window's values; nullopt with the reason shown when a
+  // box holds a character the code page lacks or a control character, the
+  // two passwords differ or the permission table holds a bad row.
   std::optional<TRecImage> Result();
   QLineEdit* LoginEdit() const { return loginEdit_; }
   QLineEdit* PasswordEdit() const { return passwordEdit_; }
@@ -58,12 +61,16 @@ class TGroupEditForm : public QDialog {
   Q_OBJECT
  public:
   TGroupEditForm(TSettings& settings, const TRecImage& image, QWidget* parent = nullptr);
+  // The message refusing the name (a character the code page lacks, a
+  // control character), or nullopt.
+  std::optional<QString> Refusal() const;
   TRecImage Result() const;
   QLineEdit* NameEdit() const { return nameEdit_; }
   QCheckBox* DefaultChk(int index) const { return defaults_[static_cast<std::size_t>(index)]; }
   QCheckBox* RemoveChk(int index) const { return removes_[static_cast<std::size_t>(index)]; }
 
  private:
+  const TLoc* loc_;
   TRecImage image_;
   QLineEdit* nameEdit_;
   std::vector<QCheckBox*> defaults_;
@@ -92,6 +99,8 @@ class TUserManagerForm : public QDialog {
 
  private:
   bool OnGroupsPage() const;
+  // Runs the group window until it is cancelled or holds a name that can be stored.
+  bool RunGroupWindow(TGroupEditForm& form);
   UserU::SecurityObject& security_;
   QTabWidget* pages_;
   QListWidget* users_;

@@ -36,7 +36,7 @@ constexpr const char* kLabelTexts[kTagLineCount] = {"&Name:",
                                                     "&E-mail and web:"};
 constexpr const char* kBoxNames[5] = {"CompanyChk", "AddressChk", "LocaleChk", "PhoneChk",
                                       "EmailChk"};
-constexpr const char* kBoxTexts[5] = {"Company", "Address", "City", "Telephone", "E-mail"};
+constexpr const char* kBoxTexts[5] = {"Com&pany", "Add&ress", "Cit&y", "Telep&hone", "E-&mail"};
 
 }  // namespace
 
@@ -76,12 +76,12 @@ TEditTagForm::TEditTagForm(QWidget* parent, TRecImage& image, TMode mode, const 
   }
   layout->addWidget(group);
   auto* buttons = new QHBoxLayout;
-  copyBtn_ = new QPushButton(QStringLiteral("&Copy from Current Tag"), this);
+  copyBtn_ = new QPushButton(QStringLiteral("Copy &from Current Tag"), this);
   copyBtn_->setObjectName("CopyBtn");
-  saveBtn_ = new QPushButton(QStringLiteral("&Save"), this);
+  saveBtn_ = new QPushButton(QStringLiteral("Sa&ve"), this);
   saveBtn_->setObjectName("SaveBtn");
   saveBtn_->setAutoDefault(false);
-  auto* cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancelBtn = new QPushButton(QStringLiteral("Cance&l"), this);
   cancelBtn->setObjectName("CancelBtn");
   cancelBtn->setAutoDefault(false);
   buttons->addWidget(copyBtn_);
@@ -100,8 +100,6 @@ TEditTagForm::TEditTagForm(QWidget* parent, TRecImage& image, TMode mode, const 
   static constexpr int kTitleNo[] = {0, 1, 3, 2};
   const auto m = static_cast<std::size_t>(mode);
   setWindowTitle(LocText(loc, "TagEdit", kTitleNo[m], kTitles[m]));
-  saveBtn_->setText(LocText(loc, "Common", 18, "Save"));
-  cancelBtn->setText(LocText(loc, "Common", 1, "Cancel"));
 
   copyBtn_->setVisible(mode == TMode::Distributor && current != nullptr && current->ID != kNoTagID);
   if (mode == TMode::Distributor) {
@@ -109,13 +107,14 @@ TEditTagForm::TEditTagForm(QWidget* parent, TRecImage& image, TMode mode, const 
       labels_[static_cast<std::size_t>(i)]->hide();
       edits_[static_cast<std::size_t>(i)]->hide();
     }
-    labels_[3]->setText(LocText(loc, "TagEdit", 8, "Distributor") + ":");
+    labels_[3]->setText(LocText(loc, "TagEdit", 8, "Distri&butor") + ":");
     for (QCheckBox* box : boxes_) box->setEnabled(false);
   }
   if (mode == TMode::View) {
     for (QLineEdit* edit : edits_) edit->setReadOnly(true);
     for (QCheckBox* box : boxes_) box->setEnabled(false);
     saveBtn_->setText(LocText(loc, "Common", 0, "OK"));
+    saveBtn_->setDefault(true);  // Enter closes the view
     cancelBtn->hide();
   }
   UpdateSave();
@@ -160,6 +159,13 @@ void TEditTagForm::SaveBtnClick() {
             LocText(loc_, "TagEdit", 9, "Please enter the distributor's company name."));
     return;
   }
+  // The lines are stored in the code page and printed one per line: a
+  // character the code page lacks or a control character is refused.
+  for (int i = 0; i < kTagLineCount; ++i) {
+    QLineEdit* edit = edits_[static_cast<std::size_t>(i)];
+    if (edit->isHidden()) continue;
+    if (!configui::AcceptStorable(this, loc_, {edit}, true)) return;
+  }
   for (int i = 0; i < kTagLineCount; ++i) {
     if (mode_ == TMode::Distributor && i < 3) continue;
     SetTagText(image_, static_cast<TTagLine>(i),
@@ -178,6 +184,10 @@ void TEditTagForm::SaveBtnClick() {
 void TEditTagForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
     QDialog::keyPressEvent(event);
+    return;
+  }
+  if (mode_ == TMode::View) {  // nothing to edit: Enter closes the view
+    accept();
     return;
   }
   // Enter moves to the next enabled edit line, cyclically.

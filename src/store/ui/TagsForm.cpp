@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/MsgFormat.h"
 #include "config/OptionsU.h"
@@ -73,8 +75,8 @@ TTagsForm::TTagsForm(QWidget* parent, TTagsFormContext context, int markedCount,
   auto* printUsing = new QGroupBox(QStringLiteral("Print reports using"), menu);
   printUsing->setObjectName("PrintUsingRG");
   auto* puLayout = new QVBoxLayout(printUsing);
-  useCurrent_ = Radio(printUsing, puLayout, "the current tag");
-  useAssigned_ = Radio(printUsing, puLayout, "the tag assigned to each record");
+  useCurrent_ = Radio(printUsing, puLayout, "the c&urrent tag");
+  useAssigned_ = Radio(printUsing, puLayout, "the tag assi&gned to each record");
   left->addWidget(printUsing);
   menuLayout->addLayout(left);
   auto* right = new QVBoxLayout;
@@ -87,11 +89,11 @@ TTagsForm::TTagsForm(QWidget* parent, TTagsFormContext context, int markedCount,
   assignBtn_ = Button(menu, right, "AssignBtn", "&Assign to Selected Records");
   Button(menu, right, "ImportBtn", "&Import Tags...");
   exportBtn_ = Button(menu, right, "ExportBtn", "E&xport Tags...");
-  tagDiskBtn_ = Button(menu, right, "TagDiskBtn", "Tag D&iskette...");
+  tagDiskBtn_ = Button(menu, right, "TagDiskBtn", "Tag Dis&kette...");
   Button(menu, right, "DistributorBtn", "Dist&ributor...");
   lockBtn_ = Button(menu, right, "LockTagsBtn", "Lock Tags with &Password");
   right->addStretch();
-  Button(menu, right, "CloseBtn", "Close");
+  Button(menu, right, "CloseBtn", "Cl&ose");
   menuLayout->addLayout(right);
   pages_->addWidget(menu);
 
@@ -103,9 +105,10 @@ TTagsForm::TTagsForm(QWidget* parent, TTagsFormContext context, int markedCount,
   targetGroup->setObjectName("TargetRG");
   auto* tgLayout = new QVBoxLayout(targetGroup);
   target_ = new QButtonGroup(this);
-  target_->addButton(Radio(targetGroup, tgLayout, "a program floppy disk"), 0);
-  target_->addButton(Radio(targetGroup, tgLayout, "the first install disk of a hard-drive set"), 1);
-  target_->addButton(Radio(targetGroup, tgLayout, "a distributor disk"), 2);
+  target_->addButton(Radio(targetGroup, tgLayout, "a program &floppy disk"), 0);
+  target_->addButton(Radio(targetGroup, tgLayout, "the first install disk of a &hard-drive set"),
+                     1);
+  target_->addButton(Radio(targetGroup, tgLayout, "a di&stributor disk"), 2);
   target_->button(0)->setChecked(true);
   diskLayout->addWidget(targetGroup);
   auto* driveLbl = new QLabel(QStringLiteral("D&rive:"), disk);
@@ -119,7 +122,7 @@ TTagsForm::TTagsForm(QWidget* parent, TTagsFormContext context, int markedCount,
   auto* diskButtons = new QHBoxLayout;
   Button(disk, diskButtons, "WriteDiskBtn", "&Write Disk");
   diskButtons->addStretch();
-  Button(disk, diskButtons, "DiskBackBtn", "Close");
+  Button(disk, diskButtons, "DiskBackBtn", "C&lose");
   diskLayout->addLayout(diskButtons);
   pages_->addWidget(disk);
 
@@ -128,11 +131,12 @@ TTagsForm::TTagsForm(QWidget* parent, TTagsFormContext context, int markedCount,
   dist->setObjectName("UpdateDistPage");
   auto* distLayout = new QVBoxLayout(dist);
   auto* updLbl =
-      new QLabel(QStringLiteral("Insert the distributor disk and choose its drive."), dist);
+      new QLabel(QStringLiteral("Insert the distributor disk and choose its &drive:"), dist);
   updLbl->setObjectName("UpdateDistLbl");
   distLayout->addWidget(updLbl);
   distFolder_ = new QLineEdit(dist);
   distFolder_->setObjectName("DistDriveEdit");
+  updLbl->setBuddy(distFolder_);
   distLayout->addWidget(distFolder_);
   auto* later = new QLabel(
       QStringLiteral("You can also do this later with Update Distributor in the Utilities menu."),
@@ -145,7 +149,7 @@ TTagsForm::TTagsForm(QWidget* parent, TTagsFormContext context, int markedCount,
   auto* distButtons = new QHBoxLayout;
   Button(dist, distButtons, "UpdateBtn", "&Update");
   distButtons->addStretch();
-  Button(dist, distButtons, "DistCloseBtn", "Close");
+  Button(dist, distButtons, "DistCloseBtn", "&Close");
   distLayout->addLayout(distButtons);
   pages_->addWidget(dist);
 
@@ -188,12 +192,24 @@ void TTagsForm::Refresh() {
   const TTagChoiceList choices =
       TagChoiceList(*c_.DB, c_.Settings->CurrentTag(), false,
                     ToAnsi(LocText(c_.Loc, "Tags", 0, "unreadable tag")));
+  const std::vector<int32_t> wasSelected = SelectedPositions();
+  const QSignalBlocker quiet(list_);
   list_->clear();
   listed_.clear();
   for (const TTagChoice& line : choices.Lines) {
     list_->addItem(FromAnsi(line.Text));
     listed_.push_back(choices.Query[static_cast<std::size_t>(line.Index)]);
   }
+  // The tags selected before stay selected. A single tag is selected at once:
+  // the arrow keys cannot select it (they do not move), and the buttons act
+  // on the selection.
+  for (int row = 0; row < list_->count(); ++row) {
+    const int32_t at = listed_[static_cast<std::size_t>(row)];
+    if (std::find(wasSelected.begin(), wasSelected.end(), at) == wasSelected.end()) continue;
+    if (list_->selectedItems().isEmpty()) list_->setCurrentRow(row);
+    list_->item(row)->setSelected(true);
+  }
+  if (list_->selectedItems().isEmpty() && list_->count() == 1) list_->setCurrentRow(0);
   UpdateButtons();
 }
 
@@ -263,7 +279,11 @@ void TTagsForm::NewBtnClick() {
   if (ShowBox(this, TBoxKind::YesNo,
               LocText(c_.Loc, "Tags", 11, "Do you want to make this tag the current tag?")) ==
       QMessageBox::Yes) {
-    MakeCurrentTag(*c_.DB, *c_.Settings, *c_.Info, image.RecID());
+    try {
+      MakeCurrentTag(*c_.DB, *c_.Settings, *c_.Info, image.RecID());
+    } catch (const ETagError& e) {
+      Fail(e);
+    }
     Refresh();
   }
 }
@@ -288,13 +308,21 @@ void TTagsForm::ViewBtnClick() {
 
 void TTagsForm::MakeCurrentBtnClick() {
   if (std::optional<TRecImage> image = SelectedImage()) {
-    MakeCurrentTag(*c_.DB, *c_.Settings, *c_.Info, image->RecID());
+    try {
+      MakeCurrentTag(*c_.DB, *c_.Settings, *c_.Info, image->RecID());
+    } catch (const ETagError& e) {
+      Fail(e);
+    }
     Refresh();
   }
 }
 
 void TTagsForm::ClearCurrentBtnClick() {
-  ClearCurrentTag(*c_.DB, *c_.Settings, *c_.Info);
+  try {
+    ClearCurrentTag(*c_.DB, *c_.Settings, *c_.Info);
+  } catch (const ETagError& e) {
+    Fail(e);
+  }
   Refresh();
 }
 

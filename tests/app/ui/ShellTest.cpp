@@ -17,9 +17,11 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 
@@ -44,7 +46,12 @@
 #include "store/DiskSame.h"
 #include "store/InstallDB.h"
 #include "store/Semaphor.h"
+#include "store/TagsDB.h"
+#include "store/TagsU.h"
 #include "store/VtaDB.h"
+#include "store/ui/TagEdit.h"
+#include "store/ui/TagsForm.h"
+#include "support/AcceleratorCheck.h"
 
 using app::ComputeVisibility;
 using app::TVisibilityInput;
@@ -233,6 +240,10 @@ class ShellTest : public QObject {
   void VisibilityTable_data();
   void VisibilityTable();
   void StartsAndSwitchesLanguage();
+  void EveryCommandAndControlHasItsOwnAccelerator();
+  void GermanQuestionsAnswerJaOrNein();
+  void HelpShowsTheGuideWithoutABrowser();
+  void UserAccountsSayWhoCanLogIn();
   void MissingSystemFolderFailsWithStepMessage();
   void DatabaseHeldExclusivelyFailsAndLeavesNoLock();
   void UnusableDatabaseFailsWithStepMessage();
@@ -376,6 +387,161 @@ void ShellTest::StartsAndSwitchesLanguage() {
     form.close();
     cd.ControlDataDestroy();
   }
+}
+
+// Switches the screen language through the Language menu.
+void SwitchTo(app::TControlData& cd, const QString& code) {
+  for (QAction* a : cd.Menu("LanguageAct")->actions())
+    if (a->data().toString() == code) a->trigger();
+  QCOMPARE(QString::fromStdString(cd.Settings()->ScreenCode()), code);
+}
+
+// Every menu command and every control of the shell's, security and tag
+// windows can be reached with Alt and a letter of its own, in English and
+// in German.
+void ShellTest::EveryCommandAndControlHasItsOwnAccelerator() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  TAutoClose closer;
+  app::TMainForm form;
+  QVERIFY(StartForm(form));
+  app::TControlData& cd = form.ControlData();
+  TSettings& s = *cd.Settings();
+  TVtaTagDatabase tags(*cd.DB());
+  TOptionsTagSettings tagSettings(s.Options(), &s.WorkingOptions());
+  TTagInformation info;
+  QStringList faults;
+  for (const QString language : {"US", "GR"}) {
+    SwitchTo(cd, language);
+    faults << testsupport::MenuBarAcceleratorFaults(form.menuBar(), language);
+    {
+      securityui::TLoginForm login(s);
+      securityui::TPasswordForm prompt(s, 1);
+      securityui::TNewPasswordForm fresh(s, 20);
+      securityui::TLevelForm level(s, 1, "Security Level");
+      securityui::TPasswordsForm which(s);
+      securityui::TTagsPasswordForm tagsPassword(s);
+      securityui::TUserManagerForm manager(*cd.Security());
+      securityui::TUserEditForm user(s, UserU::NewUserRecord(nullptr), {}, true);
+      securityui::TGroupEditForm group(s, UserU::NewGroupRecord());
+      for (QWidget* w : std::initializer_list<QWidget*>{&login, &prompt, &fresh, &level, &which,
+                                                        &tagsPassword, &manager, &user, &group})
+        faults << testsupport::DialogAcceleratorFaults(w, language + " " + w->objectName());
+    }
+    TTag current;
+    current.ID = {5, 5};
+    for (auto mode : {storeui::TEditTagForm::TMode::Create, storeui::TEditTagForm::TMode::Edit,
+                      storeui::TEditTagForm::TMode::View,
+                      storeui::TEditTagForm::TMode::Distributor}) {
+      TRecImage image = NewTagImage();
+      storeui::TEditTagForm editor(nullptr, image, mode, s.Loc(), &s.Languages(), &current);
+      faults << testsupport::DialogAcceleratorFaults(
+          &editor, language + " " + editor.windowTitle());
+    }
+    storeui::TTagsFormContext context;
+    context.DB = &tags;
+    context.Settings = &tagSettings;
+    context.Info = &info;
+    context.Loc = s.Loc();
+    context.Languages = &s.Languages();
+    context.OnlineEdition = true;  // closing asks for nothing
+    for (auto page : {storeui::TTagsForm::TPage::Menu, storeui::TTagsForm::TPage::TagDisk,
+                      storeui::TTagsForm::TPage::UpdateDist}) {
+      storeui::TTagsForm window(nullptr, context, 1, page, true);
+      faults << testsupport::DialogAcceleratorFaults(
+          &window, language + " TagsForm page " + QString::number(int(page)));
+    }
+  }
+  QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join("\n")));
+  QVERIFY2(!closer.All().contains("unexpected"), qPrintable(closer.All()));
+  form.close();
+  cd.ControlDataDestroy();
+}
+
+// In German a question's standard buttons read "Ja" and "Nein" (Qt's own
+// texts are translated with the screen language, and switched with it).
+void ShellTest::GermanQuestionsAnswerJaOrNein() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  TAutoClose closer;
+  app::TMainForm form;
+  QVERIFY(StartForm(form));
+  app::TControlData& cd = form.ControlData();
+  auto buttons = [] {
+    QMessageBox box(QMessageBox::Question, "Vantora 7", "?", QMessageBox::Yes | QMessageBox::No);
+    return QStringList({box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()});
+  };
+  QCOMPARE(buttons(), QStringList({"&Yes", "&No"}));
+  SwitchTo(cd, "GR");
+  QCOMPARE(buttons(), QStringList({"&Ja", "&Nein"}));
+  SwitchTo(cd, "US");
+  QCOMPARE(buttons(), QStringList({"&Yes", "&No"}));
+  form.close();
+  cd.ControlDataDestroy();
+}
+
+// Help opens the installed guide; with no browser to open it, in the
+// program's own help window, never "not yet available".
+void ShellTest::HelpShowsTheGuideWithoutABrowser() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  QVERIFY(QDir(home.path()).mkdir("guide"));  // installed beside the data, as a package does
+  QVERIFY(CopyTree(VTA_GUIDE_DIR, home.path() + "/guide"));
+  TAutoClose closer;
+  app::TMainForm form;
+  QVERIFY(StartForm(form));
+  app::TControlData& cd = form.ControlData();
+  QList<QUrl> asked;
+  app::TControlData::SetUrlOpenerForTesting([&](const QUrl& url) {
+    asked << url;
+    return false;  // no browser answers
+  });
+  const auto restore = qScopeGuard([] { app::TControlData::SetUrlOpenerForTesting({}); });
+  for (const char* command : {"HelpContentAct", "SearchHelpAct", "HowToHelpAct"}) {
+    closer.Seen.clear();
+    cd.Act(command)->trigger();
+    QVERIFY2(closer.All().isEmpty(), qPrintable(closer.All()));
+    QVERIFY(cd.HelpWindow() && cd.HelpWindow()->isVisible());
+    auto* browser = cd.HelpWindow()->findChild<QTextBrowser*>("HelpBrowser");
+    QVERIFY(browser);
+    QVERIFY2(browser->source().toLocalFile().endsWith("guide/index.html"),
+             qPrintable(browser->source().toString()));
+    QVERIFY(QFile::exists(browser->source().toLocalFile()));
+    QVERIFY(browser->toPlainText().contains("Vantora 7 - User Guide"));
+    QCOMPARE(asked.last(), browser->source());  // the browser was asked first
+  }
+  QCOMPARE(cd.HelpWindow()->windowTitle(), QString("Vantora 7 Help"));
+  form.close();
+  cd.ControlDataDestroy();
+}
+
+// Moving to user accounts says who can log in (nobody has an account yet):
+// the built-in ADMIN with the security settings password; that login works.
+void ShellTest::UserAccountsSayWhoCanLogIn() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  QVERIFY(WriteSecData(home.path(), "level=1\npassword3=boss\ntagslocked=false\n"));
+  TAutoClose closer;
+  app::TMainForm form;
+  QVERIFY(StartForm(form));
+  app::TControlData& cd = form.ControlData();
+  closer.Seen.clear();
+  closer.Then("PasswordForm", [](QDialog* d) {
+    qobject_cast<securityui::TPasswordForm*>(d)->PasswordEdit()->setText("boss");
+    d->accept();
+  });
+  closer.Then("LevelForm", [](QDialog* d) {
+    qobject_cast<securityui::TLevelForm*>(d)->Button(2)->setChecked(true);
+    d->accept();
+  });
+  closer.Then("LoginForm", LoginAs("ADMIN", "boss"));
+  cd.Act("SecurityLevelAct")->trigger();
+  QVERIFY2(closer.All().contains(QRegularExpression(
+               "LevelForm\\|[^|]*Log in as ADMIN with the security settings password[^|]*\\|LoginForm")),
+           qPrintable(closer.All()));
+  QCOMPARE(cd.Security()->UserName(), std::string("ADMIN"));
+  form.close();
+  cd.ControlDataDestroy();
 }
 
 void ShellTest::MissingSystemFolderFailsWithStepMessage() {

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "security/SecurityFixture.h"
 #include "security/ui/LoginMod.h"
 #include "security/ui/UsrmgrForm.h"
+#include "config/ui/UiText.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -77,8 +80,8 @@ void CloseBox(QWidget* w) {
 struct TQtStation {
   testsupport::TTempDir Dir;
   std::unique_ptr<sectest::TStation> Station;
-  explicit TQtStation(int level) {
-    sectest::MakeInstallation(Dir.Path(), VTA_DEMO_HOME, level);
+  explicit TQtStation(int level, std::optional<std::string> password3 = "boss") {
+    sectest::MakeInstallation(Dir.Path(), VTA_DEMO_HOME, level, password3);
     Station = std::make_unique<sectest::TStation>(Dir.Path(), false);
     TSecurityEnv env;
     env.Settings = Station->Settings.get();
@@ -255,6 +258,176 @@ class SecurityDialogsTest : public QObject {
     Snap(form, "usermanager");
   }
 
+  // Password 3 may be as long as a level-1 password, and it is the built-in
+  // administrator's login password: typed in full at login, it logs in.
+  void LongestPassword3TypedAtLoginLogsIn() {
+    const QString password = "Abcdefghij0123456789";
+    QCOMPARE(password.size(), qsizetype(kMaxPasswordLength));
+    TQtStation accounts(2, password.toStdString());
+    TModalScript script;
+    bool typed = false;
+    script.Steps = {[&](QWidget* w) {
+                      auto* form = qobject_cast<securityui::TLoginForm*>(w);
+                      QVERIFY(form);
+                      QTest::keyClicks(form->NameEdit(), "ADMIN");
+                      QTest::keyClicks(form->PasswordEdit(), password);
+                      typed = form->PasswordEdit()->text() == password;
+                      form->accept();
+                    },
+                    CloseBox,  // only when refused
+                    [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); }};
+    QVERIFY(accounts.Security().Login());
+    QVERIFY(typed);
+    QCOMPARE(accounts.Security().UserName(), std::string("ADMIN"));
+  }
+
+  // Every password box refuses a character the code page cannot hold, with
+  // a message naming it, instead of storing or comparing a '?' (which would
+  // let any password of the same length match); the box stays open.
+  void PasswordBoxesRefuseCharactersOutsideTheCodePage() {
+    TQtStation qt(1);
+    QStringList shown;
+    configui::SetMessageBoxForTesting([&](QWidget*, configui::TBoxKind, const QString& text) {
+      shown << text;
+      return int(QMessageBox::Ok);
+    });
+    const auto restore = qScopeGuard([] { configui::SetMessageBoxForTesting({}); });
+    securityui::TLoginForm login(qt.Settings());
+    securityui::TPasswordForm prompt(qt.Settings(), 1);
+    securityui::TNewPasswordForm fresh(qt.Settings(), int(kMaxPasswordLength));
+    securityui::TTagsPasswordForm tags(qt.Settings());
+    login.NameEdit()->setText("ADMIN");
+    struct TCase {
+      const char* name;
+      QDialog* form;
+      std::vector<QLineEdit*> edits;
+    };
+    const TCase cases[] = {{"login", &login, {login.PasswordEdit()}},
+                           {"prompt", &prompt, {prompt.PasswordEdit()}},
+                           {"new password", &fresh, {fresh.NewEdit(), fresh.AgainEdit()}},
+                           {"tags password", &tags, {tags.PasswordEdit()}}};
+    for (const TCase& c : cases) {
+      shown.clear();
+      for (QLineEdit* edit : c.edits) edit->setText(QString::fromUtf8("абвгде"));
+      c.form->show();
+      QSignalSpy accepted(c.form, &QDialog::accepted);
+      c.form->accept();
+      QVERIFY2(accepted.isEmpty(), c.name);
+      QVERIFY2(c.form->isVisible(), c.name);
+      QCOMPARE(shown.size(), 1);
+      QVERIFY2(shown[0].contains(QString::fromUtf8("\"а\" cannot be stored")), qPrintable(shown[0]));
+      for (QLineEdit* edit : c.edits) edit->setText("plain");
+      c.form->accept();
+      QVERIFY2(!accepted.isEmpty(), c.name);
+    }
+    // Set through the maintenance windows: refused, then cancelled; the stored
+    // password stays unset.
+    TModalScript script;
+    script.Steps = {[](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); },  // password 1
+                    [](QWidget* w) {
+                      auto* form = qobject_cast<securityui::TNewPasswordForm*>(w);
+                      QVERIFY(form);
+                      form->NewEdit()->setText(QString::fromUtf8("пароль"));
+                      form->AgainEdit()->setText(QString::fromUtf8("пароль"));
+                      form->accept();
+                      QVERIFY(form->isVisible());
+                      form->reject();
+                    }};
+    shown.clear();
+    qt.Security().MaintainPasswords();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!qt.Security().SecData().Password(1));
+  }
+
+  // The user and group windows refuse names and passwords the code page cannot
+  // hold, and control characters, with the message naming them.
+  void UserManagerRefusesUnstorableText() {
+    TQtStation qt(2);
+    securityui::TUserManagerForm form(qt.Security());
+    std::vector<QString> errors;
+    form.ShowError = [&](const QString& text) { errors.push_back(text); };
+    struct TCase {
+      const char* field;
+      QString text;
+      const char* named;
+    };
+    const TCase cases[] = {{"LoginEdit", QString::fromUtf8("Żaneta"), "\"Ż\""},
+                           {"FirstNameEdit", QString::fromUtf8("Jo\x1b[2J"), "U+001B"},
+                           {"LastNameEdit", QString::fromUtf8("Smith\tJr"), "U+0009"},
+                           {"PasswordEdit", QString::fromUtf8("абвгде"), "\"а\""}};
+    for (const TCase& c : cases) {
+      errors.clear();
+      int shown = 0;
+      form.RunWindow = [&](QDialog& d) {
+        if (++shown > 1) return false;  // cancelled after the refusal
+        auto& user = dynamic_cast<securityui::TUserEditForm&>(d);
+        user.LoginEdit()->setText("nina");
+        user.findChild<QLineEdit*>(c.field)->setText(c.text);
+        if (QString(c.field) == "PasswordEdit") user.ConfirmEdit()->setText(c.text);
+        return true;
+      };
+      form.NewClick();
+      QCOMPARE(shown, 2);
+      QCOMPARE(errors.size(), std::size_t{1});
+      QVERIFY2(errors[0].contains(c.named), qPrintable(errors[0]));
+      QCOMPARE(form.UsersList()->count(), 0);
+    }
+    errors.clear();
+    form.Pages()->setCurrentIndex(1);
+    int shown = 0;
+    form.RunWindow = [&](QDialog& d) {
+      if (++shown > 1) return false;
+      dynamic_cast<securityui::TGroupEditForm&>(d).NameEdit()->setText(QString::fromUtf8("Büro→2"));
+      return true;
+    };
+    form.NewClick();
+    QCOMPARE(errors.size(), std::size_t{1});
+    QCOMPARE(form.GroupsList()->count(), 0);
+  }
+
+  // The level dialog opens with the checked level focused, so the arrow keys
+  // move the check (and not only the focus); the levels have accelerators.
+  void LevelDialogArrowKeysMoveTheCheck() {
+    TQtStation qt(2);
+    securityui::TLevelForm form(qt.Settings(), 2, "Security Level");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.Button(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QVERIFY(form.Button(1)->isChecked());
+    QCOMPARE(form.Level(), 1);
+    QTest::keyClick(&form, Qt::Key_N, Qt::AltModifier);  // "&No Security"
+    QTRY_COMPARE(form.Level(), 0);  // an accelerator's click lands after its animation
+  }
+
+  // The mismatch text of the new-password box is shown whole: the window is
+  // laid out again once it shows.
+  void PasswordMismatchTextIsNotClipped() {
+    TQtStation qt(1);
+    for (const char* language : {"US", "GR"}) {
+      TSettings& s = qt.Settings();
+      QVERIFY(SwitchScreenLanguage(s.Languages(), *s.Loc(), s.Options(), &s.WorkingOptions(),
+                                   language));
+      securityui::TNewPasswordForm form(s, int(kMaxPasswordLength));
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      form.NewEdit()->setText("abc");
+      form.AgainEdit()->setText("abd");
+      form.accept();
+      QApplication::processEvents();
+      auto* label = form.findChild<QLabel*>("MismatchLbl");
+      QVERIFY(label->isVisible());
+      QVERIFY2(!label->text().contains("not changed") && !label->text().contains("nicht geändert"),
+               qPrintable(label->text()));
+      QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+               qPrintable(QString("%1 < %2").arg(label->height()).arg(
+                   label->heightForWidth(label->width()))));
+      QVERIFY(form.rect().contains(label->geometry()));
+      Snap(form, language[0] == 'U' ? "mismatch-us" : "mismatch-gr");
+    }
+  }
+
   void GermanWindowTexts() {
     TQtStation qt(2);
     TSettings& s = qt.Settings();
@@ -266,7 +439,7 @@ class SecurityDialogsTest : public QObject {
     securityui::TUserManagerForm manager(qt.Security());
     QVERIFY(manager.findChild<QPushButton*>("CloseBtn")->text() != QString("Close"));
     securityui::TUserEditForm edit(s, NewUserRecord(nullptr), {}, true);
-    QCOMPARE(edit.RightChk(9)->text(), QString("Administrator"));
+    QCOMPARE(edit.RightChk(9)->text(), QString("Adminis&trator"));
     QVERIFY(edit.RightChk(0)->text() != QString("View and print all records"));
     Snap(edit, "useredit-gr");
   }

@@ -98,7 +98,7 @@ class TTagsFormTest : public QObject {
     current.Texts[7] = "mail@current.example";
     TEditTagForm form(nullptr, image, TEditTagForm::TMode::Distributor, nullptr, nullptr, &current);
     QVERIFY(Child<QLineEdit>(form, "NameEdit")->isHidden());
-    QCOMPARE(Child<QLabel>(form, "CompanyLbl")->text(), QString("Distributor:"));
+    QCOMPARE(Child<QLabel>(form, "CompanyLbl")->text(), QString("Distri&butor:"));
     QTest::mouseClick(Child<QPushButton>(form, "SaveBtn"), Qt::LeftButton);
     QCOMPARE(boxes_.size(), std::size_t{1});  // the empty company is refused
     QVERIFY(IsZeroImage(image) == false && TagText(image, TTagLine::Company).empty());
