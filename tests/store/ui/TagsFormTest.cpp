@@ -3,6 +3,7 @@
 // commands over an in-memory database. Each window is also saved as a PNG
 // beside the test program for a look.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +226,66 @@ class TTagsFormTest : public QObject {
     QVERIFY(!form.isVisible());  // a second close is not refused again
     QCOMPARE(editorRuns, 1);
     QVERIFY(options.UseAssignedTag());
+  }
+
+  // A tag line is stored in the code page and printed on one line: a
+  // character the code page lacks or a control character is refused with a
+  // message naming it, and the tag stays as it was.
+  void EditorRefusesTextItCannotStore() {
+    struct TCase {
+      const char* edit;
+      QString text;
+      const char* named;
+    };
+    const TCase cases[] = {{"NameEdit", QString::fromUtf8("Żaneta"), "\"Ż\""},
+                           {"CompanyEdit", QString::fromUtf8("Nord\x1b[31m"), "U+001B"},
+                           {"EmailEdit", QString::fromUtf8("a@b.example\tx"), "U+0009"},
+                           {"PhoneEdit", QString::fromUtf8("☎ 555"), "\"☎\""}};
+    for (const TCase& c : cases) {
+      boxes_.clear();
+      TRecImage image = NewTagImage();
+      const TRecImage before = image;
+      TEditTagForm form(nullptr, image, TEditTagForm::TMode::Create, nullptr);
+      Child<QLineEdit>(form, "NameEdit")->setText("Valid");
+      Child<QLineEdit>(form, c.edit)->setText(c.text);
+      form.SaveBtnClick();
+      QVERIFY2(form.result() != QDialog::Accepted, c.edit);
+      QCOMPARE(boxes_.size(), std::size_t{1});
+      QVERIFY2(boxes_[0].second.contains(c.named), qPrintable(boxes_[0].second));
+      QVERIFY(image.Bytes() == before.Bytes());
+    }
+  }
+
+  // With a single tag in the list it is selected at once, so the commands
+  // work without a click (the arrow keys cannot select the only line); View
+  // closes with Enter.
+  void SingleTagIsSelectedAndViewClosesWithEnter() {
+    tagstest::TFakeDb db;
+    tagstest::TFakeSettings settings;
+    TTagInformation info;
+    TRecImage tag = NewTagImage();
+    SetTagText(tag, TTagLine::Name, "Only");
+    CreateTag(db, tag, {1, 1});
+    storeui::TTagsFormContext context;
+    context.DB = &db;
+    context.Settings = &settings;
+    context.Info = &info;
+    context.OnlineEdition = true;
+    TTagsForm form(nullptr, context);
+    auto* list = Child<QListWidget>(form, "TagList");
+    QCOMPARE(list->count(), 1);
+    QVERIFY(list->item(0)->isSelected());
+    for (const char* button : {"EditBtn", "ViewBtn", "MakeCurrentBtn", "DeleteBtn"})
+      QVERIFY2(Child<QPushButton>(form, button)->isEnabled(), button);
+
+    TRecImage image = tag;
+    TEditTagForm view(nullptr, image, TEditTagForm::TMode::View, nullptr);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(view.result(), int(QDialog::Accepted));
+    QVERIFY(!view.isVisible());
   }
 
   void DistributorDiskPages() {
