@@ -48,9 +48,10 @@ TLangDlg::TLangDlg(QWidget* parent, const TLanguages& languages, std::string_vie
   auto* program = new QLabel(screenName, this);
   program->setObjectName("ProgramLangValueLbl");
   form->addRow(programLbl, program);
-  auto* screenNote = new QLabel(
-      LocText(loc, "Wizard", 24, "The screen language is chosen in the main window's Language menu."),
-      this);
+  auto* screenNote =
+      new QLabel(LocText(loc, "Wizard", 24,
+                         "The screen language is chosen in the main window's Language menu."),
+                 this);
   screenNote->setObjectName("ScreenLangNoteLbl");
   screenNote->setWordWrap(true);
   form->addRow(screenNote);

@@ -15,28 +15,28 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "config/MsgFormat.h"
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
-#include "config/MsgFormat.h"
 #include "records/ScoreHAB.h"
 
 namespace wizui {
 
 namespace {
 
-constexpr int kTextFirstName = 34;    // "App"
-constexpr int kTextVerify = 29;       // "App"
-constexpr int kTextGender = 35;       // "App"
-constexpr int kTextPosition = 38;     // "App"
-constexpr int kTextRole = 68;         // "App"
-constexpr int kTextEducation = 69;    // "App"
-constexpr int kTextClassNumber = 10;  // "Wizard"
-constexpr int kTextUnstorable = 16;   // "Wizard"
-constexpr int kTextControl = 17;      // "Wizard"
-constexpr int kTextVerifyJob = 18;    // "Wizard"
-constexpr int kTextJobHeading = 19;   // "Wizard"
+constexpr int kTextFirstName = 34;      // "App"
+constexpr int kTextVerify = 29;         // "App"
+constexpr int kTextGender = 35;         // "App"
+constexpr int kTextPosition = 38;       // "App"
+constexpr int kTextRole = 68;           // "App"
+constexpr int kTextEducation = 69;      // "App"
+constexpr int kTextClassNumber = 10;    // "Wizard"
+constexpr int kTextUnstorable = 16;     // "Wizard"
+constexpr int kTextControl = 17;        // "Wizard"
+constexpr int kTextVerifyJob = 18;      // "Wizard"
+constexpr int kTextJobHeading = 19;     // "Wizard"
 constexpr int kTextPersonHeading = 20;  // "Wizard"
-constexpr int kTextVerifyName = 21;   // "Wizard"
+constexpr int kTextVerifyName = 21;     // "Wizard"
 
 QLabel* Heading(QWidget* page, const char* name, const char* text) {
   auto* l = new QLabel(QString::fromUtf8(text), page);
@@ -462,12 +462,12 @@ std::optional<TWizRespondent> TSharedPages::CheckNamePage(bool verify) {
     if (!box->isEnabled()) continue;
     const QString field = FieldName(box);
     if (const std::optional<QString> control = configui::FirstControlCharacter(box->text())) {
-      return refuse(box, Filled(configui::LocText(
-                                    context_.Loc, "Wizard", kTextControl,
-                                    "The box \"%s\" contains a control character (%s), such as "
-                                    "a line break or a tab, which cannot be stored. Please "
-                                    "remove it."),
-                                field, *control));
+      return refuse(
+          box, Filled(configui::LocText(context_.Loc, "Wizard", kTextControl,
+                                        "The box \"%s\" contains a control character (%s), such as "
+                                        "a line break or a tab, which cannot be stored. Please "
+                                        "remove it."),
+                      field, *control));
     }
     if (const std::optional<QString> bad = configui::FirstUnstorableCharacter(box->text())) {
       return refuse(box, Filled(configui::LocText(context_.Loc, "Wizard", kTextUnstorable,

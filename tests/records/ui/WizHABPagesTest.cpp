@@ -172,8 +172,11 @@ class WizHABPagesTest : public QObject {
     const struct {
       int key;
       QRadioButton* chosen;
-    } steps[] = {{Qt::Key_Down, person}, {Qt::Key_Up, job},     {Qt::Key_Right, person},
-                 {Qt::Key_Left, job},    {Qt::Key_Down, person}};
+    } steps[] = {{Qt::Key_Down, person},
+                 {Qt::Key_Up, job},
+                 {Qt::Key_Right, person},
+                 {Qt::Key_Left, job},
+                 {Qt::Key_Down, person}};
     for (const auto& step : steps) {
       fx.Key(step.key);
       QVERIFY(step.chosen->isChecked());

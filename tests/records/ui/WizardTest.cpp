@@ -11,23 +11,23 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QListWidget>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
-#include <set>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -448,8 +448,8 @@ std::string Hex(const std::string& bytes) {
 // `text` in Windows-1252 by Python's codec, as hex.
 std::string PythonCp1252Hex(const QString& text) {
   const testsupport::TProgramRun run = testsupport::RunProgram(
-      {"/usr/bin/python3", "-c",
-       "import sys; sys.stdout.write(sys.argv[1].encode('cp1252').hex())", text.toStdString()});
+      {"/usr/bin/python3", "-c", "import sys; sys.stdout.write(sys.argv[1].encode('cp1252').hex())",
+       text.toStdString()});
   return run.Out;
 }
 
@@ -555,8 +555,7 @@ void WizardTest::JobOnlyConfirmationShowsCompanyAndPosition() {
       QVERIFY(heading->isVisible());
       QVERIFY2(!heading->text().contains(us ? "gender" : "Geschlecht"),
                qPrintable(heading->text()));
-      QVERIFY2(heading->text().contains(us ? "position" : "Position"),
-               qPrintable(heading->text()));
+      QVERIFY2(heading->text().contains(us ? "position" : "Position"), qPrintable(heading->text()));
       QCOMPARE(heading->text().contains(us ? "name" : "Name"), !job);
       if (!job) wiz.Shared()->FirstName()->setText("Jo");
       wiz.findChild<QLineEdit*>("CompanyEdit")->setText("Northwind");
@@ -1344,8 +1343,7 @@ void WizardTest::EveryPageHasOneAcceleratorPerControl() {
   check(wiz);
   // The Languages dialog, with and without the questionnaire list.
   for (const char* family : {"ORB", "GM2"}) {
-    configui::TLangDlg dialog(&wiz, inst.Settings->Languages(), family, code,
-                              inst.Settings->Loc());
+    configui::TLangDlg dialog(&wiz, inst.Settings->Languages(), family, code, inst.Settings->Loc());
     for (const QString& fault : AcceleratorFaults(dialog))
       faults << QString("Languages dialog (%1): %2").arg(family).arg(fault);
   }
