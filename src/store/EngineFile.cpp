@@ -90,6 +90,11 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
 void RemoveFileIfPresent(const std::string& path) {
   if (unlink(path.c_str()) != 0 && errno != ENOENT)
     FailOs(kErrUndefined, kFnDelete, platform::DosErrorFromErrno(errno));

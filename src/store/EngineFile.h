@@ -61,6 +61,9 @@ std::string FileProblemMessage(const TFileProblem& problem);
 // Maps an errno of an open to the engine's number (9903, 9900, 9901, 9908, 10140).
 int OpenErrorNumber(int err);
 bool FileExists(const std::string& path);
+// True when anything at all is at `path` (a link is not followed): opening it
+// then either works or says what is wrong with it.
+bool EntryExists(const std::string& path);
 // Removes a file when it exists (ENOENT is no failure).
 void RemoveFileIfPresent(const std::string& path);
 

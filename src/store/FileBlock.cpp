@@ -200,7 +200,7 @@ void TFileBlock::CloseFiles() noexcept {
 
 // In network mode the caller holds nothing; this takes the open lock for the duration.
 void OpenFileBlock(TFileBlock& fb, bool allowDirty) {
-  const bool datExists = FileExists(fb.DataPath());
+  const bool datExists = EntryExists(fb.DataPath());
   if (!datExists && FileExists(fb.IndexPath())) Fail(kErrDataNotFound);
   fb.Dat.Open(fb.DataPath(), fb.ReadOnly, false);
   uint8_t h[kDataHeaderBytes];

@@ -539,7 +539,7 @@ TFileBlockHandle RebuildKeys(const std::string& rawName, int32_t recordSize, int
     std::unique_ptr<TFileBlock> fb(NewFileBlock(rawName, false, net));
     try {
       // The data file must be there before anything is replaced.
-      if (!FileExists(fb->DataPath())) Fail(kErrDataNotFound);
+      if (!EntryExists(fb->DataPath())) Fail(kErrDataNotFound);
       fb->Dat.Open(fb->DataPath(), false, false);
       uint8_t h[kDataHeaderBytes];
       fb->Dat.ReadAt(0, h, sizeof h);

@@ -291,9 +291,11 @@ int Check(const std::vector<std::string>&, std::ostream& out, std::ostream& err)
 }
 
 // What a failed rebuild tells the user to do.
-std::string ReindexFailure(const std::string& what) {
+std::string ReindexFailure(const TVtaDB& db, const std::string& what) {
   const store::TFileProblem& problem = store::LastFileProblem();
   if (!problem.Path.empty()) return store::FileProblemMessage(problem) + " (" + what + ")";
+  if (what.find("Database error 10410") != std::string::npos)
+    return "The data file " + db.Name() + ".DAT is missing (" + what + ")";
   if (what.find("Database error 10215") != std::string::npos)
     return what + ". The data file DATABASE.DAT is damaged beyond what reindex repairs (it does not "
                   "hold whole 1024-byte records); restore it from a backup";
@@ -311,7 +313,7 @@ int Reindex(const std::vector<std::string>&, std::ostream& out, std::ostream& er
       });
     } catch (const store::EVtaDbException& e) {
       if (terminal) err << '\n';
-      throw ERefused(ReindexFailure(e.what()));
+      throw ERefused(ReindexFailure(*cli.DB, e.what()));
     }
     if (terminal) err << '\n';
     const TVtaDB::TRepairReport& repair = cli.DB->LastRepair();
@@ -385,6 +387,8 @@ std::string ReindexMessage(const store::TVtaDB& db) {
       if (!problem.Path.empty()) return store::FileProblemMessage(problem) + " (" + head + ")";
       return head;
     }
+    case store::kErrDataNotFound:
+      return "The data file " + db.Name() + ".DAT is missing beside its index (" + head + ")";
     case store::kErrDefect:
     case store::kErrConsistency:
     case store::kErrTooManyKeys:
