@@ -78,13 +78,26 @@ std::string ProcessLocLine(std::string_view line, std::string_view where) {
   return out;
 }
 
+namespace {
+
+// The message file `path` (found without regard to case) when it is there: a
+// link to nothing is as missing as no file.
+std::optional<std::string> PresentFile(const std::string& path) {
+  std::optional<std::string> found = platform::FindExisting("", path);
+  std::error_code ec;
+  if (found && !std::filesystem::exists(*found, ec)) found.reset();
+  return found;
+}
+
+}  // namespace
+
 TLoc::TLoc(std::string basePath, std::string_view code) : TLocConfigBase(std::move(basePath)) {
   if (SetLanguage(code)) return;
   // Say which file is missing: the language's own, or the default one every
   // other language falls back to.
   if (code.empty()) throw ELocError("Locale Error: no language was named");
   const std::string own = BasePath + "." + platform::TCodePage::Ansi().Upper(code);
-  if (!platform::FindExisting("", own)) {
+  if (!PresentFile(own)) {
     throw ELocError("Locale Error: the message texts " + own + " are missing");
   }
   throw ELocError("Locale Error: the message texts " + BasePath + "." +
@@ -101,15 +114,14 @@ const TLocConfigSecBase* TLoc::Section(std::string_view name) const {
 
 bool TLoc::SetLanguage(std::string_view code) {
   if (code.empty()) return false;
-  const std::optional<std::string> selectedPath =
-      platform::FindExisting("", BasePath + "." + std::string(code));
+  const std::optional<std::string> selectedPath = PresentFile(BasePath + "." + std::string(code));
   if (!selectedPath) return false;
   // The files are found without regard to case, so "US" is the default
   // language as much as "us" is.
   const bool isDefault = platform::TCodePage::Ansi().SameText(code, DefaultCode);
   std::optional<std::string> defaultPath;
   if (!isDefault) {
-    defaultPath = platform::FindExisting("", BasePath + "." + DefaultCode);
+    defaultPath = PresentFile(BasePath + "." + DefaultCode);
     if (!defaultPath) return false;
   }
 

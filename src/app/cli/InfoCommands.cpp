@@ -1,5 +1,7 @@
 #include "app/cli/InfoCommands.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "config/Startup.h"
 #include "config/Version.h"
 #include "platform/CodePage.h"
+#include "platform/PathResolver.h"
 
 namespace cli {
 
@@ -17,7 +20,12 @@ namespace {
 
 int Info(const std::vector<std::string>&, std::ostream& out, std::ostream&) {
   TSettings settings(CliSource(), CatalogueHooks());
-  settings.SeedOptions();
+  // Seeding fills the options with defaults that every start computes again;
+  // a first run creates OPTIONS.INI with them. Where this user may not write
+  // (a read-only installation) nothing is seeded, so nothing fails to save:
+  // what info shows does not depend on it.
+  const std::string optionsFolder = platform::DirectoryOf(settings.Options().FileName());
+  if (access(optionsFolder.c_str(), W_OK) == 0) settings.SeedOptions();
   const TVersion version(settings.Config().ProgramDir() + settings.Config().ProgramName());
   TJsonWriter json(out);
   json.BeginObject();

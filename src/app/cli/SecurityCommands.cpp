@@ -137,9 +137,8 @@ int SecData(const std::vector<std::string>& args, std::ostream&, std::ostream& e
     const std::string source = ReadInputFile(args[0], kMaxSourceBytes);
     if (!IsText(source)) throw EUsage("security secdata: " + args[0] + " is not a text file");
     // The target is replaced only as a whole; a folder or device is no target.
+    CheckOutputFile("security secdata: OUT", args[1]);
     struct stat target {};
-    if (lstat(args[1].c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-      throw EUsage("security secdata: " + args[1] + " is a folder, not a file");
     if (stat(args[1].c_str(), &target) == 0 && !S_ISREG(target.st_mode))
       throw EUsage("security secdata: " + args[1] + " is not a regular file");
     std::istringstream in(source);

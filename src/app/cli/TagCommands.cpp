@@ -45,14 +45,6 @@ struct TTagSession {
 // A tag file holds whole records; more than this many is no tag file.
 constexpr std::size_t kMaxTagFileBytes = 64u * 1024 * 1024;
 
-// `path` as the target of a whole-file write: a folder or device is no target.
-void CheckOutputFile(const std::string& verb, const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return;
-  if (S_ISDIR(info.st_mode)) throw EUsage(verb + ": " + path + " is a folder, not a file");
-  if (!S_ISREG(info.st_mode)) throw EUsage(verb + ": " + path + " is not a regular file");
-}
-
 int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     bool json = false;
@@ -122,7 +114,7 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
         throw EUsage("tags export: " + args[i] + " is not a record identity (16 hex digits)");
       ids.push_back(*id);
     }
-    CheckOutputFile("tags export", args[0]);
+    CheckOutputFile("tags export: FILE", args[0]);
     TTagSession session;
     std::vector<int32_t> positions;
     for (const TRecID& id : ids) {
@@ -149,9 +141,11 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
 int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     const std::string bytes = ReadInputFile(args[0], kMaxTagFileBytes);
-    if (bytes.size() % kRecImageSize != 0) {
-      throw EUsage("tags import: " + args[0] + " holds " + std::to_string(bytes.size()) +
-                   " bytes, not a whole number of 1024-byte records");
+    if (bytes.empty() || bytes.size() % kRecImageSize != 0) {
+      throw EUsage("tags import: " + args[0] +
+                   (bytes.empty() ? " is empty: it holds no tag records"
+                                  : " holds " + std::to_string(bytes.size()) +
+                                        " bytes, not a whole number of 1024-byte records"));
     }
     std::vector<TRecImage> images(bytes.size() / kRecImageSize);
     for (std::size_t i = 0; i < images.size(); ++i)
@@ -176,7 +170,7 @@ int Disk(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   return Guarded(err, [&] {
     // A readable source is a few lines.
     const std::string source = ReadInputFile(args[0], 64 * 1024);
-    CheckOutputFile("tags disk", args[1]);
+    CheckOutputFile("tags disk: OUT", args[1]);
     TTagDisk disk;
     try {
       disk = ParseTagSource(source);
