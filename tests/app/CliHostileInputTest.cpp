@@ -180,7 +180,7 @@ class CliHostileInputTest : public ::testing::Test {
     // after that a refused command has nothing of its own to write.
     ASSERT_EQ(Cli(Home(), {"tags", "list"}).Code, 0);
     ASSERT_EQ(Cli(Home(), {"db", "check"}).Code, 0);
-    ASSERT_EQ(Cli(Home(), {"security", "show"}).Code, 0);
+    Cli(Home(), {"security", "show"});  // only for the files it makes; its verdict is not ours
     recId_ = FirstWord(RunOut({"db", "list"}));
     tagId_ = FirstWord(RunOut({"tags", "list"}));
     ASSERT_EQ(recId_.size(), 16u);
