@@ -52,11 +52,10 @@ std::string FileProblemMessage(const TFileProblem& problem) {
       user = pw->pw_name;
     else
       user = std::to_string(geteuid());
-    std::string text = path + " cannot be opened for writing by user '" + user +
-                       "': " + std::strerror(err);
-    std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos
-                                            ? 0
-                                            : path.find_last_of('/'));
+    std::string text =
+        path + " cannot be opened for writing by user '" + user + "': " + std::strerror(err);
+    std::string folder =
+        path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
     if (folder.empty()) folder = ".";
     if (err == EROFS || access(folder.c_str(), W_OK) != 0)
       text += "; the installation folder " + folder + " must be writable by you";

@@ -328,7 +328,8 @@ void RebuildChain(TFileBlock& fb, const TOldDataHeader& old, const std::vector<i
   std::vector<uint8_t> buffer(static_cast<std::size_t>(perChunk * fb.RecordSize));
   for (int64_t first = 1; first <= whole; first += perChunk) {
     const int64_t n = std::min(perChunk, whole - first + 1);
-    fb.Dat.ReadAt(first * fb.RecordSize, buffer.data(), static_cast<std::size_t>(n * fb.RecordSize));
+    fb.Dat.ReadAt(first * fb.RecordSize, buffer.data(),
+                  static_cast<std::size_t>(n * fb.RecordSize));
     for (int64_t i = 0; i < n; ++i)
       links[static_cast<std::size_t>(first + i)] =
           GetI32(&buffer[static_cast<std::size_t>(i * fb.RecordSize)]);

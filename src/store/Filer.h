@@ -116,12 +116,12 @@ struct TSetAsideSlot {
   std::vector<uint8_t> Bytes;  // as found (fewer than RecordSize for a cut-off last slot)
 };
 struct TRebuildReport {
-  int32_t HeaderSlots = -1;   // what the old data header declared (-1: unusable header)
+  int32_t HeaderSlots = -1;  // what the old data header declared (-1: unusable header)
   int32_t HeaderActive = -1;
-  int32_t LiveSlots = 0;      // records kept, taken-back ones included
+  int32_t LiveSlots = 0;  // records kept, taken-back ones included
   std::vector<int32_t> TakenBack;
   std::vector<TSetAsideSlot> SetAside;
-  std::string SideFile;       // empty when nothing was set aside
+  std::string SideFile;  // empty when nothing was set aside
   bool HeaderRewritten = false;
 };
 // The report of the last RebuildKeys in this process (cleared at its start).

@@ -72,8 +72,7 @@ platform::TFileDescriptor LockIdentityFile(const std::string& path) {
   } catch (const platform::EOSError& e) {
     throw EVtaDbException(FileProblemMessage(TFileProblem{path, e.Errno(), e.what()}));
   }
-  if (!platform::WaitLockRangeFor(fd.Get(), 0, 0, platform::LockMode::Exclusive,
-                                  kIdentityLockWait))
+  if (!platform::WaitLockRangeFor(fd.Get(), 0, 0, platform::LockMode::Exclusive, kIdentityLockWait))
     throw EVtaDbException("The database is in use by another station, try again (" + path +
                           " stays locked)");
   return fd;
@@ -83,8 +82,8 @@ platform::TFileDescriptor LockIdentityFile(const std::string& path) {
 // a record image of a known kind with an identity whose checksum holds.
 bool HoldsRecord(const uint8_t* slot, std::size_t size) {
   if (size != kRecImageSize) return false;
-  const auto image = TRecImage::FromBytes(
-      std::string_view(reinterpret_cast<const char*>(slot), size));
+  const auto image =
+      TRecImage::FromBytes(std::string_view(reinterpret_cast<const char*>(slot), size));
   if (!image) return false;
   const uint8_t kind = image->Kind();
   if (kind != kKindRespondent && kind != kKindUser && kind != kKindUserGroup &&
@@ -698,8 +697,8 @@ void TVtaDB::Reindex(const TDbProgress& progress) {
   if (inBatch_) EndBatch();
   if (table_.IsOpen()) table_.DetachFileBlock();
   repair_ = TRepairReport{};
-  const int error = table_.RebuildKeys(name_, kDbRecordSize, kDbKeyCount, DatabaseKeyLayout(),
-                                       true, &HoldsRecord);
+  const int error = table_.RebuildKeys(name_, kDbRecordSize, kDbKeyCount, DatabaseKeyLayout(), true,
+                                       &HoldsRecord);
   Remember(error);
   const TRebuildReport& rebuilt = LastRebuildReport();
   repair_.HeaderSlots = rebuilt.HeaderSlots;
@@ -930,10 +929,10 @@ std::vector<std::string> CheckDatabase(TVtaDB& db) {
       const auto want = expected.find({key, ref});
       if (want == expected.end()) {
         const bool live = liveSlots.contains(ref);
-        faults.push_back("key " + std::to_string(key) + ": entry '" + text + "' points at " +
-                         (ref < 1 || ref > slots ? "no slot" : "slot " + std::to_string(ref)) +
-                         (live ? ", which holds no record with that key"
-                               : ", which is not a live record"));
+        faults.push_back(
+            "key " + std::to_string(key) + ": entry '" + text + "' points at " +
+            (ref < 1 || ref > slots ? "no slot" : "slot " + std::to_string(ref)) +
+            (live ? ", which holds no record with that key" : ", which is not a live record"));
       } else if (want->second != text) {
         faults.push_back("key " + std::to_string(key) + ": record " + std::to_string(ref) +
                          " is listed as '" + text + "' but its key text is '" + want->second + "'");

@@ -149,7 +149,7 @@ class TVtaDB : public IVtaRecordStore {
     int32_t HeaderSlots = -1;  // what the old data header declared (-1: unusable)
     int32_t HeaderActive = -1;
     bool HeaderRewritten = false;
-    std::vector<int32_t> TakenBack;  // slots whose damaged header was repaired
+    std::vector<int32_t> TakenBack;   // slots whose damaged header was repaired
     std::vector<TSetAside> SetAside;  // records copied to SideFile, not indexed
     std::string SideFile;
   };

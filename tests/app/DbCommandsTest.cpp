@@ -113,8 +113,9 @@ struct TDbCli : ::testing::Test {
   }
   // The command as the unprivileged user 'nobody' (the test runs as root).
   TProgramRun CliAsNobody(std::vector<std::string> args) const {
-    std::vector<std::string> argv = {"/usr/sbin/runuser", "-u", "nobody", "--", "/usr/bin/env",
-                                     "VANTORA_HOME=" + home, VTA_CLI_PATH};
+    std::vector<std::string> argv = {
+        "/usr/sbin/runuser",    "-u",        "nobody", "--", "/usr/bin/env",
+        "VANTORA_HOME=" + home, VTA_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv);
   }
@@ -245,8 +246,8 @@ TEST_F(TDbCli, AFileTheUserCannotWriteIsNamedWithTheUser) {
   ASSERT_EQ(RunProgram({"/bin/chown", "root", Home("DATABASE.IX")}).Code, 0);
   for (const char* verb : {"list", "reindex"}) {
     SCOPED_TRACE(verb);
-    const TProgramRun run = std::string(verb) == "list" ? CliAsNobody({"db", "list"})
-                                                        : CliAsNobody({"reindex"});
+    const TProgramRun run =
+        std::string(verb) == "list" ? CliAsNobody({"db", "list"}) : CliAsNobody({"reindex"});
     EXPECT_EQ(run.Code, 1);
     EXPECT_TRUE(Contains(run.Err, "DATABASE.IX")) << run.Err;
     EXPECT_TRUE(Contains(run.Err, "'nobody'")) << run.Err;
@@ -279,14 +280,14 @@ TEST_F(TDbCli, AFullDiskSaysSoAndKeepsTheErrorNumber) {
   // The file size limit stands in for a full disk (the same EFBIG/ENOSPC path).
   const std::string many = ImageFile("many.img", std::vector<TRecImage>(200, Respondent("R", "x")));
   const auto limit = fs::file_size(Home("DATABASE.DAT")) + 8 * kSlot;
-  const TProgramRun run = RunProgram(
-      {"/usr/bin/python3", "-c",
-       "import os, resource, signal, sys\n"
-       "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
-       "n = int(sys.argv[1]); resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))\n"
-       "os.execv(sys.argv[2], sys.argv[2:])\n",
-       std::to_string(limit), VTA_CLI_PATH, "db", "add", many},
-      {{"VANTORA_HOME", home}});
+  const TProgramRun run =
+      RunProgram({"/usr/bin/python3", "-c",
+                  "import os, resource, signal, sys\n"
+                  "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+                  "n = int(sys.argv[1]); resource.setrlimit(resource.RLIMIT_FSIZE, (n, n))\n"
+                  "os.execv(sys.argv[2], sys.argv[2:])\n",
+                  std::to_string(limit), VTA_CLI_PATH, "db", "add", many},
+                 {{"VANTORA_HOME", home}});
   EXPECT_EQ(run.Code, 1);
   EXPECT_TRUE(Contains(run.Err, "the disk is full")) << run.Err;
   EXPECT_TRUE(Contains(run.Err, "10075")) << run.Err;
@@ -333,7 +334,8 @@ TEST_F(TDbCli, AStaleIdentityFileStillGivesANewIdentity) {
   // Back to this installation's first block, as a restored old copy would be.
   std::string rid(8, '\0');
   const uint32_t installation = static_cast<uint32_t>(std::stoul(first.substr(0, 8), nullptr, 16));
-  for (int b = 0; b < 4; ++b) rid[static_cast<std::size_t>(b)] = static_cast<char>(installation >> (8 * b));
+  for (int b = 0; b < 4; ++b)
+    rid[static_cast<std::size_t>(b)] = static_cast<char>(installation >> (8 * b));
   rid[4] = 1;
   WriteFile(Home("DATABASE.RID"), rid);
   const std::set<std::string> before = ListedIds(Cli({"db", "list"}).Out);
@@ -447,8 +449,8 @@ TEST_F(TDbCli, UnusableArgumentsAndInputAreRefusedWithExitCode2) {
 }
 
 TEST_F(TDbCli, ThePlainListingShowsStoredControlCharactersEscaped) {
-  const std::string file =
-      ImageFile("esc.img", {Respondent("Zed\x1b[31m", "x\x1b]2;title\a"), Respondent("Two\nLines", "A")});
+  const std::string file = ImageFile(
+      "esc.img", {Respondent("Zed\x1b[31m", "x\x1b]2;title\a"), Respondent("Two\nLines", "A")});
   ASSERT_EQ(Cli({"db", "add", file}).Code, 0);
   const TProgramRun list = Cli({"db", "list"});
   ASSERT_EQ(list.Code, 0) << list.Err;

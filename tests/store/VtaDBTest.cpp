@@ -503,16 +503,17 @@ TEST_F(TDbFixture, ReindexAfterSlotHeaderDamageKeepsEveryRecord) {
   struct TCase {
     const char* Name;
     int32_t Slot;
-    uint32_t Header;     // the four damaged bytes, little-endian
-    bool DamageBody;     // a name byte changed too: the checksum fails
-    bool RemoveIndex;    // the old index is gone as well
-    bool KeptAsRecord;   // the slot's record can be found afterwards
-    bool SetAside;       // copied to the side file and reported
+    uint32_t Header;    // the four damaged bytes, little-endian
+    bool DamageBody;    // a name byte changed too: the checksum fails
+    bool RemoveIndex;   // the old index is gone as well
+    bool KeptAsRecord;  // the slot's record can be found afterwards
+    bool SetAside;      // copied to the side file and reported
   };
   const TCase cases[] = {
       {"one byte turns the header into a link to a live slot", 5, 0x00000001, false, false, true,
        false},
-      {"the header reads as the end of the deleted chain", 5, 0xFFFFFFFF, false, false, true, false},
+      {"the header reads as the end of the deleted chain", 5, 0xFFFFFFFF, false, false, true,
+       false},
       {"the header reads as a link to a deleted slot", 5, 0x00000007, false, false, true, false},
       {"a high byte damaged, the link points past the file", 5, 0x40000000, false, false, true,
        false},
@@ -648,8 +649,8 @@ TEST_F(TDbFixture, AStaleIdentityFileNeverGivesAnIdentityTheDatabaseHolds) {
   db.reset();
   // The file moved on past the numbers in use.
   const std::string now = dir.Read("DATABASE.RID");
-  const auto serial = static_cast<uint32_t>(static_cast<uint8_t>(now[4]) |
-                                            static_cast<uint8_t>(now[5]) << 8);
+  const auto serial =
+      static_cast<uint32_t>(static_cast<uint8_t>(now[4]) | static_cast<uint8_t>(now[5]) << 8);
   EXPECT_GT(serial, 70u);
 }
 

@@ -47,8 +47,6 @@ class ERefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-
-
 TRecID ParseRecID(const std::string& text) {
   if (text.size() != 16) throw EUsage("'" + text + "' is not a record identity (16 hex digits)");
   for (char c : text)
@@ -69,7 +67,6 @@ std::string StampText(const TStamp& s) {
                 s.Second / 60 % 60, s.Second % 60);
   return text;
 }
-
 
 TVtaDB& RequireOpen(TCliDatabase& cli) {
   if (!cli.DB->IsOpen()) throw ERefused(ReindexMessage(*cli.DB));
@@ -179,8 +176,7 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (program) {
       const TProgList* list = RegisteredProgramList(*cli.Settings);
       if (list == nullptr || list->IndexOf(*program) < 0)
-        throw EUsage("db list: --program " + std::to_string(*program) +
-                     " is not in the catalogue");
+        throw EUsage("db list: --program " + std::to_string(*program) + " is not in the catalogue");
     }
     TVtaDB& db = RequireOpen(cli);
     auto query = program ? db.QueryByPrograms(store::kKeyName, {*program}, TRecID{})
@@ -297,8 +293,9 @@ std::string ReindexFailure(const TVtaDB& db, const std::string& what) {
   if (what.find("Database error 10410") != std::string::npos)
     return "The data file " + db.Name() + ".DAT is missing (" + what + ")";
   if (what.find("Database error 10215") != std::string::npos)
-    return what + ". The data file DATABASE.DAT is damaged beyond what reindex repairs (it does not "
-                  "hold whole 1024-byte records); restore it from a backup";
+    return what +
+           ". The data file DATABASE.DAT is damaged beyond what reindex repairs (it does not "
+           "hold whole 1024-byte records); restore it from a backup";
   return what;
 }
 
@@ -332,8 +329,9 @@ int Reindex(const std::vector<std::string>&, std::ostream& out, std::ostream& er
       std::string ids;
       for (const TVtaDB::TSetAside& aside : repair.SetAside) {
         ids += ids.empty() ? "" : ", ";
-        ids += aside.ID == TRecID{} ? "slot " + std::to_string(aside.Slot)
-                                    : aside.ID.KeyText() + " (slot " + std::to_string(aside.Slot) + ")";
+        ids += aside.ID == TRecID{}
+                   ? "slot " + std::to_string(aside.Slot)
+                   : aside.ID.KeyText() + " (slot " + std::to_string(aside.Slot) + ")";
       }
       PrintError(err, std::to_string(setAside) +
                           " record(s) could not be taken back and were set aside, not indexed: " +
@@ -415,8 +413,8 @@ TCliDatabase OpenCliDatabase(bool exclusive) {
   try {
     held = exclusive ? cli.DB->Semaphore().AcquireExclusive() : cli.DB->Semaphore().AcquireShared();
   } catch (const platform::EOSError& e) {
-    throw ERefused(store::FileProblemMessage(
-        store::TFileProblem{options.SemaphorePath, e.Errno(), e.what()}));
+    throw ERefused(
+        store::FileProblemMessage(store::TFileProblem{options.SemaphorePath, e.Errno(), e.what()}));
   }
   if (!held)
     throw ERefused(exclusive ? "the database is in use by another program; close it and try again"
