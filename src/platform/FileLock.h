@@ -63,9 +63,10 @@ class THeldLockFile {
   // Opens (creating when absent) and locks the file at `path`, as a shared
   // installation file (OpenSharedFile: a symbolic link or anything but a
   // regular file is refused). Returns nullopt when a live holder has a
-  // conflicting lock on it; throws EOSError when the file cannot be opened. An exclusive holder may
-  // remove the file (Release), so after locking this checks that the path still names the locked
-  // file and tries again when it does not.
+  // conflicting lock on it; throws EOSError when the file cannot be opened.
+  // An exclusive holder may remove the file (Release), so after locking this
+  // checks that the path still names the locked file and tries again when it
+  // does not.
   static std::optional<THeldLockFile> TryAcquire(const std::string& path, LockMode mode);
 
   THeldLockFile(THeldLockFile&&) noexcept = default;
