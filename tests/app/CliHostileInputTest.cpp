@@ -1,10 +1,10 @@
 // Every verb of vantora-cli that reads or writes a file, run as a real process
 // against each kind of file a careless or hostile user can hand it: missing,
-// empty, cut short, a sparse giant, a folder, a link to nothing; an output
-// that cannot be written (an empty name, a folder, a file-size limit); and an
-// installation folder the user may not write. Each row states the exit code
-// the usage text promises (2 unusable input or command line, 1 a refused or
-// failed operation), a part of the message, and that nothing changed: the
+// empty, cut short, a sparse giant, a device, a folder, a link to nothing; an
+// output that cannot be written (an empty name, a folder, a file-size limit);
+// and an installation folder the user may not write. Each row states the exit
+// code the usage text promises (2 unusable input or command line, 1 a refused
+// or failed operation), a part of the message, and that nothing changed: the
 // installation and the work folder (inputs and outputs) are compared entry by
 // entry before and after, so a half-written output or a left-over temporary
 // file fails the row as surely as a damaged database.
@@ -224,7 +224,6 @@ class CliHostileInputTest : public ::testing::Test {
       SetWritable(home, false);
       fs::permissions(work, fs::perms::all, fs::perm_options::add);
       SetWritable(work, true);
-      fs::permissions(work, fs::perms::all, fs::perm_options::add);
     }
     testsupport::TFolderState homeBefore = testsupport::CaptureState(home);
     ForgetDialogFile(homeBefore);
