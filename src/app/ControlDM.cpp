@@ -319,7 +319,10 @@ void TControlData::StartUp() {
   // A login or logout reopens the options from that user's folder: the tag
   // settings then read the new options, and the tags are initialised again.
   env.OnIdentityChanged = [this](const TRecID&) { ReloadTags(); };
-  security_ = std::make_unique<UserU::SecurityObject>(std::move(env));
+  // A damaged SECDATA.DAT is refused here with its name: its level cannot be
+  // trusted, and no weaker level is taken instead. The start then ends.
+  Step("Error initializing the security: ",
+       [&] { security_ = std::make_unique<UserU::SecurityObject>(std::move(env)); });
   // The "LOCKTAGS" switch locks the tags.
   if (s.LockTagsRequested())
     Step("Error initializing the security: ", [&] { security_->SecData().SetTagsLocked(true); });

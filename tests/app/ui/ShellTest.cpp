@@ -247,6 +247,7 @@ class ShellTest : public QObject {
   void MissingSystemFolderFailsWithStepMessage();
   void DatabaseHeldExclusivelyFailsAndLeavesNoLock();
   void UnusableDatabaseFailsWithStepMessage();
+  void DamagedSecurityDataStopsTheStart();
   void DamagedIndexIsRebuiltAtStartUp();
   void ReindexWaitsForOtherStations();
   void ReindexCountsShownWhateverTheTextsPlaceholders();
@@ -261,6 +262,27 @@ class ShellTest : public QObject {
   void NewReportEntersARespondentEndToEnd();
   void NewReportUnderAccountsSpendsTheUsersCount();
 };
+
+// The kinds of lock the kernel lists in /proc/locks on `path` (READ, WRITE).
+QStringList KernelLocksOn(const QString& path) {
+  struct stat st {};
+  if (::stat(path.toLocal8Bit().constData(), &st) != 0) return {};
+  QFile locks("/proc/locks");
+  if (!locks.open(QIODevice::ReadOnly)) return {"unreadable"};
+  QStringList kinds;
+  const QString inode = ":" + QString::number(st.st_ino);
+  for (const QByteArray& line : locks.readAll().split('\n')) {
+    const QStringList f = QString::fromLatin1(line).simplified().split(' ');
+    // "1: OFDLCK ADVISORY READ -1 08:01:1234 0 EOF"
+    if (f.size() >= 6 && f[5].endsWith(inode)) kinds << f[3];
+  }
+  return kinds;
+}
+
+// The data-medium markers in `folder`.
+QStringList Markers(const QString& folder) {
+  return QDir(folder).entryList({"D*.DSK"}, QDir::Files | QDir::System);
+}
 
 void ShellTest::VisibilityTable_data() {
   QTest::addColumn<int>("level");
@@ -609,6 +631,39 @@ void ShellTest::UnusableDatabaseFailsWithStepMessage() {
   after.Release();
 }
 
+// A SECDATA.DAT edited by hand (here: its level line deleted, which would
+// read as the weaker password protection) no longer matches its integrity
+// value: the start is refused with a message naming the file, and nothing of
+// the failed start holds the database.
+void ShellTest::DamagedSecurityDataStopsTheStart() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  QVERIFY(WriteSecData(home.path(), "level=2\npassword3=boss\ntagslocked=false\n"));
+  const QString secData = home.path() + "/System/SECDATA.DAT";
+  {
+    QFile file(secData);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    const qsizetype at = content.indexOf("K31=");
+    QVERIFY(at >= 0);
+    content.remove(at, content.indexOf('\n', at) + 1 - at);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+  }
+  TAutoClose closer;
+  {
+    app::TMainForm form;
+    QVERIFY(!StartForm(form));
+    QVERIFY2(closer.All().contains("SECDATA.DAT is damaged"), qPrintable(closer.All()));
+    QVERIFY2(!closer.All().contains("LoginForm") && !closer.All().contains("PasswordForm"),
+             qPrintable(closer.All()));
+    QVERIFY(!form.ControlData().Settings());  // freed at once: the program ends
+  }
+  QCOMPARE(KernelLocksOn(home.path() + "/" + store::kSemaphoreFileName), QStringList());
+  QCOMPARE(Markers(home.path()), QStringList());
+}
+
 // A database whose index is damaged is told and rebuilt at start-up when no
 // other station uses it; the start then goes on, holding the semaphore shared
 // so other stations can start. With another station running the start ends
@@ -692,21 +747,6 @@ void ShellTest::ReindexWaitsForOtherStations() {
   }
 }
 
-// The kinds of lock the kernel lists in /proc/locks on `path` (READ, WRITE).
-QStringList KernelLocksOn(const QString& path) {
-  struct stat st {};
-  if (::stat(path.toLocal8Bit().constData(), &st) != 0) return {};
-  QFile locks("/proc/locks");
-  if (!locks.open(QIODevice::ReadOnly)) return {"unreadable"};
-  QStringList kinds;
-  const QString inode = ":" + QString::number(st.st_ino);
-  for (const QByteArray& line : locks.readAll().split('\n')) {
-    const QStringList f = QString::fromLatin1(line).simplified().split(' ');
-    // "1: OFDLCK ADVISORY READ -1 08:01:1234 0 EOF"
-    if (f.size() >= 6 && f[5].endsWith(inode)) kinds << f[3];
-  }
-  return kinds;
-}
 
 // How many locks on `path` wait for another holder (/proc/locks "->" lines).
 int WaitingLocksOn(const QString& path) {
@@ -724,10 +764,6 @@ int WaitingLocksOn(const QString& path) {
   return waiting;
 }
 
-// The data-medium markers in `folder`.
-QStringList Markers(const QString& folder) {
-  return QDir(folder).entryList({"D*.DSK"}, QDir::Files | QDir::System);
-}
 
 // Replaces `from` by `to` in an installed file (bytes, as installed).
 bool EditInstalled(const QString& path, const QByteArray& from, const QByteArray& to) {
