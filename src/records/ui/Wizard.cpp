@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -459,6 +460,10 @@ void TWizForm::showEvent(QShowEvent* event) {
 
 void TWizForm::FitToScreen() {
   stack_->updateGeometry();
+  // The width every page needs (pages never scroll sideways); a vertical
+  // scroll bar may come on top.
+  scroll_->setMinimumWidth(stack_->QStackedWidget::minimumSizeHint().width() +
+                           scroll_->verticalScrollBar()->sizeHint().width());
   if (layout() != nullptr) layout()->activate();
   scroll_->setWidgetResizable(true);  // sizes the page to the room it now needs
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

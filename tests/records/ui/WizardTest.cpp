@@ -1447,6 +1447,10 @@ void WizardTest::EveryPageFitsALaptopScreen() {
       const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
       QVERIFY2(avail.contains(r), qPrintable(where + " " + name));
     }
+    // The page is never cut off at the side (it scrolls only up and down).
+    auto* scroll = w.findChild<QScrollArea*>("WizScroll");
+    QVERIFY2(scroll->viewport()->width() >= scroll->widget()->minimumSizeHint().width(),
+             qPrintable(where));
     tallest = std::max(tallest, w.height());
     if (w.CurrentPage() == WizPage::kPrintSave) QCOMPARE(w.height(), shortHeight);
   };
