@@ -1451,6 +1451,8 @@ void WizardTest::EveryPageFitsALaptopScreen() {
     auto* scroll = w.findChild<QScrollArea*>("WizScroll");
     QVERIFY2(scroll->viewport()->width() >= scroll->widget()->minimumSizeHint().width(),
              qPrintable(where));
+    if (w.CurrentPage() == WizPage::kAxioFrames && w.height() > tallest)
+      Snap(w, "wizard-axio-frames-1366x768.png");
     tallest = std::max(tallest, w.height());
     if (w.CurrentPage() == WizPage::kPrintSave) QCOMPARE(w.height(), shortHeight);
   };
