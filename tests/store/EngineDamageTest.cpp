@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -170,6 +171,79 @@ TEST(EngineDamage, CycleInRecordChainNeverOverwritesALiveRecord) {
     EXPECT_EQ(rec[4], static_cast<char>('0' + ref)) << "live record " << ref << " overwritten";
   }
   DetachFileBlock(fb);
+}
+
+// Rebuilding after damage to the data file: the file is never made shorter,
+// and a record slot that cannot be placed is copied whole to the side file
+// and reported, never silently turned into a free slot.
+TEST(EngineDamage, RebuildNeverShortensTheDataFileOrFreesARecordUnreported) {
+  storetest::TEngineScope engine(kNetModeSingle, 8);
+  // 60 records with one key each; 10 deleted the way a store deletes (key
+  // first, then the record), so the index and the deleted chain agree.
+  testsupport::TTempDir baseDir;
+  const std::string baseName = baseDir.File("BASE");
+  MakeFileBlock(baseName, kRecordSize, 1, {{kKeyLen, 0}});
+  TFileBlockHandle made = AttachFileBlock(baseName, false, false);
+  std::vector<char> rec(kRecordSize);
+  for (int i = 1; i <= 60; ++i) {
+    std::fill(rec.begin(), rec.end(), static_cast<char>('A' + i % 26));
+    InsertKey(made, 1, AddRecord(made, rec.data()), "K" + std::to_string(1000 + i));
+  }
+  for (int i = 5; i <= 50; i += 5) {
+    RemoveKey(made, 1, i, "K" + std::to_string(1000 + i));
+    DeleteRecord(made, i);
+  }
+  DetachFileBlock(made);
+  ASSERT_ENGINE_OK();
+  const TFiles base{baseDir.Read("BASE.DAT"), baseDir.Read("BASE.IX")};
+  const auto slotBytes = [&](const std::string& dat, int32_t slot, std::size_t n = kRecordSize) {
+    return dat.substr(static_cast<std::size_t>(slot) * kRecordSize, n);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(std::string&)> Apply;
+    bool Judge;         // the caller recognises a record in the slot's bytes
+    int32_t Slot;       // the slot the damage is in
+    bool SetAside;      // reported and copied to the side file
+    std::size_t Bytes;  // how many bytes of it were there
+  };
+  const TCase cases[] = {
+      {"the last record cut short", [](std::string& d) { d.resize(d.size() - 5); }, true, 60, true,
+       kRecordSize - 5},
+      {"a live record's header reads as a link, no judge",
+       [](std::string& d) { PutI32(d, 42 * kRecordSize, 1); }, false, 42, true, kRecordSize},
+      {"a live record's header reads as a link, recognised",
+       [](std::string& d) { PutI32(d, 42 * kRecordSize, 1); }, true, 42, false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TTempDir dir;
+    std::string dat = base.Dat;
+    c.Apply(dat);
+    dir.Write("BASE.DAT", dat);
+    dir.Write("BASE.IX", base.Ix);
+    const TSlotJudge judge = [&](const uint8_t*, std::size_t size) {
+      return c.Judge && size == kRecordSize;
+    };
+    TFileBlockHandle fb =
+        RebuildKeys(dir.File("BASE"), kRecordSize, 1, {{kKeyLen, 0}}, false, judge);
+    ASSERT_ENGINE_OK();
+    const TRebuildReport report = LastRebuildReport();
+    EXPECT_EQ(report.HeaderActive, 50);
+    EXPECT_EQ(ActiveRecords(fb), c.SetAside ? 49 : 50) << "deleted slots stay deleted";
+    DetachFileBlock(fb);
+    EXPECT_GE(dir.Read("BASE.DAT").size(), dat.size());
+    ASSERT_EQ(report.SetAside.size(), c.SetAside ? 1u : 0u);
+    if (c.SetAside) {
+      EXPECT_EQ(report.SetAside[0].Slot, c.Slot);
+      std::ifstream in(report.SideFile, std::ios::binary);
+      const std::string side((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(side, slotBytes(dat, c.Slot, c.Bytes));
+    } else {
+      EXPECT_EQ(report.TakenBack, std::vector<int32_t>{c.Slot});
+      EXPECT_EQ(GetI32(dir.Read("BASE.DAT"), static_cast<std::size_t>(c.Slot) * kRecordSize), 0);
+    }
+  }
 }
 
 // A quick fuzz run: random damage anywhere in the two files, many times.
