@@ -3,8 +3,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -608,9 +608,10 @@ void TControlData::ReIndexDatabaseActExecute() {
       } else {
         // A message text is never a format: the placeholders are filled by
         // the one helper that never reads past the values it is given.
-        result = QString::fromStdString(msgformat::FillNumbers(
-            securityui::LocText(loc, "DbBack", 18).toStdString(),
-            {static_cast<long long>(db_->RekeyCount()), static_cast<long long>(db_->UsedAtRekey())}));
+        result = QString::fromStdString(
+            msgformat::FillNumbers(securityui::LocText(loc, "DbBack", 18).toStdString(),
+                                   {static_cast<long long>(db_->RekeyCount()),
+                                    static_cast<long long>(db_->UsedAtRekey())}));
         failed = true;
       }
     } catch (const std::exception& e) {
@@ -649,8 +650,8 @@ void TControlData::StopUsingDatabase(const QString& why) {
   closing_ = false;
   for (auto& [name, act] : acts_) {
     static const std::set<std::string> kStillUsable = {
-        "FileAct",         "ExitAct",       "HelpAct", "HelpContentAct", "SearchHelpAct",
-        "HowToHelpAct",    "AboutAct",      "WindowAct", "CascadeAct",   "TileHorizontallyAct",
+        "FileAct",      "ExitAct",  "HelpAct",   "HelpContentAct", "SearchHelpAct",
+        "HowToHelpAct", "AboutAct", "WindowAct", "CascadeAct",     "TileHorizontallyAct",
         "LanguageAct"};
     act->setEnabled(kStillUsable.count(name) > 0);
   }

@@ -24,7 +24,8 @@ bool IsMarkerName(const std::string& name) {
 
 // Whether `path` still names the file open on `fd`.
 bool SameFile(int fd, const std::string& path) {
-  struct stat open {}, named {};
+  struct stat open {
+  }, named{};
   return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_nlink > 0 &&
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }

@@ -65,15 +65,16 @@ TPrevInst::TResult TPrevInst::Check() {
                    "start Vantora 7 again.";
         return TResult::Failed;
       }
-      problem_ = QString("Vantora 7 seems to be running already (process %1), but it does not "
-                         "answer. If it is not running, delete %2, then start Vantora 7 again.")
+      problem_ = QString(
+                     "Vantora 7 seems to be running already (process %1), but it does not "
+                     "answer. If it is not running, delete %2, then start Vantora 7 again.")
                      .arg(pid)
                      .arg(lockPath_);
       return TResult::Failed;
     }
     problem_ = "The lock file " + lockPath_ + " cannot be created or read (" +
                (lock_->error() == QLockFile::PermissionError ? QString("permission denied")
-                                                              : QString("unknown error")) +
+                                                             : QString("unknown error")) +
                "), so Vantora 7 cannot tell whether it is already running.";
     return TResult::Failed;
   } catch (const std::exception& e) {

@@ -108,7 +108,8 @@ inline QStringList DialogAcceleratorFaults(const QWidget* dialog, const QString&
     if (!shown(w)) continue;
     if (qobject_cast<const QLineEdit*>(w) && qobject_cast<const QComboBox*>(w->parentWidget()))
       continue;  // the edit part of an editable drop-down list
-    if (qobject_cast<const QLineEdit*>(w) && qobject_cast<const QAbstractSpinBox*>(w->parentWidget()))
+    if (qobject_cast<const QLineEdit*>(w) &&
+        qobject_cast<const QAbstractSpinBox*>(w->parentWidget()))
       continue;
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
         qobject_cast<const QAbstractSpinBox*>(w))
@@ -154,7 +155,8 @@ inline QStringList DialogAcceleratorFaults(const QWidget* dialog, const QString&
       for (const QLabel* label : dialog->findChildren<QLabel*>())
         if (label->buddy() == input && shown(label) && !Accelerator(label->text()).isNull())
           labelled = true;
-      if (!labelled) faults << where + ": " + detail::Name(input, "") + " has no label with an accelerator";
+      if (!labelled)
+        faults << where + ": " + detail::Name(input, "") + " has no label with an accelerator";
     }
   }
   detail::AddDuplicates(where, used, faults);

@@ -17,9 +17,9 @@ namespace {
 class TButtonTranslator : public QTranslator {
  public:
   explicit TButtonTranslator(const TLoc* loc) {
-    const std::pair<const char*, int> buttons[] = {
-        {"OK", 0},    {"Cancel", 1}, {"&Yes", 2}, {"&No", 3},   {"Close", 4},
-        {"Help", 5},  {"Apply", 13}, {"Save", 18}, {"Open", 19}};
+    const std::pair<const char*, int> buttons[] = {{"OK", 0},     {"Cancel", 1}, {"&Yes", 2},
+                                                   {"&No", 3},    {"Close", 4},  {"Help", 5},
+                                                   {"Apply", 13}, {"Save", 18},  {"Open", 19}};
     for (const auto& [source, n] : buttons) {
       QString text = LocText(loc, "Common", n, "");
       if (text.isEmpty()) continue;

@@ -193,7 +193,8 @@ std::optional<TRecImage> TUserEditForm::Result() {
   // Names and password are stored in the code page: a character it lacks
   // would become '?', and a control character has no place in one line.
   for (QLineEdit* edit : {loginEdit_, firstEdit_, lastEdit_, passwordEdit_, confirmEdit_}) {
-    if (const std::optional<QString> refusal = configui::RefusalOf(settings_.Loc(), edit->text(), true)) {
+    if (const std::optional<QString> refusal =
+            configui::RefusalOf(settings_.Loc(), edit->text(), true)) {
       edit->setFocus();
       ShowError(*refusal);
       return std::nullopt;

@@ -21,8 +21,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <csignal>
@@ -111,7 +111,6 @@ class TAutoClose {
   QDialog* working_ = nullptr;
 
  public:
-
  private:
   QTimer timer_;
 };
@@ -452,13 +451,13 @@ void ShellTest::EveryCommandAndControlHasItsOwnAccelerator() {
     }
     TTag current;
     current.ID = {5, 5};
-    for (auto mode : {storeui::TEditTagForm::TMode::Create, storeui::TEditTagForm::TMode::Edit,
-                      storeui::TEditTagForm::TMode::View,
-                      storeui::TEditTagForm::TMode::Distributor}) {
+    for (auto mode :
+         {storeui::TEditTagForm::TMode::Create, storeui::TEditTagForm::TMode::Edit,
+          storeui::TEditTagForm::TMode::View, storeui::TEditTagForm::TMode::Distributor}) {
       TRecImage image = NewTagImage();
       storeui::TEditTagForm editor(nullptr, image, mode, s.Loc(), &s.Languages(), &current);
-      faults << testsupport::DialogAcceleratorFaults(
-          &editor, language + " " + editor.windowTitle());
+      faults << testsupport::DialogAcceleratorFaults(&editor,
+                                                     language + " " + editor.windowTitle());
     }
     storeui::TTagsFormContext context;
     context.DB = &tags;
@@ -558,9 +557,10 @@ void ShellTest::UserAccountsSayWhoCanLogIn() {
   });
   closer.Then("LoginForm", LoginAs("ADMIN", "boss"));
   cd.Act("SecurityLevelAct")->trigger();
-  QVERIFY2(closer.All().contains(QRegularExpression(
-               "LevelForm\\|[^|]*Log in as ADMIN with the security settings password[^|]*\\|LoginForm")),
-           qPrintable(closer.All()));
+  QVERIFY2(
+      closer.All().contains(QRegularExpression(
+          "LevelForm\\|[^|]*Log in as ADMIN with the security settings password[^|]*\\|LoginForm")),
+      qPrintable(closer.All()));
   QCOMPARE(cd.Security()->UserName(), std::string("ADMIN"));
   form.close();
   cd.ControlDataDestroy();
@@ -747,7 +747,6 @@ void ShellTest::ReindexWaitsForOtherStations() {
   }
 }
 
-
 // How many locks on `path` wait for another holder (/proc/locks "->" lines).
 int WaitingLocksOn(const QString& path) {
   struct stat st {};
@@ -763,7 +762,6 @@ int WaitingLocksOn(const QString& path) {
   }
   return waiting;
 }
-
 
 // Replaces `from` by `to` in an installed file (bytes, as installed).
 bool EditInstalled(const QString& path, const QByteArray& from, const QByteArray& to) {
@@ -801,8 +799,9 @@ void ShellTest::ReindexCountsShownWhateverTheTextsPlaceholders() {
     app::TControlData& cd = form.ControlData();
     closer.Seen.clear();
     cd.Act("ReIndexDatabaseAct")->trigger();
-    QVERIFY2(closer.All().contains(QRegularExpression("^Only \\d+ of \\d+ records could be indexed")),
-             qPrintable(closer.All()));
+    QVERIFY2(
+        closer.All().contains(QRegularExpression("^Only \\d+ of \\d+ records could be indexed")),
+        qPrintable(closer.All()));
     QVERIFY(cd.DB()->RekeyCount() + 1 == cd.DB()->UsedAtRekey());
     form.close();
     cd.ControlDataDestroy();
@@ -1215,7 +1214,8 @@ void ShellTest::MarkersOfDeadProgramsGoAtTheNextStart() {
     live.terminate();
     live.waitForFinished(20000);
   });
-  QTRY_VERIFY_WITH_TIMEOUT(KernelLocksOn(semaphore).size() == 1 && Markers(home.path()).size() == 1 &&
+  QTRY_VERIFY_WITH_TIMEOUT(KernelLocksOn(semaphore).size() == 1 &&
+                               Markers(home.path()).size() == 1 &&
                                !Markers(home.path()).contains(dead.front()),
                            20000);
   const QStringList liveMarker = Markers(home.path());

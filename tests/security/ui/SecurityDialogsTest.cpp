@@ -13,19 +13,19 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
-#include <QTest>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
 
 #include "config/ImpLang.h"
+#include "config/ui/UiText.h"
 #include "security/SecurityFixture.h"
 #include "security/ui/LoginMod.h"
 #include "security/ui/UsrmgrForm.h"
-#include "config/ui/UiText.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -315,7 +315,8 @@ class SecurityDialogsTest : public QObject {
       QVERIFY2(accepted.isEmpty(), c.name);
       QVERIFY2(c.form->isVisible(), c.name);
       QCOMPARE(shown.size(), 1);
-      QVERIFY2(shown[0].contains(QString::fromUtf8("\"а\" cannot be stored")), qPrintable(shown[0]));
+      QVERIFY2(shown[0].contains(QString::fromUtf8("\"а\" cannot be stored")),
+               qPrintable(shown[0]));
       for (QLineEdit* edit : c.edits) edit->setText("plain");
       c.form->accept();
       QVERIFY2(!accepted.isEmpty(), c.name);
@@ -385,6 +386,35 @@ class SecurityDialogsTest : public QObject {
     QCOMPARE(form.GroupsList()->count(), 0);
   }
 
+  // Without the security settings password, user accounts cannot be chosen
+  // at level 0; the message names the way that exists there: Password
+  // Protection first, then the password under Options > Passwords.
+  void UserAccountsWithoutPassword3NameTheWayThere() {
+    TQtStation qt(0, std::nullopt);
+    TModalScript script;
+    script.Steps = {[](QWidget* w) {
+                      auto* form = qobject_cast<securityui::TLevelForm*>(w);
+                      QVERIFY(form);
+                      form->Button(2)->setChecked(true);
+                      form->accept();
+                    },
+                    CloseBox};
+    QStringList shown;
+    configui::SetMessageBoxForTesting([&](QWidget*, configui::TBoxKind, const QString& text) {
+      shown << text;
+      return int(QMessageBox::Ok);
+    });
+    const auto restore = qScopeGuard([] { configui::SetMessageBoxForTesting({}); });
+    QVERIFY(!qt.Security().ChangeLevel());
+    QCOMPARE(qt.Security().Level(), 0);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains("choose Password Protection first") &&
+                 shown[0].contains("Options > Passwords"),
+             qPrintable(shown[0]));
+    // The command it names exists at level 1: the Options menu's Passwords.
+    QCOMPARE(securityui::LocText(qt.Settings().Loc(), "Main", 13), QString("&Passwords..."));
+  }
+
   // The level dialog opens with the checked level focused, so the arrow keys
   // move the check (and not only the focus); the levels have accelerators.
   void LevelDialogArrowKeysMoveTheCheck() {
@@ -420,9 +450,10 @@ class SecurityDialogsTest : public QObject {
       QVERIFY(label->isVisible());
       QVERIFY2(!label->text().contains("not changed") && !label->text().contains("nicht geändert"),
                qPrintable(label->text()));
-      QVERIFY2(label->height() >= label->heightForWidth(label->width()),
-               qPrintable(QString("%1 < %2").arg(label->height()).arg(
-                   label->heightForWidth(label->width()))));
+      QVERIFY2(
+          label->height() >= label->heightForWidth(label->width()),
+          qPrintable(
+              QString("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
       QVERIFY(form.rect().contains(label->geometry()));
       Snap(form, language[0] == 'U' ? "mismatch-us" : "mismatch-gr");
     }
