@@ -725,7 +725,14 @@ void TVtaDB::Reindex(const TDbProgress& progress) {
   }
   openError_ = table_.AttachFileBlock(name_, false, true);
   if (openError_ == 0) return;
-  throw EVtaDbException("Database error " + std::to_string(error) + ": " + EngineErrorText(error));
+  std::string message = "Database error " + std::to_string(error) + ": " + EngineErrorText(error);
+  if (error == 10215)
+    message += ". The data file " + name_ +
+               ".DAT is damaged beyond what reindex repairs (it does not hold whole 1024-byte "
+               "records); restore it from a backup";
+  else if (error == kErrDataNotFound)
+    message += ": " + name_ + ".DAT";
+  throw EVtaDbException(message);
 }
 
 // ---- identities ----

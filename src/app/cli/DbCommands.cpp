@@ -287,15 +287,9 @@ int Check(const std::vector<std::string>&, std::ostream& out, std::ostream& err)
 }
 
 // What a failed rebuild tells the user to do.
-std::string ReindexFailure(const TVtaDB& db, const std::string& what) {
+std::string ReindexFailure(const std::string& what) {
   const store::TFileProblem& problem = store::LastFileProblem();
   if (!problem.Path.empty()) return store::FileProblemMessage(problem) + " (" + what + ")";
-  if (what.find("Database error 10410") != std::string::npos)
-    return "The data file " + db.Name() + ".DAT is missing (" + what + ")";
-  if (what.find("Database error 10215") != std::string::npos)
-    return what +
-           ". The data file DATABASE.DAT is damaged beyond what reindex repairs (it does not "
-           "hold whole 1024-byte records); restore it from a backup";
   return what;
 }
 
@@ -303,6 +297,7 @@ int Reindex(const std::vector<std::string>&, std::ostream& out, std::ostream& er
   return Guarded(err, [&] {
     TCliDatabase cli = OpenCliDatabase(true);
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    store::ClearFileProblem();
     try {
       cli.DB->Reindex([&](int32_t done, int32_t total) {
         if (terminal) err << "\rindexing " << done << " of " << total << " slots" << std::flush;
@@ -310,7 +305,7 @@ int Reindex(const std::vector<std::string>&, std::ostream& out, std::ostream& er
       });
     } catch (const store::EVtaDbException& e) {
       if (terminal) err << '\n';
-      throw ERefused(ReindexFailure(*cli.DB, e.what()));
+      throw ERefused(ReindexFailure(e.what()));
     }
     if (terminal) err << '\n';
     const TVtaDB::TRepairReport& repair = cli.DB->LastRepair();
