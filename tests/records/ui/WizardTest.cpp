@@ -41,6 +41,7 @@
 #include "records/ui/Wizard.h"
 #include "store/InstallDB.h"
 #include "store/VtaDB.h"
+#include "support/AcceleratorCheck.h"
 #include "support/ChildProcess.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -1259,23 +1260,19 @@ void WizardTest::LanguagesDialogOffersOnlyWhatItAppliesAndQuestionnaireFollowsTh
 
 namespace {
 
-// The accelerator letter of a caption ("Lan&guage..." -> 'g'), or 0.
+// The accelerator letter of a caption ("Lan&guage..." -> 'g'), or 0. A sign
+// (the underscore of a placeholder) is no accelerator anyone finds.
 QChar AcceleratorOf(const QString& caption) {
-  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    // A sign (the underscore of a placeholder) is no accelerator anyone finds.
-    return caption[i + 1].isLetterOrNumber() ? caption[i + 1].toLower() : QChar();
-  }
-  return QChar();
+  const QChar key = testsupport::Accelerator(caption);
+  return key.isLetterOrNumber() ? key : QChar();
 }
 
 // Every control of `window` on show and its accelerator: buttons with a
-// caption and the labels that name a box. Each control must have one, and no
-// two the same; the faults are returned as text.
+// caption (disabled ones too: Done and Language come on while the page
+// stays) and the labels that name a box. Each control must have one, and no
+// two the same; the faults are returned as text. Stricter than the shared
+// dialog check for the wizard's own buttons; the boxes of the questionnaire
+// pages have no labels, as the page's keys move between them.
 QStringList AcceleratorFaults(QWidget& window) {
   QStringList faults;
   QMap<QChar, QString> owners;
@@ -1346,6 +1343,8 @@ void WizardTest::EveryPageHasOneAcceleratorPerControl() {
     configui::TLangDlg dialog(&wiz, inst.Settings->Languages(), family, code, inst.Settings->Loc());
     for (const QString& fault : AcceleratorFaults(dialog))
       faults << QString("Languages dialog (%1): %2").arg(family).arg(fault);
+    faults << testsupport::DialogAcceleratorFaults(&dialog,
+                                                   QString("Languages dialog (%1)").arg(family));
   }
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
 }
