@@ -85,7 +85,11 @@ class TVtaDB : public IVtaRecordStore {
   // Opens (or creates) the Fileblock `name` (without extension) in network
   // mode. An open error does not throw: it is kept in OpenError() (and
   // LastError) and the database is closed until Reindex. A missing data file
-  // beside an existing index throws EVtaDbException naming the file.
+  // beside an existing index throws EVtaDbException naming the file; so does
+  // an identity file (".RID") that cannot be used: a link, no permission, or
+  // still locked after about 3 s by a station that stopped ("in use by
+  // another station, try again"). Every file is opened as a shared
+  // installation file (platform/SharedFile.h).
   TVtaDB(const std::string& name, int codePage, TOptions options);
   ~TVtaDB() override;
   TVtaDB(const TVtaDB&) = delete;
