@@ -56,9 +56,13 @@ TInstalled& Installed() {
 }  // namespace
 
 std::string QtLocaleName(const std::string& languageCode) {
+  // Our internal language codes (the language files' extensions, see
+  // LangTable) to Qt's translation names.
   static const std::map<std::string, std::string> kNames = {
-      {"GR", "de"}, {"DE", "de"}, {"FR", "fr"}, {"SP", "es"}, {"ES", "es"},
-      {"IT", "it"}, {"NL", "nl"}, {"PT", "pt"}, {"DA", "da"}, {"SV", "sv"}};
+      {"NL", "nl"}, {"SV", "sv"}, {"SU", "fi"},    {"GR", "de"}, {"FR", "fr"},
+      {"FC", "fr"}, {"IT", "it"}, {"SP", "es"},    {"ES", "es"}, {"PL", "pl"},
+      {"YU", "sl"}, {"PO", "pt"}, {"BR", "pt_BR"}, {"NO", "nb"}, {"DK", "da"},
+      {"AR", "ar"}, {"NP", "ja"}, {"CH", "zh_CN"}, {"HU", "hu"}, {"HR", "hr"}};
   const auto it = kNames.find(languageCode);
   return it == kNames.end() ? std::string() : it->second;
 }
