@@ -606,12 +606,7 @@ void TControlData::ReIndexDatabaseActExecute() {
       if (db_->RekeyCount() == db_->UsedAtRekey()) {
         result = securityui::LocText(loc, "App", 44);
       } else {
-        // A message text is never a format: the placeholders are filled by
-        // the one helper that never reads past the values it is given.
-        result = QString::fromStdString(
-            msgformat::FillNumbers(securityui::LocText(loc, "DbBack", 18).toStdString(),
-                                   {static_cast<long long>(db_->RekeyCount()),
-                                    static_cast<long long>(db_->UsedAtRekey())}));
+        result = Q(store::ReindexShortfallText(*db_, loc));
         failed = true;
       }
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "config/LocU.h"
+#include "config/MsgFormat.h"
 #include "platform/CodePage.h"
 #include "platform/ErrorSink.h"
 #include "platform/FileLock.h"
@@ -816,17 +817,22 @@ std::string DbBackText(const TLoc* loc, int n, const char* fallback) {
   return fallback;
 }
 
-// Fills the "%d" of a message text in order.
-std::string FormatCounts(std::string text, std::initializer_list<int64_t> values) {
-  for (int64_t v : values) {
-    const std::size_t at = text.find("%d");
-    if (at == std::string::npos) break;
-    text.replace(at, 2, std::to_string(v));
+}  // namespace
+
+std::string ReindexShortfallText(const TVtaDB& db, const TLoc* loc) {
+  std::string text =
+      msgformat::FillNumbers(DbBackText(loc, 18, "Only %d of %d records could be indexed."),
+                             {db.RekeyCount(), db.UsedAtRekey()});
+  // Records set aside are named with the file that keeps their bytes.
+  const TVtaDB::TRepairReport& repair = db.LastRepair();
+  if (!repair.SetAside.empty()) {
+    text += "\n";
+    for (std::size_t i = 0; i < repair.SetAside.size(); ++i)
+      text += (i == 0 ? "" : ", ") + repair.SetAside[i].ID.KeyText();
+    text += " -> " + repair.SideFile;
   }
   return text;
 }
-
-}  // namespace
 
 TVtaDB& OpenDatabase(const std::string& name, int codePage, TVtaDB::TOptions options,
                      const TOpenHandlers& handlers) {
@@ -856,18 +862,7 @@ TVtaDB& OpenDatabase(const std::string& name, int codePage, TVtaDB::TOptions opt
         handlers.ShowInfo(
             DbBackText(handlers.Loc, 5, "The database indexes were rebuilt successfully."));
     } else if (handlers.ShowError) {
-      std::string text =
-          FormatCounts(DbBackText(handlers.Loc, 18, "Only %d of %d records could be indexed."),
-                       {db->RekeyCount(), db->UsedAtRekey()});
-      // Records set aside are named with the file that keeps their bytes.
-      const TVtaDB::TRepairReport& repair = db->LastRepair();
-      if (!repair.SetAside.empty()) {
-        text += "\n";
-        for (std::size_t i = 0; i < repair.SetAside.size(); ++i)
-          text += (i == 0 ? "" : ", ") + repair.SetAside[i].ID.KeyText();
-        text += " -> " + repair.SideFile;
-      }
-      handlers.ShowError(text);
+      handlers.ShowError(ReindexShortfallText(*db, handlers.Loc));
     }
     if (!db->IsOpen()) throw EVtaDbException("Error initializing VtaDB:" + db->LastErrorText());
   }

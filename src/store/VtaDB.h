@@ -256,6 +256,10 @@ struct TOpenHandlers {
 TVtaDB& OpenDatabase(const std::string& name, int codePage, TVtaDB::TOptions options,
                      const TOpenHandlers& handlers = {});
 void CloseDatabase() noexcept;
+// What a Reindex that did not index every record found says: "DbBack" 18 with
+// the counts, then the identities of the records set aside and the file that
+// keeps their bytes.
+std::string ReindexShortfallText(const TVtaDB& db, const ::TLoc* loc);
 // The open database, or nullptr.
 TVtaDB* Database();
 // A new identity from the open database (EVtaDbException when none is open).
