@@ -629,11 +629,9 @@ void TControlData::ReIndexDatabaseActExecute() {
   if (!shared) StopUsingDatabase();
 }
 
-void TControlData::StopUsingDatabase(const QString& why) {
-  // Without its shared hold the station is invisible to other stations'
-  // maintenance, which could then replace the files under it: it closes the
-  // database and leaves only Exit, Help and About.
-  closing_ = true;  // nothing reloads the tags from here on
+void TControlData::FreeSecurityAndDatabase() {
+  // The security object first (it may log out through the database), then the
+  // tag objects over the database, then the database itself.
   security_.reset();
   tags_.reset();
   tagSettings_.reset();
@@ -642,6 +640,14 @@ void TControlData::StopUsingDatabase(const QString& why) {
     db_ = nullptr;
     store::CloseDatabase();
   }
+}
+
+void TControlData::StopUsingDatabase(const QString& why) {
+  // Without its shared hold the station is invisible to other stations'
+  // maintenance, which could then replace the files under it: it closes the
+  // database and leaves only Exit, Help and About.
+  closing_ = true;  // nothing reloads the tags from here on
+  FreeSecurityAndDatabase();
   closing_ = false;
   for (auto& [name, act] : acts_) {
     static const std::set<std::string> kStillUsable = {
@@ -779,14 +785,7 @@ void TControlData::ControlDataDestroy() {
   // the tag objects over it), the form language state, then the settings
   // (message texts, languages, options, edition, constants, paths, registries;
   // the options are saved when changed) and the data-medium check.
-  security_.reset();
-  tags_.reset();
-  tagSettings_.reset();
-  tagInfo_.reset();
-  if (db_) {
-    db_ = nullptr;
-    store::CloseDatabase();
-  }
+  FreeSecurityAndDatabase();
   relay_.reset();
   configui::RemoveQtTranslation();
   settings_.reset();

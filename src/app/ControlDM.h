@@ -110,6 +110,7 @@ class TControlData : public QWidget {
   // database is closed, the reason (`why`, then text 18 of "Main") shown, and
   // only Exit, Help and About stay.
   void StopUsingDatabase(const QString& why = QString());
+  void FreeSecurityAndDatabase();
   // The progress box of a rebuild: no Cancel once it has started.
   std::unique_ptr<QProgressDialog> ReindexProgress();
   void PrinterSetupActExecute();
