@@ -376,7 +376,7 @@ TEST_F(CliHostileInputTest, OutputsThatCannotBeWrittenChangeNothing) {
   Check({"archive extract: an empty folder name",
          {"archive", "extract", "@W/arc.lzh", ""},
          2,
-         "empty file name"});
+         "empty folder name"});
 }
 
 // The verbs that write into the installation: a failed write (a full disk)

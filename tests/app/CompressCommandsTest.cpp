@@ -118,7 +118,7 @@ TEST(CompressCli, FailuresSayWhyAndWriteNothing) {
        "File locked -- valid key required"},
       {"truncated",
        {"unpack", dir.File("cutplain.spk"), dir.File("out")},
-       1,
+       2,
        "Compressed data ends early -- data may be truncated"},
       {"not_a_stream",
        {"unpack", dir.File("junk.spk"), dir.File("out")},

@@ -127,6 +127,26 @@ Compress::TStreamHeader HeaderOf(const std::string& path, std::string_view bytes
   return header;
 }
 
+// Runs `work` on the data read from `path`: coded data that turns out damaged
+// makes the file unusable input (exit 2, named); any other failure (a missing
+// key is a refusal, a write a failure of the work) stays as it is.
+template <typename F>
+auto DecodingInput(const std::string& path, F&& work) {
+  try {
+    return work();
+  } catch (const Compress::ECompressError& e) {
+    switch (e.Fault()) {
+      case Compress::TCompressFault::BadTable:
+      case Compress::TCompressFault::Truncated:
+      case Compress::TCompressFault::Overrun:
+      case Compress::TCompressFault::BadChecksum:
+        throw EUsage(path + ": " + e.what());
+      default:
+        throw;
+    }
+  }
+}
+
 // Every file to be stored must be a readable regular file of at most the size
 // a stream can hold; checked before the archive is touched.
 void CheckFilesToStore(const std::vector<std::string>& files) {
@@ -150,6 +170,7 @@ int Pack(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   return Guarded(err, [&] {
     const TOptions o = ParseOptions(args, {"--method", "--key"});
     if (o.Positional.size() != 2) throw EUsage("pack takes IN OUT");
+    CheckOutputFile("OUT", o.Positional[1]);
     const std::string data = ReadInputFile(o.Positional[0], kMaxPackInput);
     TCompress compress;
     compress.Key = o.Key.value_or(0);
@@ -166,12 +187,14 @@ int Unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream
   return Guarded(err, [&] {
     const TOptions o = ParseOptions(args, {"--key"});
     if (o.Positional.size() != 2) throw EUsage("unpack takes IN OUT");
+    CheckOutputFile("OUT", o.Positional[1]);
     const std::string packed = ReadInputFile(o.Positional[0], kMaxStreamFile);
     const Compress::TStreamHeader header = HeaderOf(o.Positional[0], packed, TWanted::Stream);
     TCompress compress;
     compress.Key = o.Key.value_or(0);
-    const std::string data =
-        compress.Expand(std::string_view(packed).substr(Compress::kHeaderSize), header);
+    const std::string data = DecodingInput(o.Positional[0], [&] {
+      return compress.Expand(std::string_view(packed).substr(Compress::kHeaderSize), header);
+    });
     platform::WriteFileAtomic(o.Positional[1], data);
     out << o.Positional[1] << ": " << data.size() << " bytes\n";
     return kExitOk;
@@ -182,6 +205,7 @@ int ArchiveCreate(const std::vector<std::string>& args, std::ostream& out, std::
   return Guarded(err, [&] {
     const TOptions o = ParseOptions(args, {"--method", "--key", "--base"});
     if (o.Positional.size() < 2) throw EUsage("archive create takes OUT FILE...");
+    CheckOutputFile("OUT", o.Positional[0]);
     TCompress compress;
     compress.Key = o.Key.value_or(0);
     compress.TargetPath = o.Base.value_or("");
@@ -221,7 +245,8 @@ int ArchiveList(const std::vector<std::string>& args, std::ostream& out, std::os
 int ListEntries(const std::vector<std::string>& args, std::ostream& out) {
   const std::string archive = ReadInputFile(args[0], kMaxArchiveFile);
   const Compress::TStreamHeader header = HeaderOf(args[0], archive, TWanted::Archive);
-  const std::vector<Compress::TArchiveEntry> entries = Compress::ReadEntries(archive);
+  const std::vector<Compress::TArchiveEntry> entries =
+      DecodingInput(args[0], [&] { return Compress::ReadEntries(archive); });
   TJsonWriter json(out);
   json.BeginObject();
   json.Key("method");
@@ -264,6 +289,7 @@ int ArchiveExtract(const std::vector<std::string>& args, std::ostream& out, std:
   return Guarded(err, [&] {
     const TOptions o = ParseOptions(args, {"--key", "--force"});
     if (o.Positional.size() != 2) throw EUsage("archive extract takes ARCHIVE DIR");
+    if (o.Positional[1].empty()) throw EUsage("DIR: an empty folder name (use . for this folder)");
     TCompress compress;
     compress.Key = o.Key.value_or(0);
     compress.TargetPath = o.Positional[1];
@@ -275,7 +301,7 @@ int ArchiveExtract(const std::vector<std::string>& args, std::ostream& out, std:
     if (::stat(o.Positional[1].c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
       throw EUsage(o.Positional[1] + " is not a folder");
     }
-    compress.ExpandArchive(archive);
+    DecodingInput(o.Positional[0], [&] { compress.ExpandArchive(archive); });
     out << o.Positional[1] << ": " << Compress::ReadEntries(archive).size() << " entries\n";
     return kExitOk;
   });
