@@ -151,6 +151,12 @@ void TSectionList::GetAllLines(CfgText::TLines& lines) const {
 
 void TSectionList::Save() {
   if (fileName_.empty()) return;
+  // Nothing changed here since the last load or save (a change taken back
+  // after a failed save, say): there is nothing to merge into the file.
+  if (mergeOnSave_ && sections_ == baseline_) {
+    modified_ = false;
+    return;
+  }
   readGuard_.CheckSave(fileName_);
   if (mergeOnSave_) {
     MergeSave();

@@ -42,6 +42,7 @@ struct TSectionRules {
 struct TSection {
   std::string Name;
   CfgText::TLines Lines;
+  bool operator==(const TSection&) const = default;
 };
 
 // The name between the brackets (untrimmed) when `line` is a header. Under
