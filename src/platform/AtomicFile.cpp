@@ -53,6 +53,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     ThrowOSError(errno, "Cannot open " + path);
   }
   TFileDescriptor file(fd);
+  return ReadToEnd(fd, path);
+}
+
+std::string ReadToEnd(int fd, const std::string& path, std::size_t maxBytes) {
   std::string contents;
   char buffer[65536];
   for (;;) {
@@ -63,6 +67,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
       ThrowOSError(errno, "Cannot read " + path);
     }
     contents.append(buffer, static_cast<size_t>(n));
+    if (contents.size() > maxBytes) ThrowOSError(EFBIG, "Cannot read " + path);
   }
   return contents;
 }

@@ -3,6 +3,7 @@
 // folder, is flushed to disk and renamed over the target, so readers and a
 // crash see the old content or the new one, never a part.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,13 @@ namespace platform {
 // other failure throws EOSError: a file that exists but cannot be read is not
 // the same as an empty one.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// What is left to read on the open file `fd` (named `path` in errors). A file
+// that grows past `maxBytes` while it is read fails with EFBIG, so a caller
+// that checked the size first never holds more than it allowed. Throws
+// EOSError.
+std::string ReadToEnd(int fd, const std::string& path,
+                      std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Replaces (or creates) `path` with `contents`. An existing file keeps its
 // permission bits; a new one is shared with its folder's group as

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileLock.h"
+#include "platform/OsError.h"
 
 namespace cli {
 
@@ -39,21 +41,12 @@ std::string ReadInputFile(const std::string& path, std::size_t maxBytes) {
     throw EUsage(path + " is too large (" + std::to_string(info.st_size) + " bytes, at most " +
                  std::to_string(maxBytes) + ")");
   }
-  std::string contents;
-  contents.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw EUsage("Cannot read " + path + ": " + std::strerror(errno));
-    }
-    contents.append(buffer, static_cast<std::size_t>(n));
-    // The file may grow while it is read; the limit holds for what is taken.
-    if (contents.size() > maxBytes) throw EUsage(path + " is too large");
+  try {
+    return platform::ReadToEnd(fd, path, maxBytes);
+  } catch (const platform::EOSError& e) {
+    // The file grew past the limit while it was read, or a read failed.
+    throw EUsage(e.Errno() == EFBIG ? path + " is too large" : std::string(e.what()));
   }
-  return contents;
 }
 
 void CheckOutputFile(const std::string& option, const std::string& path) {
