@@ -1,0 +1,405 @@
+#include "report/TextU.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "config/CfgLines.h"
+#include "config/LangTable.h"
+#include "interchange/Compress.h"
+#include "platform/AtomicFile.h"
+#include "platform/ErrorSink.h"
+#include "platform/OsError.h"
+#include "platform/PathResolver.h"
+
+namespace report {
+
+namespace {
+
+constexpr char kAltMark = '\x18';
+constexpr char kAltSeparator = '/';
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> SplitLines(std::string_view contents) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : contents) {
+    if (c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+    } else if (c != '\r') {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+uint32_t OffsetOfValue(std::string_view value) {
+  const size_t comma = value.find(',');
+  if (comma == std::string_view::npos) return 0;
+  std::string_view rest = value.substr(comma + 1);
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  uint64_t offset = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') break;
+    offset = offset * 10 + static_cast<uint64_t>(c - '0');
+    if (offset > UINT32_MAX) return 0;  // no offset of a text the reader can hold
+  }
+  return static_cast<uint32_t>(offset);
+}
+
+std::string TitleOfValue(std::string_view value) {
+  if (!value.empty() && value.front() == '"') {
+    const size_t close = value.find('"', 1);
+    return std::string(
+        value.substr(1, close == std::string_view::npos ? value.size() - 1 : close - 1));
+  }
+  return std::string(value.substr(0, value.find(',')));
+}
+
+}  // namespace
+
+std::string SelectAlternative(std::string_view line, int index) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t open = line.find(kAltMark, pos);
+    if (open == std::string_view::npos) {
+      out.append(line.substr(pos));
+      break;
+    }
+    out.append(line.substr(pos, open - pos));
+    size_t cur = open + 1;
+    const size_t close = line.find(kAltMark, cur);
+    if (close == std::string_view::npos) {
+      out.append(line.substr(cur));
+      break;
+    }
+    for (int skipped = 0; skipped < index; ++skipped) {
+      const size_t sep = line.find(kAltSeparator, cur);
+      if (sep == std::string_view::npos || sep > close) {
+        cur = close;
+        break;
+      }
+      cur = sep + 1;
+    }
+    size_t end = line.find(kAltSeparator, cur);
+    if (end == std::string_view::npos || end > close) end = close;
+    out.append(line.substr(cur, end - cur));
+    pos = close + 1;
+  }
+  return out;
+}
+
+int32_t ParseInteger(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) {
+    negative = line[i] == '-';
+    ++i;
+  }
+  uint32_t value = 0;
+  if (i < line.size() && line[i] == '$') {
+    for (++i; i < line.size(); ++i) {
+      const char c = AsciiUpper(line[i]);
+      uint32_t digit;
+      if (c >= '0' && c <= '9') {
+        digit = static_cast<uint32_t>(c - '0');
+      } else if (c >= 'A' && c <= 'F') {
+        digit = static_cast<uint32_t>(c - 'A' + 10);
+      } else {
+        break;
+      }
+      value = value * 16u + digit;
+    }
+  } else {
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+      value = value * 10u + static_cast<uint32_t>(line[i] - '0');
+    }
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+// --- TCompressedTextFile ---------------------------------------------------
+
+void TCompressedTextFile::Open(const std::string& fileName) {
+  std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
+  if (!bytes) platform::ThrowOSError(ENOENT, fileName);
+  Compress::TCompress compress;
+  compress.Key = Compress::kReportTextKey;
+  OpenText(compress.ExpandStream(*bytes));
+}
+
+void TCompressedTextFile::OpenText(std::string text) {
+  if (text.size() > UINT32_MAX) throw EInOutError("Report text too large");
+  text_ = std::move(text);
+  Rewind();
+}
+
+void TCompressedTextFile::Close() {
+  text_.clear();
+  text_.shrink_to_fit();
+  Rewind();
+}
+
+void TCompressedTextFile::Rewind() {
+  Seek(0);
+}
+
+void TCompressedTextFile::Seek(uint32_t offset) {
+  position_ = offset > text_.size() ? static_cast<uint32_t>(text_.size()) : offset;
+  eof_ = position_ == text_.size();
+}
+
+std::string TCompressedTextFile::ReadLine() {
+  std::string line;
+  size_t pos = position_;
+  const size_t size = text_.size();
+  while (pos < size) {
+    const char c = text_[pos];
+    if (c == '\n') {
+      ++pos;
+      break;
+    }
+    if (line.size() == kMaxLineLength) {
+      // A full piece: an LF right after it (CRs aside) ends this line, so a
+      // line of exactly the maximum leaves no empty line behind.
+      size_t next = pos;
+      while (next < size && text_[next] == '\r') ++next;
+      if (next < size && text_[next] == '\n') pos = next + 1;
+      break;
+    }
+    ++pos;
+    if (c != '\r') line.push_back(c);
+  }
+  position_ = static_cast<uint32_t>(pos);
+  eof_ = pos == size;
+  if (alternatives_) return SelectAlternative(line, firstAlternative_ ? 0 : 1);
+  return line;
+}
+
+void TCompressedTextFile::ReadLineZ(TStringZ& dest) {
+  if (dest.Capacity() < static_cast<int32_t>(kMaxLineLength)) {
+    dest = TStringZ(static_cast<int32_t>(kMaxLineLength));
+  }
+  dest.Assign(ReadLine());
+}
+
+int32_t TCompressedTextFile::ReadInteger() {
+  return ParseInteger(ReadLine());
+}
+
+void TCompressedTextFile::SkipToMarker(char marker, int32_t count) {
+  int32_t counted = 0;
+  do {
+    const std::string line = ReadLine();
+    if (!line.empty() && line.front() == marker) ++counted;
+  } while (counted < count && !eof_);
+  if (eof_) throw EInOutError("EOF");
+}
+
+// --- Section index and lookup -------------------------------------------------
+
+TSectionIndex::TSectionIndex(std::string_view contents) : lines_(SplitLines(contents)) {}
+
+TSectionIndex TSectionIndex::Load(const std::string& fileName) {
+  std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
+  if (!bytes) platform::ThrowOSError(ENOENT, fileName);
+  return TSectionIndex(*bytes);
+}
+
+uint32_t TSectionIndex::Offset(std::string_view key) const {
+  const std::optional<std::string_view> value = CfgLines::Lookup(lines_, key);
+  return value ? OffsetOfValue(*value) : 0;
+}
+
+std::vector<TSectionIndexEntry> TSectionIndex::Entries() const {
+  std::vector<TSectionIndexEntry> entries;
+  for (const std::string& line : lines_) {
+    const std::optional<std::string_view> key = CfgLines::KeyOf(line);
+    if (!key) continue;
+    const std::string_view value = std::string_view(line).substr(key->size() + 1);
+    entries.push_back({std::string(*key), TitleOfValue(value), OffsetOfValue(value)});
+  }
+  return entries;
+}
+
+std::string OptionValue(const std::vector<std::string>& options, std::string_view key) {
+  const std::optional<std::string_view> value = CfgLines::Lookup(options, key);
+  return value ? std::string(*value) : std::string();
+}
+
+TSectionBlock LookupSection(TCompressedTextFile& text, const TSectionIndex& index,
+                            std::string_view key) {
+  TSectionBlock block;
+  const uint32_t offset = index.Offset(key);
+  if (offset == 0) return block;
+  text.Seek(offset);
+  try {
+    text.SkipToMarker('+', 1);
+  } catch (const EInOutError&) {
+    return block;
+  }
+  while (true) {
+    const bool atEnd = text.Eof();
+    const std::string line = atEnd ? std::string() : text.ReadLine();
+    if (atEnd || (!line.empty() && line.front() == ']')) break;
+    if (line.empty()) continue;
+    if (block.Options.size() == kMaxSectionOptions) {
+      throw ESectionError("Section " + std::string(key) + ": more than " +
+                          std::to_string(kMaxSectionOptions) + " options");
+    }
+    block.Options.push_back(line);
+  }
+  block.FoundKey = std::string(TrimBlanks(OptionValue(block.Options, "SECTIONKEY")));
+  block.BodyOffset = text.Position();
+  block.Status =
+      SameKey(block.FoundKey, TrimBlanks(key)) ? TSectionStatus::Ok : TSectionStatus::Stale;
+  return block;
+}
+
+// --- The file pair -------------------------------------------------------------
+
+TReportFiles ResolveReportFiles(const std::string& programDir, std::string_view base,
+                                int languageCode, bool female) {
+  auto pairFor = [&](int language) {
+    const std::string name =
+        std::string(base) + LanguageFileExt(language) + LanguageFileSuffix(language, !female);
+    TReportFiles files;
+    files.TextFile = platform::ResolvePath(programDir, "Text/RPT" + name);
+    files.IndexFile = platform::ResolvePath(programDir, "System/PGN" + name);
+    files.Language = language;
+    return files;
+  };
+  const int language = languageCode >= 0 && languageCode < kLanguageCount ? languageCode : kUS;
+  TReportFiles files = pairFor(language);
+  if (language != kUS &&
+      !platform::FindExisting(programDir, "System/PGN" + std::string(base) +
+                                              LanguageFileExt(language) +
+                                              LanguageFileSuffix(language, !female))) {
+    files = pairFor(kUS);
+    files.FellBack = true;
+  }
+  if (languageCode != language) files.FellBack = true;
+  return files;
+}
+
+// --- TTextFile -----------------------------------------------------------------
+
+TTextFile::~TTextFile() {
+  try {
+    Close();
+  } catch (const std::exception& e) {
+    platform::ReportBackgroundError(e.what());
+  }
+}
+
+void TTextFile::Rewrite() {
+  Close();
+  const int fd = ::open(fileName_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) platform::ThrowOSError(errno, fileName_);
+  fd_ = fd;
+  position_ = 0;
+  size_ = 0;
+  dirty_ = false;
+  LoadWindow(0);
+}
+
+void TTextFile::Write(std::string_view text) {
+  if (fd_ < 0) throw platform::EOSError(EBADF, fileName_);
+  for (char c : text) WriteByte(c);
+}
+
+void TTextFile::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void TTextFile::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  try {
+    FlushWindow();
+  } catch (...) {
+    ::close(fd);
+    fd_ = -1;
+    throw;
+  }
+  fd_ = -1;
+  if (::close(fd) != 0) platform::ThrowOSError(errno, fileName_);
+}
+
+void TTextFile::WriteByte(char byte) {
+  if (position_ < windowStart_ || position_ >= windowStart_ + kWindowSize) {
+    FlushWindow();
+    LoadWindow(position_ - position_ % kWindowSize);
+  }
+  window_[position_ - windowStart_] = byte;
+  ++position_;
+  if (position_ > size_) size_ = position_;
+  dirty_ = true;
+}
+
+void TTextFile::FlushWindow() {
+  if (!dirty_) return;
+  if (const int err = platform::WriteFaultForTesting(fileName_); err != 0) {
+    platform::ThrowOSError(err, fileName_);
+  }
+  const uint32_t end = size_ < windowStart_ + kWindowSize ? size_ : windowStart_ + kWindowSize;
+  size_t done = 0;
+  const size_t length = end > windowStart_ ? end - windowStart_ : 0;
+  while (done < length) {
+    const ssize_t n =
+        ::pwrite(fd_, window_ + done, length - done, static_cast<off_t>(windowStart_ + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      platform::ThrowOSError(errno, fileName_);
+    }
+    done += static_cast<size_t>(n);
+  }
+  dirty_ = false;
+}
+
+void TTextFile::LoadWindow(uint32_t start) {
+  std::memset(window_, 0, sizeof window_);
+  windowStart_ = start;
+  size_t done = 0;
+  while (done < kWindowSize) {
+    const ssize_t n =
+        ::pread(fd_, window_ + done, kWindowSize - done, static_cast<off_t>(start + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      platform::ThrowOSError(errno, fileName_);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace report
