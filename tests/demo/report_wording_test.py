@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Spelling of the demo report sources, checked by hunspell.
+
+Takes the readable words of every demo/reports/*.txt (with the files it
+includes) and hands them to hunspell: English sources (.US) with en_US and,
+in their British form, with en_GB; German sources (.GR) with de_DE. What is
+not prose is left out: comments and statements, keys, section keys and
+types, flags and numbers, statement codes and identifiers, text-block words,
+tokens and name placeholders, and the product's own name. Gender
+alternatives are checked word by word.
+
+Usage: report_wording_test.py PROJECT_SOURCE_DIR
+"""
+import pathlib
+import re
+import subprocess
+import sys
+
+# Words that are names, not prose.
+NAMES = {"Vantora"}
+
+# The British spellings of the US words the English demo uses. Every entry
+# must occur in the English text, so the list cannot silently go stale.
+US_TO_UK = {
+    "behavior": "behaviour",
+    "favorite": "favourite",
+    "labor": "labour",
+    "fulfill": "fulfil",
+}
+# Words that hold a US pattern but are spelt the same in Britain; the
+# English demo must hold them so the British conversion is seen to keep them.
+UK_KEEPS = {"collaborate", "laboratory", "humorous", "fulfilling", "unit's"}
+
+DICTIONARIES = {"US": ["en_US"], "GR": ["de_DE"]}
+
+TOKEN = re.compile(r"\{\{|\}\}|\{([^{}]*)\}")
+OPTION = re.compile(r"^([A-Z][A-Z0-9_]*)=(.*)$")
+NON_PROSE_KEYS = {"SECTIONKEY", "SECTIONTYPE"}
+PLACEHOLDER = re.compile(r"#[12]s?")
+BLOCK_WORDS = {"[", "]", "\\", "\\C", "\\I"}
+WORD = re.compile(r"[^\W\d_]+(?:['’][^\W\d_]+)*")
+INCLUDE = re.compile(r"^%%include\s+(\S+)\s*$")
+
+
+def resolve_tokens(text):
+    """Drops name, pronoun and copyright tokens; keeps each alternative's words."""
+    def repl(m):
+        if m.group(0) in ("{{", "}}"):
+            return " "
+        body = m.group(1)
+        if body in ("He", "Name", "Name's", "copy"):
+            return " "
+        return " " + " ".join(body.split("/")) + " "
+    return TOKEN.sub(repl, text)
+
+
+def header_text(value):
+    """The printed text of a SECTIONHEADER: font slots, gaps and signs left out."""
+    parts = []
+    for part in value.split("|"):
+        part = re.sub(r"^[1-9]", "", part)
+        part = re.sub(r"/\d$", "", part)
+        part = re.split(r"-R|-TM", part)[0]
+        parts.append(part)
+    return " ".join(parts)
+
+
+def source_lines(path):
+    """Lines of a source with its includes expanded: (file, line number, text)."""
+    for number, line in enumerate(path.read_text(encoding="utf-8-sig").splitlines(), 1):
+        m = INCLUDE.match(line)
+        if m:
+            yield from source_lines(path.parent / m.group(1))
+        else:
+            yield path, number, line
+
+
+def prose(path):
+    """(file, line, text) for every piece of printed prose in a source."""
+    in_statements = False
+    in_options = False
+    seen_company = False
+    for where, number, line in source_lines(path):
+        if line.startswith("%%"):
+            word = line[2:].split()[:1]
+            if word == ["statements"]:
+                in_statements = True
+            elif word == ["end"]:
+                in_statements = False
+            continue
+        if not seen_company:
+            seen_company = True
+            yield where, number, line.replace("|", " ")
+            continue
+        if line.startswith("+"):
+            in_options = True
+            yield where, number, line[1:]
+            continue
+        if line.startswith("]") and line.strip() == "]":
+            in_options = False
+            continue
+        if in_statements:
+            codes, _, statement = line.partition("|")
+            statement = re.sub(r"^\s*\w+:\s?", "", statement)
+            yield where, number, statement
+            continue
+        m = OPTION.match(line)
+        if m:
+            key, value = m.groups()
+            if key in NON_PROSE_KEYS or re.fullmatch(r"-?\d+|TRUE|FALSE", value):
+                continue
+            if key == "SECTIONHEADER":
+                value = header_text(value)
+            yield where, number, value
+            continue
+        if line.strip() in ("|", "[") or re.fullmatch(r"\s*\d+\s*", line):
+            continue
+        yield where, number, " ".join(w for w in line.split() if w not in BLOCK_WORDS)
+
+
+def words_of(path):
+    found = []
+    for where, number, text in prose(path):
+        text = PLACEHOLDER.sub(" ", resolve_tokens(text))
+        for word in WORD.findall(text):
+            if word not in NAMES:
+                found.append((word, where, number))
+    return found
+
+
+def british_form(word):
+    """The listed British spelling of a word, in the word's case."""
+    uk = US_TO_UK.get(word.lower())
+    if uk is None:
+        return word
+    if word.isupper():
+        return uk.upper()
+    return uk[0].upper() + uk[1:] if word[0].isupper() else uk
+
+
+def misspelt(words, dictionary):
+    """The words hunspell does not know, in the order given."""
+    run = subprocess.run(
+        ["hunspell", "-d", dictionary, "-i", "UTF-8", "-l"],
+        input="\n".join(words) + "\n", capture_output=True, text=True, encoding="utf-8", check=True)
+    bad = set(run.stdout.split())
+    return [w for w in words if w in bad]
+
+
+def main():
+    root = pathlib.Path(sys.argv[1])
+    sources = sorted((root / "demo" / "reports").glob("*.txt"))
+    failures = []
+    if not sources:
+        failures.append("no demo report sources in demo/reports")
+
+    # The dictionaries must be installed and must reject a misspelling, or a
+    # clean result would mean nothing.
+    for dictionary, wrong in (("en_US", "recieve"), ("en_GB", "colour"), ("de_DE", "Verhaltn")):
+        try:
+            result = misspelt([wrong], dictionary)
+        except (OSError, subprocess.CalledProcessError) as error:
+            failures.append(f"hunspell -d {dictionary} cannot run: {error}")
+            continue
+        if dictionary == "en_GB":
+            if result:
+                failures.append("hunspell -d en_GB rejects 'colour': the dictionary is not British")
+        elif result != [wrong]:
+            failures.append(f"hunspell -d {dictionary} accepts '{wrong}': the dictionary is missing")
+
+    for source in sources:
+        m = re.fullmatch(r"[A-Z0-9_]+\.([A-Z]{2})F?\.txt", source.name)
+        if not m or m.group(1) not in DICTIONARIES:
+            failures.append(f"{source.name}: no dictionary for this language")
+            continue
+        lang = m.group(1)
+        found = words_of(source)
+        if len(found) < 200:
+            failures.append(f"{source.name}: only {len(found)} words found; the reader of the source misses text")
+        words = [w for w, _, _ in found]
+        where = {}
+        for w, f, n in found:
+            where.setdefault(w, f"{f.relative_to(root)}:{n}")
+        for dictionary in DICTIONARIES[lang]:
+            for w in dict.fromkeys(misspelt(words, dictionary)):
+                failures.append(f"{where[w]}: '{w}' is not {dictionary}")
+        if lang != "US":
+            continue
+        lower = {w.lower() for w in words}
+        for us in US_TO_UK:
+            if us not in lower:
+                failures.append(f"{source.name}: the US word '{us}' is listed for the British check but not used")
+        for keep in UK_KEEPS:
+            if keep not in lower:
+                failures.append(f"{source.name}: '{keep}' should show a word the British form keeps")
+        if "ensure" in lower:
+            failures.append(f"{source.name}: 'ensure' prints as 'insure' in British reports")
+        british = [british_form(w) for w in words]
+        for w in dict.fromkeys(misspelt(british, "en_GB")):
+            failures.append(f"{source.name}: British form '{w}' is not en_GB")
+
+    for failure in failures:
+        print(failure)
+    if not failures:
+        print(f"{len(sources)} demo report sources spelt correctly")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
