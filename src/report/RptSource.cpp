@@ -672,6 +672,55 @@ TCompiledSource CompileReportSource(const std::string& path, int language,
   return result;
 }
 
+std::string ToSourceText(std::string_view bytes, int language) {
+  const platform::TCodePage& page = LanguageCodePageObject(language);
+  std::string out;
+  std::size_t plainStart = 0;
+  auto flushPlain = [&](std::size_t end) {
+    out += page.ToUtf8(bytes.substr(plainStart, end - plainStart));
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::string_view token;
+    switch (bytes[i]) {
+      case kPronoun:
+        token = "{He}";
+        break;
+      case kName:
+        token = "{Name}";
+        break;
+      case kNamePossessive:
+        token = "{Name's}";
+        break;
+      case kCopyright:
+        token = "{copy}";
+        break;
+      case '{':
+        token = "{{";
+        break;
+      case '}':
+        token = "}}";
+        break;
+      default:
+        break;
+    }
+    if (bytes[i] == kAlternatives) {
+      const std::size_t close = bytes.find(kAlternatives, i + 1);
+      if (close == std::string_view::npos) continue;  // an unclosed run: the byte stays
+      flushPlain(i);
+      out += '{' + page.ToUtf8(bytes.substr(i + 1, close - i - 1)) + '}';
+      i = close;
+      plainStart = i + 1;
+      continue;
+    }
+    if (token.empty()) continue;
+    flushPlain(i);
+    out += token;
+    plainStart = i + 1;
+  }
+  flushPlain(bytes.size());
+  return out;
+}
+
 std::string LockReportText(std::string_view plainText) {
   Compress::TCompress compress;
   compress.Key = Compress::kReportTextKey;

@@ -75,6 +75,12 @@ std::optional<std::string> ReadSourceFromDisk(const std::string& path);
 TCompiledSource CompileReportSource(const std::string& path, int language,
                                     const TSourceReader& read = ReadSourceFromDisk);
 
+// Report text bytes (a line, an option value) in `language`'s code page as
+// source text: UTF-8 with the markup bytes written as their tokens ({He},
+// {Name}, {Name's}, {copy}, {a/b}) and braces doubled. A markup byte the
+// source format has no token for is kept as it is.
+std::string ToSourceText(std::string_view bytes, int language);
+
 // The report text as installed: one lh5 stream locked with the program's key
 // for report text files.
 std::string LockReportText(std::string_view plainText);

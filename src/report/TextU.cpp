@@ -284,6 +284,16 @@ TSectionBlock LookupSection(TCompressedTextFile& text, const TSectionIndex& inde
   return block;
 }
 
+std::vector<std::string> ReadSectionBody(TCompressedTextFile& text) {
+  std::vector<std::string> lines;
+  while (!text.Eof()) {
+    std::string line = text.ReadLine();
+    if (!line.empty() && line.front() == '+') break;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 // --- The file pair -------------------------------------------------------------
 
 TReportFiles ResolveReportFiles(const std::string& programDir, std::string_view base,

@@ -157,6 +157,11 @@ std::string OptionValue(const std::vector<std::string>& options, std::string_vie
 TSectionBlock LookupSection(TCompressedTextFile& text, const TSectionIndex& index,
                             std::string_view key);
 
+// The lines from the current position up to the next section marker line
+// (one starting with "+") or the end of the text: a section's body once
+// LookupSection has placed the file at it.
+std::vector<std::string> ReadSectionBody(TCompressedTextFile& text);
+
 // The file pair of a report in one language, as report assembly opens it.
 struct TReportFiles {
   std::string TextFile;   // <programDir>/Text/RPT<base><ext>[F]
