@@ -9,8 +9,14 @@ types, flags and numbers, statement codes and identifiers, text-block words,
 tokens and name placeholders, and the product's own name. Gender
 alternatives are checked word by word.
 
-Usage: report_wording_test.py PROJECT_SOURCE_DIR
+With the command-line tool and an installation holding the compiled demo
+text, the British check also runs on what the program itself prints for a
+British English report (vantora-cli rpt show --lang UK), section by section.
+
+Usage: report_wording_test.py PROJECT_SOURCE_DIR [VANTORA_CLI DEMO_HOME]
 """
+import json
+import os
 import pathlib
 import re
 import subprocess
@@ -147,6 +153,54 @@ def misspelt(words, dictionary):
     return [w for w in words if w in bad]
 
 
+CODE_LINE = re.compile(r"^[1-8A-Y]*$")
+
+
+def printed_words(lines, names):
+    """The prose words of one section as rpt show prints it."""
+    found = []
+    in_options = True
+    for line in lines:
+        if in_options and line == "]":
+            in_options = False
+            continue
+        m = OPTION.match(line)  # option lines, also those of a body's parts
+        if m or in_options:
+            if not m:
+                continue
+            key, value = m.groups()
+            if key in NON_PROSE_KEYS or re.fullmatch(r"-?\d+|TRUE|FALSE", value):
+                continue
+            if key == "SECTIONHEADER":
+                value = header_text(value)
+            text = value
+        else:
+            if line.strip() in ("|", "[") or CODE_LINE.match(line.strip()) or line.strip().isdigit():
+                continue
+            text = re.sub(r"^\s*\w+:\s?", "", line)
+            text = " ".join(w for w in text.split() if w not in BLOCK_WORDS)
+        found += [w for w in WORD.findall(text) if w not in names]
+    return found
+
+
+def british_as_printed(cli, home, base):
+    """Every word the program prints for `base` in British English, both sexes."""
+    env = dict(os.environ, VANTORA_HOME=home)
+    run = subprocess.run([cli, "rpt", "sections", base, "--lang", "UK", "--json"],
+                         capture_output=True, text=True, env=env, check=True)
+    words = []
+    for section in json.loads(run.stdout)["sections"]:
+        for sex in ("M", "F"):
+            show = subprocess.run(
+                [cli, "rpt", "show", base, section["key"], "--lang", "UK", "--sex", sex,
+                 "--first", "Anna", "--last", "Berg", "--other-first", "Ben", "--json"],
+                capture_output=True, text=True, env=env, check=True)
+            shown = json.loads(show.stdout)
+            words += printed_words(shown["options"] + ["]"] + shown["lines"],
+                                   NAMES | {"Anna", "Berg", "Ben"})
+    return words
+
+
 def main():
     root = pathlib.Path(sys.argv[1])
     sources = sorted((root / "demo" / "reports").glob("*.txt"))
@@ -198,6 +252,22 @@ def main():
         british = [british_form(w) for w in words]
         for w in dict.fromkeys(misspelt(british, "en_GB")):
             failures.append(f"{source.name}: British form '{w}' is not en_GB")
+
+    if len(sys.argv) == 4:
+        cli, home = sys.argv[2], sys.argv[3]
+        for source in sources:
+            if not source.name.endswith(".US.txt"):
+                continue
+            base = source.name[:-len(".US.txt")]
+            try:
+                words = british_as_printed(cli, home, base)
+            except (OSError, subprocess.CalledProcessError, ValueError) as error:
+                failures.append(f"{base}: the British report text cannot be read: {error}")
+                continue
+            if len(words) < 200:
+                failures.append(f"{base}: only {len(words)} printed British words found")
+            for w in dict.fromkeys(misspelt(words, "en_GB")):
+                failures.append(f"{base}: the British report prints '{w}', which is not en_GB")
 
     for failure in failures:
         print(failure)
