@@ -513,7 +513,10 @@ class TCompiler {
       for (char c : name) good = good && (IsUpper(c) || IsLower(c) || IsDigit(c) || c == '_');
       if (!good) {
         Error(line, "a SECTIONKEY of letters, digits and _ is needed");
-      } else if (section_.HasKey || keys_.count(std::string(name)) != 0) {
+      } else if (section_.HasKey ||
+                 std::any_of(keys_.begin(), keys_.end(), [&](const std::string& k) {
+                   return platform::TCodePage::Ansi().SameText(k, name);
+                 })) {
         Error(line, "the SECTIONKEY " + std::string(name) + " is used twice");
       }
       section_.HasKey = true;
