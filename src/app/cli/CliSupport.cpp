@@ -24,7 +24,10 @@ std::string Utf8(std::string_view ansi) {
   return platform::TCodePage::Ansi().ToUtf8(ansi);
 }
 
-std::string ReadInputFile(const std::string& path, std::size_t maxBytes) {
+namespace {
+
+// Opens an input file the user named, refusing what ReadInputFile refuses.
+platform::TFileDescriptor OpenInputFile(const std::string& path, std::size_t maxBytes) {
   if (path.empty()) throw EUsage("an empty file name was given");
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -41,12 +44,38 @@ std::string ReadInputFile(const std::string& path, std::size_t maxBytes) {
     throw EUsage(path + " is too large (" + std::to_string(info.st_size) + " bytes, at most " +
                  std::to_string(maxBytes) + ")");
   }
+  return file;
+}
+
+std::string ReadUpTo(const platform::TFileDescriptor& file, const std::string& path,
+                     std::size_t maxBytes) {
   try {
-    return platform::ReadToEnd(fd, path, maxBytes);
+    return platform::ReadToEnd(file.Get(), path, maxBytes);
   } catch (const platform::EOSError& e) {
     // The file grew past the limit while it was read, or a read failed.
     throw EUsage(e.Errno() == EFBIG ? path + " is too large" : std::string(e.what()));
   }
+}
+
+}  // namespace
+
+std::string ReadInputFile(const std::string& path, std::size_t maxBytes) {
+  return ReadUpTo(OpenInputFile(path, maxBytes), path, maxBytes);
+}
+
+std::string ReadInputHead(const std::string& path, std::size_t maxBytes, std::size_t headBytes) {
+  const platform::TFileDescriptor file = OpenInputFile(path, maxBytes);
+  std::string head(headBytes, '\0');
+  std::size_t done = 0;
+  while (done < headBytes) {
+    const ssize_t n = read(file.Get(), head.data() + done, headBytes - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EUsage("Cannot read " + path + ": " + std::strerror(errno));
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  head.resize(done);
+  return head;
 }
 
 void CheckOutputFile(const std::string& option, const std::string& path) {

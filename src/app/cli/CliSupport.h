@@ -31,6 +31,10 @@ std::string Utf8(std::string_view ansi);
 // folder or other non-regular file, unreadable, or larger than `maxBytes`
 // (checked before anything is read, so a huge file or a device costs nothing).
 std::string ReadInputFile(const std::string& path, std::size_t maxBytes);
+// The first `headBytes` (or fewer, when the file is shorter) of an input file
+// that ReadInputFile would accept: for checking what a file is before reading
+// the whole of it.
+std::string ReadInputHead(const std::string& path, std::size_t maxBytes, std::size_t headBytes);
 
 // Checks a file name the user gave for a verb to write, before any work is
 // done: an empty name or an existing folder is an EUsage naming the option

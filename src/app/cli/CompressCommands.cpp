@@ -127,6 +127,13 @@ Compress::TStreamHeader HeaderOf(const std::string& path, std::string_view bytes
   return header;
 }
 
+// The whole of a compressed input file. Its header is read and checked first,
+// so a large file that is not one of ours is refused without reading it all.
+std::string ReadCompressedInput(const std::string& path, std::size_t maxBytes, TWanted wanted) {
+  HeaderOf(path, ReadInputHead(path, maxBytes, Compress::kHeaderSize), wanted);
+  return ReadInputFile(path, maxBytes);
+}
+
 // Runs `work` on the data read from `path`: coded data that turns out damaged
 // makes the file unusable input (exit 2, named); any other failure (a missing
 // key is a refusal, a write a failure of the work) stays as it is.
@@ -188,7 +195,8 @@ int Unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const TOptions o = ParseOptions(args, {"--key"});
     if (o.Positional.size() != 2) throw EUsage("unpack takes IN OUT");
     CheckOutputFile("OUT", o.Positional[1]);
-    const std::string packed = ReadInputFile(o.Positional[0], kMaxStreamFile);
+    const std::string packed =
+        ReadCompressedInput(o.Positional[0], kMaxStreamFile, TWanted::Stream);
     const Compress::TStreamHeader header = HeaderOf(o.Positional[0], packed, TWanted::Stream);
     TCompress compress;
     compress.Key = o.Key.value_or(0);
@@ -215,9 +223,10 @@ int ArchiveCreate(const std::vector<std::string>& args, std::ostream& out, std::
     // left alone.
     struct stat info {};
     if (::lstat(o.Positional[0].c_str(), &info) == 0) {
-      const std::string old = ReadInputFile(o.Positional[0], kMaxArchiveFile);
       try {
-        HeaderOf(o.Positional[0], old, TWanted::Archive);
+        HeaderOf(o.Positional[0],
+                 ReadInputHead(o.Positional[0], kMaxArchiveFile, Compress::kHeaderSize),
+                 TWanted::Archive);
       } catch (const EUsage& e) {
         throw EUsage(std::string(e.what()) + "; it exists and was left as it is");
       }
@@ -243,7 +252,7 @@ int ArchiveList(const std::vector<std::string>& args, std::ostream& out, std::os
 }
 
 int ListEntries(const std::vector<std::string>& args, std::ostream& out) {
-  const std::string archive = ReadInputFile(args[0], kMaxArchiveFile);
+  const std::string archive = ReadCompressedInput(args[0], kMaxArchiveFile, TWanted::Archive);
   const Compress::TStreamHeader header = HeaderOf(args[0], archive, TWanted::Archive);
   const std::vector<Compress::TArchiveEntry> entries =
       DecodingInput(args[0], [&] { return Compress::ReadEntries(archive); });
@@ -295,8 +304,8 @@ int ArchiveExtract(const std::vector<std::string>& args, std::ostream& out, std:
     compress.TargetPath = o.Positional[1];
     compress.MakeDirectories = true;
     compress.OverwriteFiles = o.Force;
-    const std::string archive = ReadInputFile(o.Positional[0], kMaxArchiveFile);
-    HeaderOf(o.Positional[0], archive, TWanted::Archive);
+    const std::string archive =
+        ReadCompressedInput(o.Positional[0], kMaxArchiveFile, TWanted::Archive);
     struct stat info {};
     if (::stat(o.Positional[1].c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
       throw EUsage(o.Positional[1] + " is not a folder");
