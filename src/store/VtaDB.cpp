@@ -930,11 +930,11 @@ std::vector<std::string> CheckDatabase(TVtaDB& db) {
       }
       const auto want = expected.find({key, ref});
       if (want == expected.end()) {
-        const bool live = liveSlots.contains(ref);
+        const bool slotLive = liveSlots.contains(ref);
         faults.push_back(
             "key " + std::to_string(key) + ": entry '" + text + "' points at " +
             (ref < 1 || ref > slots ? "no slot" : "slot " + std::to_string(ref)) +
-            (live ? ", which holds no record with that key" : ", which is not a live record"));
+            (slotLive ? ", which holds no record with that key" : ", which is not a live record"));
       } else if (want->second != text) {
         faults.push_back("key " + std::to_string(key) + ": record " + std::to_string(ref) +
                          " is listed as '" + text + "' but its key text is '" + want->second + "'");

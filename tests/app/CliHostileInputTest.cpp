@@ -44,7 +44,7 @@ struct TRow {
   std::string Fragment;  // part of the message
   TAs As = TAs::User;
   // Damages the world before the run (home, work); may be empty.
-  std::function<void(const std::string&, const std::string&)> Prepare;
+  std::function<void(const std::string&, const std::string&)> Prepare = {};
   // FileSizeLimit: the limit in the shell's blocks of 512 bytes.
   std::uintmax_t Blocks = 0;
 };

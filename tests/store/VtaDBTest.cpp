@@ -539,15 +539,18 @@ TEST_F(TDbFixture, ReindexAfterSlotHeaderDamageKeepsEveryRecord) {
     std::string before;
     {
       std::fstream f(local.File("DATABASE.DAT"), std::ios::in | std::ios::out | std::ios::binary);
-      f.seekp(c.Slot * 1024);
+      f.seekp(static_cast<std::streamoff>(c.Slot) * 1024);
       for (int b = 0; b < 4; ++b) f.put(static_cast<char>(c.Header >> (8 * b) & 0xFF));
       if (c.DamageBody) {
-        f.seekp(c.Slot * 1024 + RecOffset::kLastName);
+        f.seekp(static_cast<std::streamoff>(c.Slot) * 1024 +
+                static_cast<std::streamoff>(RecOffset::kLastName));
         f.put('Q');
       }
     }
     before = local.Read("DATABASE.DAT");
-    if (c.RemoveIndex) ASSERT_EQ(::unlink(local.File("DATABASE.IX").c_str()), 0);
+    if (c.RemoveIndex) {
+      ASSERT_EQ(::unlink(local.File("DATABASE.IX").c_str()), 0);
+    }
 
     TVtaDB db(name, 1252, options);
     db.Reindex();
@@ -580,10 +583,14 @@ TEST_F(TDbFixture, ReindexAfterSlotHeaderDamageKeepsEveryRecord) {
     // New records go to free slots, never over a record that was taken back.
     for (int i = 0; i < 3; ++i) {
       int32_t added = 0;
-      ASSERT_TRUE(db.Insert(added, Respondent("New", "y", 1, 100 + i)));
-      if (c.KeptAsRecord) EXPECT_NE(added, c.Slot);
+      ASSERT_TRUE(db.Insert(added, Respondent("New", "y", 1, static_cast<uint32_t>(100 + i))));
+      if (c.KeptAsRecord) {
+        EXPECT_NE(added, c.Slot);
+      }
     }
-    if (c.KeptAsRecord) EXPECT_TRUE(db.LoadByID(pos, image, damaged));
+    if (c.KeptAsRecord) {
+      EXPECT_TRUE(db.LoadByID(pos, image, damaged));
+    }
     ExpectClean(db);
   }
 }
