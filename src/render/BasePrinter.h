@@ -1,0 +1,2 @@
+#pragma once
+// TBasePrinter: the drawing surface every report draws on.

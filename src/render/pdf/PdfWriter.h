@@ -1,0 +1,2 @@
+#pragma once
+// TPdfWriter: builds a PDF file page by page.
