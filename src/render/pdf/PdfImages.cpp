@@ -1,0 +1,1 @@
+#include "render/pdf/PdfImages.h"
