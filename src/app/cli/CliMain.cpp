@@ -9,6 +9,7 @@
 #include "app/cli/InfoCommands.h"
 #include "app/cli/ProgramCommands.h"
 #include "app/cli/RecordCommands.h"
+#include "app/cli/RenderCommands.h"
 #include "app/cli/ReportCommands.h"
 #include "app/cli/SecurityCommands.h"
 #include "app/cli/TagCommands.h"
@@ -22,7 +23,7 @@ using TCommandGroup = std::span<const TCommand> (*)();
 // Every group of verbs, in the order the usage text lists them.
 constexpr TCommandGroup kGroups[] = {&RecordCommands,   &ProgramCommands, &InfoCommands,
                                      &CompressCommands, &DbCommands,      &TagCommands,
-                                     &SecurityCommands, &ReportCommands};
+                                     &SecurityCommands, &ReportCommands,  &RenderCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
