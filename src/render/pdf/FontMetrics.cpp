@@ -17,6 +17,16 @@
 
 #include "platform/CodePage.h"
 
+// fontconfig keeps part of its parsed configuration for the life of the
+// process and never frees it; under the leak checker of a sanitized build
+// those blocks would fail every program that measures a TrueType face. Only
+// allocations made inside fontconfig itself are forgiven.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace pdf {
 
 namespace detail {

@@ -15,18 +15,6 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
-// fontconfig loses a few bytes while it parses its configuration files, once
-// per process, and while it adds a font file of the application's own (only
-// this test does); nothing of ours is on those paths. The slow unwinder sees
-// through fontconfig (built without frame pointers), so only those leaks are
-// forgiven.
-extern "C" const char* __asan_default_options() {
-  return "fast_unwind_on_malloc=0";
-}
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:XML_ParseBuffer\nleak:FcConfigAppFontAddFile\n";
-}
-
 namespace {
 
 using pdf::TFontMetrics;

@@ -20,16 +20,6 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
-// fontconfig (behind TrueType metrics) loses a few bytes while it parses its
-// configuration, once per process; the slow unwinder sees through it to the
-// XML parser, so only that leak is forgiven.
-extern "C" const char* __asan_default_options() {
-  return "fast_unwind_on_malloc=0";
-}
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:XML_ParseBuffer\n";
-}
-
 namespace {
 
 using pdf::EPdfWriter;
