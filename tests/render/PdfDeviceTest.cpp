@@ -149,6 +149,7 @@ TEST(PdfDevice, RandomParagraphsOnTheRecorderKeepOrderMarginsAndBreaks) {
                                                "x\\y",
                                                "\x80",
                                                "\x95"};
+  int breaks = 0;
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE(round);
     testsupport::TTempDir dir;
@@ -168,7 +169,6 @@ TEST(PdfDevice, RandomParagraphsOnTheRecorderKeepOrderMarginsAndBreaks) {
     const int32_t right = left + std::uniform_int_distribution<int32_t>(800, 5000)(rng);
     const bool bullets = round % 3 == 0;
     device.BreakY = 6000;
-    int breaks = 0;
     if (bullets) {
       device.WriteBulletParagraph(
           -200, "\x95", 0, left, text.c_str(), right, 1,
@@ -217,6 +217,7 @@ TEST(PdfDevice, RandomParagraphsOnTheRecorderKeepOrderMarginsAndBreaks) {
     for (const std::string& w : words) expected.push_back(platform::TCodePage::Get(1252).ToUtf8(w));
     EXPECT_EQ(seen, expected);
   }
+  EXPECT_GE(breaks, 5);  // the callback's rule was put to the test
 }
 
 // Once aborted nothing more is drawn; CheckAbort ends the document, and a
