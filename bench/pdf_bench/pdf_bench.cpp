@@ -22,7 +22,9 @@
 // cairo.pdf there to check (qpdf --check, pdfinfo, pdfimages -list).
 //
 // Each side runs --runs times (default 5), interleaved; the best time counts.
-// Target: ours/cairo <= 0.1. The ratio is printed, never enforced.
+// Target: ours/cairo <= 0.1. The ratio is printed, never enforced; so is the
+// time of parsing the dump alone, which both figures hold, and the ratio
+// without it.
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -368,9 +370,16 @@ class TCairoReplay {
                            italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, static_cast<double>(size));
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr_, &extents);
-    fontHeight_ = extents.ascent + extents.descent;
+    fontHeight_ = -1;
+  }
+
+  double FontHeight() {
+    if (fontHeight_ < 0) {
+      cairo_font_extents_t extents;
+      cairo_font_extents(cr_, &extents);
+      fontHeight_ = extents.ascent + extents.descent;
+    }
+    return fontHeight_;
   }
 
   // Top-aligned text sits a font height lower, as the PDF device sets it.
@@ -379,7 +388,7 @@ class TCairoReplay {
     if (text.empty()) return;
     SelectFont(op.Text("font"), op.Text("style"), op.Int("size"));
     Color(op.Text("color"));
-    const double drop = op.Int("align") == 1 ? fontHeight_ : 0;
+    const double drop = op.Int("align") == 1 ? FontHeight() : 0;
     const double x = Pt(op.Int("x"));
     const double y = Pt(op.Int("y"));
     const int64_t angle = op.Int("angle");
@@ -440,7 +449,7 @@ class TCairoReplay {
   std::string fontName_;
   std::string fontStyle_;
   int64_t fontSize_ = -1;
-  double fontHeight_ = 0;
+  double fontHeight_ = -1;  // not measured yet
 };
 
 double RunOurs(const std::vector<std::string>& dump, const std::string& folder) {
@@ -458,6 +467,15 @@ double RunCairo(const std::vector<std::string>& dump, const std::string& folder)
     TCairoReplay replay(folder + "/cairo.pdf");
     replay.Run(dump);
   }
+  return Seconds(start);
+}
+
+// The part of both figures that is reading the dump's lines.
+double RunParse(const std::vector<std::string>& dump) {
+  const auto start = Clock::now();
+  size_t fields = 0;
+  for (const std::string& line : dump) fields += render::ParseOpLine(line).Fields().size();
+  if (fields == 0) Die("an empty dump");
   return Seconds(start);
 }
 
@@ -511,10 +529,12 @@ int main(int argc, char** argv) {
 
   double ours = 1e300;
   double theirs = 1e300;
+  double parse = 1e300;
   try {
     for (int run = 0; run < opt.Runs; ++run) {
       ours = std::min(ours, RunOurs(dump, folder));
       theirs = std::min(theirs, RunCairo(dump, folder));
+      parse = std::min(parse, RunParse(dump));
     }
   } catch (const std::exception& e) {
     Die(e.what());
@@ -525,6 +545,8 @@ int main(int argc, char** argv) {
   std::printf("  %-14s %10.2f ms %10ju bytes\n",
               (std::string("cairo ") + cairo_version_string()).c_str(), theirs * 1e3, theirSize);
   std::printf("  ours/cairo %.3f (target <= 0.1)\n", ours / theirs);
+  std::printf("  both include %.2f ms of parsing the dump; without it ours/cairo %.3f\n",
+              parse * 1e3, (ours - parse) / (theirs - parse));
 
   if (opt.Keep) {
     std::printf("  kept in %s\n", folder.c_str());
