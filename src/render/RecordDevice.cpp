@@ -195,7 +195,9 @@ void TRecordDevice::PutCircle(int32_t cx, int32_t cy, int32_t radius, bool fill)
       .Add("r", int64_t{radius})
       .Add("fill", int64_t{fill ? 1 : 0})
       .Add("fill_color", ColorText(BrushColor))
-      .Add("color", ColorText(PenColor));
+      .Add("color", ColorText(PenColor))
+      .Add("thickness", int64_t{PenThickness})
+      .Add("style", int64_t{PenStyle});
   Record(op);
 }
 
@@ -209,7 +211,9 @@ void TRecordDevice::PutPie(int32_t cx, int32_t cy, int32_t radius, uint16_t star
       .Add("fill_color", ColorText(BrushColor))
       .Add("color", ColorText(PenColor))
       .Add("start", int64_t{startAngle})
-      .Add("end", int64_t{endAngle});
+      .Add("end", int64_t{endAngle})
+      .Add("thickness", int64_t{PenThickness})
+      .Add("style", int64_t{PenStyle});
   Record(op);
 }
 
@@ -322,9 +326,13 @@ class TReplayer {
       device_.FillRect(Coord(op, "x"), Coord(op, "y"), Coord(op, "w"), Coord(op, "h"),
                        ParseColorText(op.Text("color")));
     } else if (name == "circle") {
+      // Outlines are drawn with the pen of the moment, which no other op may
+      // have set.
+      device_.SetPen(Byte(op, "thickness", 1), Byte(op, "style", 3));
       device_.Circle(Coord(op, "cx"), Coord(op, "cy"), Coord(op, "r"), Byte(op, "fill", 1),
                      ParseColorText(op.Text("fill_color")), ParseColorText(op.Text("color")));
     } else if (name == "pie") {
+      device_.SetPen(Byte(op, "thickness", 1), Byte(op, "style", 3));
       device_.Pie(Coord(op, "cx"), Coord(op, "cy"), Coord(op, "r"),
                   static_cast<uint16_t>(op.Int("start", 0, 65535)),
                   static_cast<uint16_t>(op.Int("end", 0, 65535)), Byte(op, "fill", 1),

@@ -82,8 +82,8 @@ void TextPages(TBasePrinter& d) {
                              ": a point the respondent may want to discuss with a colleague, "
                              "written long enough to wrap onto a second line of the list.";
     // A hanging bullet left of the text, in each of the three bullet modes.
-    d.WriteBulletParagraph(-300, "\x95", static_cast<uint8_t>(item % 3), 1300, text.c_str(), 7000, 1,
-                           pageBreak, 0);
+    d.WriteBulletParagraph(-300, "\x95", static_cast<uint8_t>(item % 3), 1300, text.c_str(), 7000,
+                           1, pageBreak, 0);
     d.NewLine(1.5);
   }
   d.BreakY = 0;
@@ -126,6 +126,8 @@ void ShapesPage(TBasePrinter& d, const std::vector<std::string>& images) {
   d.Rectangle(1000, 2900, 2000, 800);
   d.FillRect(3300, 2900, 1500, 800, orange);
   d.ShadowBox(5100, 7200, 2900, 800, blue, d.ShadeColor);
+  // A pen unlike the one the shadow box left, so a circle shows which it used.
+  d.SetPen(0, 1);
   d.Circle(1800, 4700, 600, 0, kWhite, kBlack);
   d.Circle(3400, 4700, 600, 1, orange, blue);
   d.Pie(5000, 4700, 600, 30, 120, 1, blue, kBlack);
