@@ -90,6 +90,7 @@ class TLineReader {
 
   TOp Object() {
     TOp op;
+    op.Reserve(12);  // the widest op has 11 fields
     Expect('{');
     SkipBlanks();
     if (Peek() == '}') {
@@ -193,11 +194,17 @@ class TLineReader {
         Escape(out);
         continue;
       }
-      if (static_cast<unsigned char>(c) < 0x20) throw EOpsFormat("a control character in a text");
-      const std::size_t length = Utf8Length(text_, pos_);
-      if (length == 0) throw EOpsFormat("a text that is not UTF-8");
-      out.append(text_.substr(pos_, length));
-      pos_ += length;
+      // A run of plain characters goes over in one piece.
+      const std::size_t start = pos_;
+      while (pos_ < text_.size()) {
+        const auto byte = static_cast<unsigned char>(text_[pos_]);
+        if (byte == '"' || byte == '\\') break;
+        if (byte < 0x20) throw EOpsFormat("a control character in a text");
+        const std::size_t length = byte < 0x80 ? 1 : Utf8Length(text_, pos_);
+        if (length == 0) throw EOpsFormat("a text that is not UTF-8");
+        pos_ += length;
+      }
+      out.append(text_.substr(start, pos_ - start));
     }
   }
 

@@ -41,6 +41,7 @@ struct TOpField {
 class TOp {
  public:
   TOp& Add(std::string key, TOpValue value);
+  void Reserve(std::size_t fields) { fields_.reserve(fields); }
 
   const std::vector<TOpField>& Fields() const { return fields_; }
   bool Has(std::string_view key) const { return Find(key) != nullptr; }

@@ -30,7 +30,16 @@ std::string BytesToUtf8(std::string_view bytes, int codePage) {
   return platform::Utf16ToUtf8(wide);
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 std::string Utf8ToBytes(const std::string& utf8, int codePage) {
+  // Every code page the program writes in keeps ASCII as it is.
+  if (IsAscii(utf8)) return utf8;
   std::string bytes;
   if (const platform::TCodePage* page = TableOf(codePage)) {
     bytes = page->FromUtf8(utf8, '\0');
@@ -59,13 +68,22 @@ std::string ColorText(uint32_t color) {
 }
 
 uint32_t ParseColorText(const std::string& text) {
-  unsigned r = 0, g = 0, b = 0;
-  int used = 0;
-  if (text.size() != 7 || std::sscanf(text.c_str(), "#%2x%2x%2x%n", &r, &g, &b, &used) != 3 ||
-      used != 7) {
+  auto hex = [&](char c) -> uint32_t {
+    if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<uint32_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<uint32_t>(c - 'A' + 10);
+    throw EOpsFormat("a colour that is not #rrggbb: \"" + text + "\"");
+  };
+  if (text.size() != 7 || text[0] != '#') {
     throw EOpsFormat("a colour that is not #rrggbb: \"" + text + "\"");
   }
-  return r | (g << 8) | (b << 16);
+  uint32_t color = 0;
+  // "#rrggbb" holds red first; the colour value holds red in its lowest byte.
+  for (int channel = 0; channel < 3; ++channel) {
+    const size_t at = 1 + 2 * static_cast<size_t>(channel);
+    color |= (hex(text[at]) << 4 | hex(text[at + 1])) << (8 * channel);
+  }
+  return color;
 }
 
 TRecordDevice::TRecordDevice() {
