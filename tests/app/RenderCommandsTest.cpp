@@ -23,19 +23,10 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// fontconfig keeps what it allocates while it parses its configuration until
-// the process ends; the sanitizer build of the CLI would report that as a leak
-// and exit 1. Only that library is forgiven.
-const std::string& LeakSuppressions() {
-  static TTempDir dir;
-  static const std::string path = dir.Write("lsan.supp", "leak:libfontconfig.so\n");
-  return path;
-}
-
 TProgramRun Cli(const std::vector<std::string>& args) {
   std::vector<std::string> argv{VTA_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  return testsupport::RunProgram(argv, {{"LSAN_OPTIONS", "suppressions=" + LeakSuppressions()}});
+  return testsupport::RunProgram(argv);
 }
 
 TProgramRun Tool(const std::vector<std::string>& argv) {
