@@ -523,16 +523,19 @@ TEST(PdfWriter, FontsAreDefinedOnceAndNamedAsTheStandardFaces) {
     w.MoveTo(72, 160);
     w.SetPdfFont("Zapf Dingbats", "Bold", "Type1", "StandardEncoding", -1, 12);
     w.ShowText("4");
+    w.MoveTo(72, 190);
+    w.SetPdfFont("Symbol", "", "Type1", "StandardEncoding", -1, 12);
+    w.ShowText("abg");
     w.ClosePage();
   }
   const std::string file = Written(w);
-  EXPECT_EQ(CountOf(file, "/Type /Font "), 3);
-  EXPECT_NE(file.find("/Font <<\r\n/F0 6 0 R \r\n/F1 7 0 R \r\n/F2 8 0 R \r\n>>"),
+  EXPECT_EQ(CountOf(file, "/Type /Font "), 4);
+  EXPECT_NE(file.find("/Font <<\r\n/F0 6 0 R \r\n/F1 7 0 R \r\n/F2 8 0 R \r\n/F3 9 0 R \r\n>>"),
             std::string::npos);
   TTempDir dir;
   auto fonts = Tool({"/usr/bin/pdffonts", Save(w, dir, "fonts.pdf")});
   EXPECT_EQ(fonts.Code, 0);
-  for (const char* face : {"Times-BoldItalic", "Helvetica-Oblique", "ZapfDingbats"})
+  for (const char* face : {"Times-BoldItalic", "Helvetica-Oblique", "ZapfDingbats", "Symbol"})
     EXPECT_TRUE(std::regex_search(fonts.Out, std::regex(std::string(face) + R"(\s+Type 1\s)")))
         << face << "\n"
         << fonts.Out;
