@@ -52,6 +52,9 @@ class TCodePage {
   std::array<unsigned char, 256> lower_;
 };
 
+// Appends the UTF-8 form of the code point `u` (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t u);
+
 // UTF-16 <-> UTF-8 (unpaired surrogates become U+FFFD).
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);

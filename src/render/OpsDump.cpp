@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/CodePage.h"
+
 namespace render {
 
 namespace {
@@ -34,24 +36,6 @@ std::string RealText(double value) {
   // Keep it a real when read back: "2" would come back as a whole number.
   if (text.find_first_of(".e") == std::string::npos) text += ".0";
   return text;
-}
-
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
 }
 
 // Length of the UTF-8 sequence starting at `text[i]`, 0 when malformed.
@@ -251,7 +235,7 @@ class TLineReader {
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
       throw EOpsFormat("a lone surrogate in a text");
     }
-    AppendUtf8(out, u);
+    platform::AppendUtf8(out, u);
   }
 
   char32_t Hex4() {

@@ -206,8 +206,10 @@ void TRecordDevice::PutFillRect(int32_t x, int32_t y, int32_t width, int32_t hei
   Record(op);
 }
 
-void TRecordDevice::PutCircle(int32_t cx, int32_t cy, int32_t radius, bool fill) {
-  TOp op = PageOp("circle");
+// A circle or pie: centre, radius, fill and the pen that outlines it.
+TOp TRecordDevice::RoundShapeOp(const char* name, int32_t cx, int32_t cy, int32_t radius,
+                                bool fill) const {
+  TOp op = PageOp(name);
   op.Add("cx", int64_t{cx})
       .Add("cy", int64_t{cy})
       .Add("r", int64_t{radius})
@@ -216,22 +218,17 @@ void TRecordDevice::PutCircle(int32_t cx, int32_t cy, int32_t radius, bool fill)
       .Add("color", ColorText(PenColor))
       .Add("thickness", int64_t{PenThickness})
       .Add("style", int64_t{PenStyle});
-  Record(op);
+  return op;
+}
+
+void TRecordDevice::PutCircle(int32_t cx, int32_t cy, int32_t radius, bool fill) {
+  Record(RoundShapeOp("circle", cx, cy, radius, fill));
 }
 
 void TRecordDevice::PutPie(int32_t cx, int32_t cy, int32_t radius, uint16_t startAngle,
                            uint16_t endAngle, bool fill) {
-  TOp op = PageOp("pie");
-  op.Add("cx", int64_t{cx})
-      .Add("cy", int64_t{cy})
-      .Add("r", int64_t{radius})
-      .Add("fill", int64_t{fill ? 1 : 0})
-      .Add("fill_color", ColorText(BrushColor))
-      .Add("color", ColorText(PenColor))
-      .Add("start", int64_t{startAngle})
-      .Add("end", int64_t{endAngle})
-      .Add("thickness", int64_t{PenThickness})
-      .Add("style", int64_t{PenStyle});
+  TOp op = RoundShapeOp("pie", cx, cy, radius, fill);
+  op.Add("start", int64_t{startAngle}).Add("end", int64_t{endAngle});
   Record(op);
 }
 

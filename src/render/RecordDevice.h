@@ -42,6 +42,7 @@ class TRecordDevice : public TPdfDeviceBase {
 
  private:
   TOp PageOp(const char* name) const;
+  TOp RoundShapeOp(const char* name, int32_t cx, int32_t cy, int32_t radius, bool fill) const;
   void Record(const TOp& op);
   std::string Utf8(std::string_view text) const;
 
