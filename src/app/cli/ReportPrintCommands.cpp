@@ -1,0 +1,363 @@
+#include "app/cli/ReportPrintCommands.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "app/cli/CliSupport.h"
+#include "app/cli/DbCommands.h"
+#include "config/LangTable.h"
+#include "config/Startup.h"
+#include "platform/CodePage.h"
+#include "platform/PathResolver.h"
+#include "records/Progs.h"
+#include "render/Pdf.h"
+#include "render/RecordDevice.h"
+#include "report/FullReport.h"
+#include "store/TagsDB.h"
+#include "store/TagsU.h"
+#include "store/VtaDB.h"
+#include "store/VtaIter.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max() / 4;
+
+struct TReportArgs {
+  int32_t Type = report::ReportType::kFull;
+  std::optional<std::string> Lang;
+  std::optional<uint8_t> Paper;  // 0 Letter, 1 A4
+  bool Ops = false;
+  std::string Out = ".";
+  bool Force = false;
+  bool All = false;
+  std::vector<std::string> RecIds;  // upper case, first occurrence only
+};
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+int32_t ParseType(const std::string& text) {
+  int32_t type = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), type);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+    throw EUsage("--type: '" + text + "' is not a report type (1 or 12)");
+  }
+  return type;
+}
+
+TReportArgs ParseArgs(const std::vector<std::string>& args) {
+  TReportArgs a;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw EUsage(arg + " needs a value");
+      if (!seen.insert(arg).second) throw EUsage(arg + " given twice");
+      return args[++i];
+    };
+    if (arg == "--type") {
+      a.Type = ParseType(value());
+    } else if (arg == "--lang") {
+      a.Lang = value();
+    } else if (arg == "--paper") {
+      const std::string& paper = value();
+      if (paper != "letter" && paper != "a4") throw EUsage("--paper takes letter or a4");
+      a.Paper = paper == "a4" ? 1 : 0;
+    } else if (arg == "--format") {
+      const std::string& format = value();
+      if (format != "pdf" && format != "ops") throw EUsage("--format takes pdf or ops");
+      a.Ops = format == "ops";
+    } else if (arg == "--out") {
+      a.Out = value();
+      if (a.Out.empty()) throw EUsage("--out: an empty folder name was given");
+    } else if (arg == "--force") {
+      a.Force = true;
+    } else if (arg == "--all") {
+      a.All = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw EUsage("unknown option '" + arg + "'");
+    } else {
+      if (arg.size() != 16 || !std::all_of(arg.begin(), arg.end(), IsHex)) {
+        throw EUsage("'" + arg + "' is not a record identity (16 hex digits)");
+      }
+      const std::string id = UpperAscii(arg);
+      if (std::find(a.RecIds.begin(), a.RecIds.end(), id) == a.RecIds.end()) {
+        a.RecIds.push_back(id);
+      }
+    }
+  }
+  if (a.All == !a.RecIds.empty()) throw EUsage("give either record identities or --all");
+  switch (a.Type) {
+    case report::ReportType::kFull:
+    case report::ReportType::kEnvironment:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 13:
+    case 14:
+    case 21:
+    case 22:
+    case 23:
+      break;
+    default:
+      throw EUsage("--type: " + std::to_string(a.Type) +
+                   " is not a report type this verb prints (1 or 12)");
+  }
+  struct stat info {};
+  if (::stat(a.Out.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    throw EUsage("--out: " + a.Out + " is a file, not a folder");
+  }
+  return a;
+}
+
+TRecID ParseRecID(const std::string& text) {
+  TRecID id;
+  id.Installation = static_cast<uint32_t>(std::stoul(text.substr(0, 8), nullptr, 16));
+  id.Serial = static_cast<uint32_t>(std::stoul(text.substr(8), nullptr, 16));
+  return id;
+}
+
+// Ctrl-C asks the report to stop after its current section; the report in
+// the making is never written.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) {
+  gInterrupted = 1;
+}
+
+class TInterruptGuard {
+ public:
+  TInterruptGuard() {
+    gInterrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = &OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &previous_);
+  }
+  ~TInterruptGuard() { ::sigaction(SIGINT, &previous_, nullptr); }
+  TInterruptGuard(const TInterruptGuard&) = delete;
+  TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// The report context of the installation, as start-up leaves it.
+report::TConfigInfo ContextOf(TSettings& settings) {
+  report::TConfigInfo context;
+  context.ProgramDir = settings.Config().ProgramDir();
+  try {
+    context.DbCodePage = &platform::TCodePage::Get(settings.Options().DbCodePage());
+  } catch (const std::invalid_argument&) {
+    context.DbCodePage = &platform::TCodePage::Ansi();
+  }
+  context.DefaultTag = TagInformation().Current;
+  context.EffectiveTag = context.DefaultTag;
+  context.SecondFooterLine = settings.MainProgInfo().ReportConfigText();
+  context.SetDiscLetters(settings.MainProgInfo().DiscWord());
+  context.Konst = &settings.Konst();
+  return context;
+}
+
+int32_t LanguageOf(const TReportArgs& a, TSettings& settings) {
+  const std::string code = UpperAscii(a.Lang ? *a.Lang : settings.ReportCode());
+  const int language = LanguageIndex(code);
+  if (language < 0) {
+    std::string codes;
+    for (int i = 0; i < kLanguageCount; ++i) codes += (i == 0 ? "" : " ") + LanguageCode(i);
+    throw EUsage("--lang: '" + (a.Lang ? *a.Lang : code) + "' is not a language code (" + codes +
+                 ")");
+  }
+  return language;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Guarded(err, [&] {
+    const TReportArgs a = ParseArgs(args);
+    if (a.Type != report::ReportType::kFull && a.Type != report::ReportType::kEnvironment) {
+      throw std::runtime_error("report type " + std::to_string(a.Type) +
+                               " is not yet available in this version");
+    }
+
+    TCliDatabase cli = OpenCliDatabase();
+    if (!cli.DB->IsOpen()) throw std::runtime_error(ReindexMessage(*cli.DB));
+    store::TVtaDB& db = *cli.DB;
+    TSettings& settings = *cli.Settings;
+    const int32_t language = LanguageOf(a, settings);
+    // Seeding writes OPTIONS.INI; where this user may not write, the options
+    // stay as they are rather than failing the reports.
+    const std::string optionsFolder = platform::DirectoryOf(settings.Options().FileName());
+    if (::access(optionsFolder.c_str(), W_OK) == 0) settings.SeedOptions();
+    settings.LoadMessages();
+    TVtaTagDatabase tags(db);
+    TOptionsTagSettings tagSettings(settings.Options(), &settings.WorkingOptions());
+    try {
+      InitTags(tags, tagSettings, settings.Config().Resolve(settings.Config().FilePath(12)),
+               TagInformation());
+    } catch (const ETagError& e) {
+      PrintError(err, std::string("warning: the tags could not be loaded: ") + e.what());
+    }
+    const uint8_t paper =
+        a.Paper ? *a.Paper
+                : (settings.WorkingOptions().ReadInteger("REPORT_OPTIONS", "PDFLETTER", 1) == 0
+                       ? uint8_t{1}
+                       : uint8_t{0});
+
+    bool refused = false;
+    auto refuse = [&](const std::string& id, const std::string& reason) {
+      PrintError(err, id + ": " + reason);
+      refused = true;
+    };
+
+    // The respondents, in the order asked for.
+    std::unique_ptr<store::TVtaQuery> query;
+    if (a.All) {
+      query = db.QueryByKey(store::kKeyName);
+    } else {
+      query = std::make_unique<store::TVtaQuery>(db);
+      for (const std::string& text : a.RecIds) {
+        int32_t position = 0;
+        TRecImage image;
+        if (!db.LoadByRecID(position, image, ParseRecID(text)) || image.Kind() != kKindRespondent) {
+          refuse(text, "no such respondent");
+          continue;
+        }
+        query->Add(position);
+      }
+    }
+    const TProgList* programs = RegisteredProgramList(settings);
+    const TLocConfigSecBase* texts =
+        settings.Loc() != nullptr ? &settings.Loc()->Report() : nullptr;
+    if (query->Count() == 0) {
+      if (refused) return kExitFailure;
+      throw std::runtime_error(texts != nullptr ? texts->Text(36)
+                                                : "None of the selected records can produce this "
+                                                  "report.");
+    }
+
+    std::error_code ec;
+    std::filesystem::create_directories(a.Out, ec);
+    if (ec) throw std::runtime_error("--out: " + a.Out + ": " + ec.message());
+    const std::string folder = a.Out.back() == '/' ? a.Out : a.Out + "/";
+
+    std::unique_ptr<render::TPdfDeviceBase> device;
+    if (a.Ops) {
+      device = std::make_unique<render::TRecordDevice>();
+    } else {
+      device = std::make_unique<render::TPdf>();
+    }
+    store::TVtaIterator iterator(std::move(query));
+    report::TFullReport rpt(language, ContextOf(settings), settings.WorkingOptions());
+    rpt.SetDevice(*device);
+    const bool progress = ::isatty(STDERR_FILENO) == 1;
+    const int32_t total = iterator.Count();
+    report::TReportCallbacks callbacks;
+    callbacks.Respondent = [&](const std::string&, const std::string& name, int32_t) {
+      if (progress && !name.empty()) {
+        err << "[" << rpt.RespondentIndex() << "/" << total << "] " << Utf8(name) << '\n';
+      }
+    };
+    auto stopWhenAsked = [&] {
+      if (gInterrupted != 0 && !rpt.Cancelled) rpt.Cancel();
+    };
+    callbacks.Section = [&](int32_t, int32_t) { stopWhenAsked(); };
+    callbacks.Tick = stopWhenAsked;
+    rpt.SetCallbacks(0, 0, callbacks, 0, 0);
+
+    report::TFullReportJob job;
+    job.OutputKind = 1;
+    job.Type = a.Type;
+    job.PaperSize = paper;
+    job.Iterator = &iterator;
+    job.Programs = programs;
+    job.Texts = texts;
+    job.LoadTag = [&](const TRecID& id) {
+      TTag tag;
+      LoadTag(tags, tag, id);
+      return tag;
+    };
+
+    TInterruptGuard interruptGuard;
+    rpt.Start(&job);
+    while (gInterrupted == 0 && rpt.NextRespondent()) {
+      if (gInterrupted != 0) break;
+      const report::TRespondentInfo& r = rpt.Current();
+      const std::string id = r.ID.KeyText();
+      if (!rpt.BuildSucceeded()) {
+        refuse(id, rpt.ErrorText());
+        continue;
+      }
+      std::string name = rpt.DocumentName().empty() ? "PDF" : rpt.DocumentName();
+      name = report::SafeFileName(name + (a.Ops ? ".ops" : ".pdf"));
+      const std::string path = folder + name;
+      if (!a.Force && Exists(path)) {
+        refuse(id, path + " exists (--force replaces it)");
+        continue;
+      }
+      device->OutputDir = folder;
+      device->OutputName = name;
+      try {
+        device->EndDoc();
+      } catch (const std::exception& e) {
+        refuse(id, "the report was not written: " + std::string(e.what()));
+        continue;
+      }
+      out << path << std::endl;
+      if (!r.ChecksumOk) {
+        refuse(id,
+               "the stored answers do not match their checksum; only the checksum page was "
+               "written");
+      }
+    }
+    if (gInterrupted != 0) {
+      PrintError(err, "interrupted; the report in the making was not written");
+      return kExitFailure;
+    }
+    return refused ? kExitFailure : kExitOk;
+  });
+}
+
+constexpr TCommand kCommands[] = {
+    {"report",
+     "[--type N] [--lang CODE] [--paper letter|a4] [--format pdf|ops] [--out DIR] [--force] "
+     "(RECID...|--all)",
+     "print respondents' reports into DIR, one PDF (or ops dump) each, named after the report", 0,
+     &Report, kAnyCount},
+};
+
+}  // namespace
+
+std::span<const TCommand> ReportPrintCommands() {
+  return kCommands;
+}
+
+}  // namespace cli
