@@ -64,11 +64,19 @@ foreach(line IN LISTS lines)
     set(sex_option --sex ${sex})
   endif()
   math(EXPR count "${count} + 1")
+  # Fixed, non-zero statement seeds per row: every build picks the same
+  # statements for the same respondent, so the demo reports do not change.
+  set(seeds "")
+  foreach(i RANGE 29)
+    math(EXPR seed "(${count} * 7919 + ${i} * 104729) % 32767 + 1")
+    list(APPEND seeds ${seed})
+  endforeach()
+  string(REPLACE ";" "," seeds "${seeds}")
   set(image ${WORK}/r${count}.img)
   execute_process(
     COMMAND ${CLI} record new --program ${program} --first ${first} --last ${last} ${sex_option}
             --company ${company} --position ${position} --company-no ${company_no}
-            --dept-no ${dept_no} --scores ${scores} ${extra} -o ${image}
+            --dept-no ${dept_no} --scores ${scores} --seeds ${seeds} ${extra} -o ${image}
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "respondents.tsv: ${first} ${last}: ${err}")

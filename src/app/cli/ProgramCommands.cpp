@@ -16,6 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/PathResolver.h"
+#include "records/CrcU.h"
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
 #include "records/ScoreTEK.h"
@@ -61,7 +62,7 @@ struct TNewOptions {
 constexpr std::string_view kValueOptions[] = {
     "--program",    "--first",   "--last",    "--sex",       "--company", "--position",
     "--answers",    "--scores",  "--subject", "--education", "--role",    "--categories",
-    "--company-no", "--dept-no", "--codes",   "-o"};
+    "--company-no", "--dept-no", "--codes",   "--seeds",     "-o"};
 
 TNewOptions ParseNewOptions(const std::vector<std::string>& args) {
   TNewOptions options;
@@ -297,6 +298,18 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
     if (!output) throw EUsage("record new: -o FILE is required");
     CheckOutputFile("-o", *output);
     const int progNo = NumberIn(*programText, 1, 32767, "--program");
+    std::optional<std::vector<int16_t>> seeds;
+    if (const std::string* text = options.Get("--seeds")) {
+      const std::vector<std::string> values = Split(*text, ',');
+      if (values.size() != static_cast<std::size_t>(kSeedCount)) {
+        throw EUsage("--seeds: " + std::to_string(kSeedCount) + " numbers expected, " +
+                     std::to_string(values.size()) + " given");
+      }
+      seeds.emplace();
+      for (const std::string& v : values) {
+        seeds->push_back(static_cast<int16_t>(NumberIn(v, 0, 32767, "--seeds")));
+      }
+    }
     const std::string* answers = options.Get("--answers");
     const std::string* scores = options.Get("--scores");
     if ((answers == nullptr) == (scores == nullptr)) {
@@ -448,11 +461,16 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
     // image from the same answers. No user is logged in here: the creator is (0, 0).
     input.IncludeInStatistics = options.Include;
     const TTagId tag = settings.Options().Tag();
-    const std::optional<TRecImage> image = ComposeNewRecord(
+    std::optional<TRecImage> image = ComposeNewRecord(
         static_cast<int16_t>(progNo), block, respond, input,
         {static_cast<uint32_t>(tag.SN), static_cast<uint32_t>(tag.RN)}, std::nullopt);
     if (!image)
       throw EUsage("--program: instrument set " + std::to_string(set) + " has no record layout");
+    // Fixed seeds make the statements a report picks the same on every build.
+    if (seeds) {
+      for (int i = 0; i < kSeedCount; ++i) image->SetSeed(i, (*seeds)[static_cast<std::size_t>(i)]);
+      CrcU::SealRecord(*image);
+    }
     platform::WriteFileAtomic(*output, image->ToBytes());
     return kExitOk;
   } catch (const EUsage& e) {
@@ -468,6 +486,7 @@ constexpr TCommand kCommands[] = {
      "a new sealed respondent image, checked as the wizard checks it\n"
      "      --sex M|F  --company C  --position P  --codes C  --company-no N  --dept-no N\n"
      "      --include                  count the record in group statistics\n"
+     "      --seeds N,...              the 30 statement seeds (0..32767) instead of fresh ones\n"
      "      --answers TEXT             items separated by blanks: ORB items most,least;\n"
      "                                 ranked items the rank of each position (2,4,1,3);\n"
      "                                 questionnaires of a set separated by ' / ' in the\n"
