@@ -159,7 +159,8 @@ struct TFooterEntry {
 struct TFooterLayout {
   int32_t LeftX = 500;
   int32_t RightX = 0;
-  // Up to five tag lines, the footer line and the second footer line.
+  // Up to five tag lines, the footer line and the second footer line (seven,
+  // so that every flagged line has its place).
   std::vector<TFooterEntry> Entries;
   int32_t TotalHeight = 0;
 };
@@ -218,7 +219,8 @@ class TQorReportBase : public TReportBase {
   std::string GetOption(std::string_view key, std::string_view def) const;
   // The upper-cased value equals "TRUE".
   bool GetBoolOption(std::string_view key, bool def) const;
-  // Leading digits (with sign) of the value; a value without them gives 0.
+  // The value as a whole number (optional sign, decimal or "$" hexadecimal);
+  // a value that is no such number gives 0, a missing key `def`.
   int32_t GetIntOption(std::string_view key, int32_t def) const;
   // Clears the table, then stores each line of Text up to a line starting
   // with "]" (empty lines skipped; the end of the text also ends the block).
@@ -236,8 +238,12 @@ class TQorReportBase : public TReportBase {
   void DrawBottomRules();
   // PageFooter, then the device's EndPage.
   void FinishPage();
-  // DrawBottomRules, FinishPage, PageHeader(false, false), NewLine(2).
+  // DrawBottomRules, FinishPage, RepeatPageHeader, NewLine(2).
   void ContinueOnNewPage();
+  // PageHeader(false, false) for a page that goes on after a break; header
+  // positions "3", "5" and "6" draw on the open page, so a page (and its
+  // footer) is started for them first.
+  void RepeatPageHeader();
   // PersonaliseParagraph, then the device's WriteBulletParagraph (no bullet,
   // no page-break callback).
   void PrintParagraph(int32_t indent, std::string_view label, int32_t spacing, int32_t rightX,
