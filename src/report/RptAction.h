@@ -58,7 +58,22 @@ TActionCommand ParseActionLine(std::string_view line);
 bool ParseActionBullet(std::string_view operand, TActionBullet& bullet);
 bool ParseActionReset(std::string_view operand, TActionReset& reset);
 
-// Prints the action plan from the current position of the report text.
+// The respondent's interchange values that "T $" texts may name.
+struct TActionValues {
+  std::string LinkId;
+  std::string RespId;
+  std::string RptUser[5];
+};
+
+// `text` with "$LINKID", "$RESPID" and "$RPTUSER1" to "$RPTUSER5" replaced by
+// the values; an inserted value is never searched again.
+std::string ReplaceActionValues(std::string_view text, const TActionValues& values);
+
+// Prints the action plan from the current position of the report text (the
+// body up to a "]" command, the next section's "+" line or the end of the
+// text). "T $" texts are filled from `values` when given, else kept as they
+// stand.
 void PrintActionPlan(TQorReportBase& report);
+void PrintActionPlan(TQorReportBase& report, const TActionValues* values);
 
 }  // namespace report

@@ -6,6 +6,7 @@
 // engine and leaves the page finished.
 
 #include <cstdint>
+#include <string_view>
 
 namespace report {
 
@@ -28,6 +29,13 @@ int AdaptedBlock(int32_t positionI, int32_t positionII, int adaptedZone, int nat
 // The style whose perception is the challenge view of `style`: 1<->5, 2<->6,
 // 3<->7, 4<->8; any other value is kept.
 int32_t ChallengeStyle(int32_t style);
+
+// A bullet item: the bullet `gap` units left of `leftX` (Times New Roman, 4
+// points larger than the current font; "*" for Japanese and Chinese), then
+// `text` personalised as a paragraph from leftX to rightX. The device's left
+// margin and font are kept.
+void PrintBulletItem(TQorReportBase& report, int32_t gap, int32_t rightX, std::string_view text,
+                     int32_t leftX);
 
 void PrintNaStyle(TQorReportBase& report);
 void PrintCommTips(TQorReportBase& report);
