@@ -21,6 +21,8 @@
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
 #include "render/BasePrinter.h"
+#include "report/RptAction.h"
+#include "report/RptTextSections.h"
 #include "store/VtaIter.h"
 
 namespace report {
@@ -681,8 +683,25 @@ void TFullReport::SectionDispatch(int32_t index) {
   if (IsSectionTypeNotYetAvailable(type)) {
     throw ERespondentRefused("section type " + type + " is not yet available in this version");
   }
-  // The behavioural text sections.
-  (void)type;
+  PrintSection(type);
+}
+
+void TFullReport::PrintSection(const std::string& type) {
+  if (type == "INTRO") {
+    PrintIntro(*this, Settings().ReadBool("TITLEPAGE", "QUOTE", false));
+  } else if (type == "COMMTIPS") {
+    PrintCommTips(*this);
+  } else if (type == "NASTYLE") {
+    PrintNaStyle(*this);
+  } else if (type == "PERCEPT" || type == "PERCEPTCHALL") {
+    PrintPerception(*this, type == "PERCEPTCHALL");
+  } else if (type == "SITSTRAT") {
+    PrintSitStrat(*this);
+  } else if (type == "FLEX") {
+    PrintFlex(*this);
+  } else if (type == "ACTION") {
+    PrintActionPlan(*this);
+  }
 }
 
 }  // namespace report

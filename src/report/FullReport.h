@@ -188,6 +188,10 @@ class TFullReport : public TQorReportBase {
   // on: the print run ends with a "TALLY-2" sheet.
   bool TallyDue() const;
 
+ protected:
+  // Runs the handler of a behavioural section type; other types print nothing.
+  virtual void PrintSection(const std::string& type);
+
  private:
   bool Move(int32_t direction);
   bool Producible(const TRecImage& image);

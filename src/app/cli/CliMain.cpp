@@ -11,6 +11,7 @@
 #include "app/cli/RecordCommands.h"
 #include "app/cli/RenderCommands.h"
 #include "app/cli/ReportCommands.h"
+#include "app/cli/ReportPrintCommands.h"
 #include "app/cli/SecurityCommands.h"
 #include "app/cli/TagCommands.h"
 
@@ -21,9 +22,9 @@ namespace {
 using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
-constexpr TCommandGroup kGroups[] = {&RecordCommands,   &ProgramCommands, &InfoCommands,
-                                     &CompressCommands, &DbCommands,      &TagCommands,
-                                     &SecurityCommands, &ReportCommands,  &RenderCommands};
+constexpr TCommandGroup kGroups[] = {
+    &RecordCommands, &ProgramCommands,  &InfoCommands,   &CompressCommands,    &DbCommands,
+    &TagCommands,    &SecurityCommands, &ReportCommands, &ReportPrintCommands, &RenderCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
