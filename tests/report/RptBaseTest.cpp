@@ -182,6 +182,107 @@ TEST_F(RptBaseTest, CopyrightPartsAndPageNumberSitLeftCentreRight) {
   EXPECT_EQ(texts[2].X + WidthIn(17, "1"), device.PageWidth - 500);
 }
 
+TEST_F(RptBaseTest, HeaderSignsAndNumbers) {
+  const std::string registered = "\xC2\xAE", trademark = "\xE2\x84\xA2";
+  const struct {
+    std::vector<std::string> Options;
+    std::vector<std::string> Texts;
+    int32_t Raise;  // of the sign, -1: by the sign's own line
+  } cases[] = {
+      {{"SECTIONHEADER=Profile-R"}, {"Profile", registered}, 0},
+      {{"SECTIONHEADER=Brand-TM", "ATTRUP=TRUE"}, {"Brand", trademark}, -1},
+      {{"SECTIONHEADER=Plain", "HEADERLINE1ATTR=2"}, {"Plain", registered}, 0},
+      {{"SECTIONHEADER=Self-Reliance"}, {"Self-Reliance"}, 0},
+      {{"SECTIONHEADER=2024 Results"}, {"2024 Results"}, 0},
+      {{"SECTIONHEADER=Vantora\xAE Profile"}, {"Vantora", registered, " Profile"}, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Options[0]);
+    render::TRecordDevice fresh;
+    fresh.BeginDoc(false, 100, false, " ", 0);
+    report.SetDevice(fresh);
+    report.InitFonts();
+    Options(c.Options);
+    report.PageHeader(false, false);
+    std::vector<render::TOp> texts;
+    for (const std::string& l : fresh.Lines()) {
+      render::TOp op = render::ParseOpLine(l);
+      if (op.Has("op") && op.Text("op") == "text") texts.push_back(op);
+    }
+    ASSERT_EQ(texts.size(), c.Texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].Text("text"), c.Texts[i]);
+    EXPECT_EQ(texts[0].Int("size"), 24);  // slot 1 for every line here
+    if (texts.size() < 2) continue;
+    const render::TOp& sign = texts[1];
+    EXPECT_EQ(sign.Text("font"), "Arial");
+    EXPECT_EQ(sign.Int("size"), 8);
+    render::TFontSpec first = fresh.Fonts[1];
+    fresh.SetFont(1, first);
+    EXPECT_EQ(sign.Int("x"), texts[0].Int("x") + fresh.TextWidth(texts[0].Text("text")));
+    render::TFontSpec small;
+    small.Name = "Arial";
+    small.Size = 8;
+    fresh.SetFont(1, small);
+    const int64_t raise = c.Raise < 0 ? fresh.LineHeight : c.Raise;
+    EXPECT_EQ(texts[0].Int("y") - sign.Int("y"), raise);
+    if (texts.size() == 3) {
+      // The whole line is centred, sign included.
+      const int64_t right = texts[2].Int("x") + [&] {
+        fresh.SetFont(1, first);
+        return fresh.TextWidth(" Profile");
+      }();
+      EXPECT_LE(std::abs(texts[0].Int("x") + right - fresh.PageWidth), 2);
+    }
+  }
+}
+
+TEST_F(RptBaseTest, HeaderStylesAndHeadingText) {
+  report.PrintCompanyLine = true;
+  report.CompanyLine = "Acme Ltd|Leeds";
+  report.Names = report::MakeNameContext(true, "Max", "Roe", 0);
+  const struct {
+    int Style;
+    size_t Rects;      // outline rectangles of the shadow box
+    size_t Fills;      // shadow or bar
+    size_t RuleLines;  // the rule under the header
+  } cases[] = {{0, 2, 2, 1}, {3, 0, 1, 0}, {4, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Style);
+    render::TRecordDevice fresh;
+    fresh.BeginDoc(false, 100, false, " ", 0);
+    report.SetDevice(fresh);
+    report.InitFonts();
+    Options({"SECTIONHEADER=Title", "SECTIONTEXTFLG=TRUE", "HEADINGTEXT=Hello \x17.",
+             "PRINTCOMP=TRUE", "HEADERSTYLE=" + std::to_string(c.Style), "SECTIONHEADERLEFTM=600"});
+    report.PageHeader(true, false);
+    size_t rects = 0, fills = 0, lines = 0;
+    std::vector<std::string> texts;
+    for (const std::string& l : fresh.Lines()) {
+      const render::TOp op = render::ParseOpLine(l);
+      if (!op.Has("op")) continue;
+      const std::string& name = op.Text("op");
+      if (name == "rect") {
+        ++rects;
+        if (rects == 1) {
+          EXPECT_EQ(op.Int("x"), 600);
+        }
+      }
+      if (name == "fill_rect") ++fills;
+      if (name == "line") ++lines;
+      if (name == "text") texts.push_back(Trimmed(op.Text("text")));
+      if (name == "fill_rect" && c.Style == 3) {
+        EXPECT_EQ(op.Int("h"), 50);
+      }
+    }
+    EXPECT_EQ(rects, c.Rects);
+    EXPECT_EQ(fills, c.Fills);
+    EXPECT_EQ(lines, c.RuleLines);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Title", "Hello Max.", "Acme Ltd", "Leeds"}));
+    // The body starts below the header.
+    EXPECT_GT(fresh.Y, 500);
+  }
+}
+
 TEST_F(RptBaseTest, PageNumbersRunOnFromPageToPage) {
   Options({"COPYRIGHT=x", "PRINTPAGENO=TRUE"});
   report.CurrentPage = 7;
