@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "records/rand.h"
+#include "render/BasePrinter.h"
+#include "report/RptBase.h"
 
 namespace report {
 
@@ -231,6 +234,98 @@ TChosenStatements SelectStatements(TCompressedTextFile& text, std::span<const in
     }
   }
   return chosen;
+}
+
+void PrintHangingItem(TQorReportBase& report, int32_t labelOffset, std::string_view label,
+                      int32_t labelSizeIncrease, int32_t spacing, int32_t rightX,
+                      std::string_view text, int32_t leftX) {
+  render::TBasePrinter& device = report.Device();
+  const int32_t savedLeft = device.LeftMargin;
+  device.LeftMargin = leftX + labelOffset;
+  const int32_t slot = device.FontIndex;
+  if (slot >= 0 && slot < render::kFontSlots) {
+    // The label face is set on the current slot for the moment only: the
+    // slot's own font comes back from the font table.
+    const render::TFontSpec& current = device.Fonts[static_cast<size_t>(slot)];
+    render::TFontSpec labelFont = current;
+    labelFont.Name = "Times New Roman";
+    labelFont.Size = current.Size + labelSizeIncrease;
+    labelFont.Style = "";
+    device.SetFont(slot, labelFont);
+    device.WriteText(label);
+    device.SelectFont(slot);
+  } else {
+    device.WriteText(label);
+  }
+  report.PrintParagraph(0, "", spacing, rightX, text, leftX);
+  device.LeftMargin = savedLeft;
+}
+
+namespace {
+
+constexpr int32_t kListTextX = 950;
+
+struct TListLabel {
+  std::string Text;
+  int32_t Offset = 0;
+  int32_t SizeIncrease = 0;
+};
+
+TListLabel ListLabel(TQorReportBase& report, int32_t number) {
+  const int32_t program = report.Respondent.Program;
+  if (program == 78) {
+    const std::string scale = "1 2 3 4";
+    return {scale, -(report.Device().TextWidth(scale) + 100), 0};
+  }
+  if (report.GetBoolOption("NUMBERS", false)) return {std::to_string(number) + ".", -250, 0};
+  if (program == 550 && report.GetIntOption("SEEDNO", 1) != 4) return {"__", -250, 0};
+  if (report.Language == 17 || report.Language == 18) return {"*", -200, 0};
+  return {"\x95", -200, 4};
+}
+
+// Whether a list that ran out of page goes on over the page.
+bool ListContinues(TQorReportBase& report, bool brokenBefore) {
+  if (report.GetIntOption("SECTIONMAXSTATES", 0) < 20) return false;
+  if (report.Respondent.Program == 19) {
+    const int32_t seedNo = report.GetIntOption("SEEDNO", 1);
+    return seedNo >= 1 && seedNo <= 3;
+  }
+  return !brokenBefore || report.Respondent.InstrumentSet == 3;
+}
+
+}  // namespace
+
+void PrintStatementList(TQorReportBase& report, const std::vector<std::string>& texts,
+                        int32_t count) {
+  render::TBasePrinter& device = report.Device();
+  const std::string position = report.GetOption("SECTIONHEADERPOS", "1");
+  const int32_t rightX = device.PageWidth - 1000;
+  const auto shown = static_cast<size_t>(std::clamp(count, 0, static_cast<int32_t>(texts.size())));
+  bool brokenBefore = false;
+  for (size_t k = 0; k < shown && !device.Aborted; ++k) {
+    const std::string text = report.PersonaliseString(texts[k]);
+    const int32_t line = std::max(device.LineHeight, 1);
+    const auto lines = static_cast<int32_t>(
+        std::lround(static_cast<double>(device.TextWidth(text)) / std::max(rightX, 1)) + 1);
+    if (int64_t{device.Y} + int64_t{lines + 1} * line > device.BottomMargin) {
+      if (position == "7") {
+        report.FinishPage();
+        device.StartPage();
+      } else if (ListContinues(report, brokenBefore)) {
+        report.ContinueOnNewPage();
+      } else {
+        break;
+      }
+      brokenBefore = true;
+      if (device.Aborted) break;
+    }
+    const int32_t limit = position == "2" ? 29 : position == "4" ? 31 : 0;
+    if (limit > 0 && int64_t{device.Y} + int64_t{lines} * line > int64_t{limit} * line) break;
+    const TListLabel label = ListLabel(report, static_cast<int32_t>(k) + 1);
+    PrintHangingItem(report, label.Offset, label.Text, label.SizeIncrease, 1, rightX, texts[k],
+                     kListTextX);
+    device.NewLine(2);
+  }
 }
 
 }  // namespace report

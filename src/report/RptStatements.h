@@ -107,4 +107,20 @@ struct TChosenStatements {
 TChosenStatements SelectStatements(TCompressedTextFile& text, std::span<const int32_t> skips,
                                    const TCodeReading& reading, const TSelectionRule& rule);
 
+// --- Printing -------------------------------------------------------------------
+
+// A list item: the label at leftX + labelOffset in "Times New Roman" (the
+// current font's size plus `labelSizeIncrease`, its colour), then `text` as
+// a paragraph from leftX to rightX. The left margin is restored afterwards.
+void PrintHangingItem(TQorReportBase& report, int32_t labelOffset, std::string_view label,
+                      int32_t labelSizeIncrease, int32_t spacing, int32_t rightX,
+                      std::string_view text, int32_t leftX);
+
+// The first `count` of `texts` as a list with the section's labels (rating
+// scale for program 78, "NUMBERS", "__" for program 550, else the bullet) and
+// page-break rules ("SECTIONHEADERPOS" 2, 4 and 7, "SECTIONMAXSTATES" 20 or
+// more, program 19's seeds, instrument set 3).
+void PrintStatementList(TQorReportBase& report, const std::vector<std::string>& texts,
+                        int32_t count);
+
 }  // namespace report
