@@ -1,0 +1,265 @@
+// vantora-cli report as a real program on a fresh copy of the demo
+// installation; what it writes is read back with qpdf and poppler.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunProgram;
+using testsupport::TProgramRun;
+using testsupport::TTempDir;
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ReportCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = dir_.File("home");
+    fs::copy(VTA_DEMO_HOME, home_, fs::copy_options::recursive);
+    out_ = dir_.File("out");
+  }
+
+  TProgramRun Cli(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{VTA_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, {{"VANTORA_HOME", home_}});
+  }
+
+  // The identity of a respondent by its "Last, First" in db list.
+  std::string RecIdOf(const std::string& name) const {
+    for (const std::string& line : Lines(Cli({"db", "list"}).Out)) {
+      if (Has(line, name)) return line.substr(0, 16);
+    }
+    ADD_FAILURE() << name << " not in the demo database";
+    return "";
+  }
+
+  bool HasText(const std::string& ext) const { return fs::exists(home_ + "/Text/RPTORB1" + ext); }
+
+  TTempDir dir_;
+  std::string home_;
+  std::string out_;
+};
+
+TEST_F(ReportCli, ExitCodesAndNothingWrittenOnRefusal) {
+  const std::string file = dir_.Write("plain-file", "x");
+  const struct {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Message;
+  } cases[] = {
+      {{}, 2, "either record identities or --all"},
+      {{"--all", "0000000000000001"}, 2, "either record identities or --all"},
+      {{"--bogus", "--all"}, 2, "unknown option '--bogus'"},
+      {{"12345"}, 2, "not a record identity"},
+      {{"00000000000000XY"}, 2, "not a record identity"},
+      {{"--type", "2", "--all"}, 2, "not a report type"},
+      {{"--type", "3", "--all"}, 2, "not a report type"},
+      {{"--type", "11", "--all"}, 2, "not a report type"},
+      {{"--type", "99", "--all"}, 2, "not a report type"},
+      {{"--type", "x", "--all"}, 2, "not a report type"},
+      {{"--type", "5", "--all"}, 1, "report type 5 is not yet available in this version"},
+      {{"--type", "13", "--all"}, 1, "report type 13 is not yet available in this version"},
+      {{"--type", "22", "--all"}, 1, "report type 22 is not yet available in this version"},
+      {{"--paper", "b5", "--all"}, 2, "--paper takes letter or a4"},
+      {{"--format", "png", "--all"}, 2, "--format takes pdf or ops"},
+      {{"--lang", "XX", "--all"}, 2, "not a language code"},
+      {{"--out", file, "--all"}, 2, "is a file, not a folder"},
+      {{"0000000000000099"}, 1, "0000000000000099: no such respondent"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"report", "--out", out_};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    if (c.Args.size() > 1 && c.Args[0] == "--out") args = {"report", c.Args[0], c.Args[1], "--all"};
+    const TProgramRun run = Cli(args);
+    EXPECT_EQ(run.Code, c.Code) << c.Message << ": " << run.Err;
+    EXPECT_TRUE(Has(run.Err, c.Message)) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(FilesIn(out_).empty()) << c.Message;
+  }
+}
+
+TEST_F(ReportCli, WritesOnePdfPerRespondentAndRefusesTheRest) {
+  if (!HasText(".GR")) GTEST_SKIP() << "the German demo report text is not installed";
+  const std::string carter = RecIdOf("Carter, James");
+  const std::string lopez = RecIdOf("Lopez, Maria");  // a work-environment program: no text
+  const TProgramRun run =
+      Cli({"report", "--lang", "de", "--out", out_, carter, lopez, carter, "0000000000000099"});
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  const std::string path = out_ + "/Carter_James_Style_" + carter + "de.pdf";
+  EXPECT_EQ(Lines(run.Out), std::vector<std::string>{path});
+  EXPECT_TRUE(Has(run.Err, lopez + ": the report text ")) << run.Err;
+  EXPECT_TRUE(Has(run.Err, "0000000000000099: no such respondent")) << run.Err;
+  EXPECT_EQ(FilesIn(out_).size(), 1u);
+
+  const TProgramRun check = RunProgram({"/usr/bin/qpdf", "--check", path});
+  EXPECT_EQ(check.Code, 0) << check.Out << check.Err;
+  const TProgramRun text = RunProgram({"/usr/bin/pdftotext", path, "-"});
+  EXPECT_TRUE(Has(text.Out, "James Carter")) << text.Out.substr(0, 400);
+  for (char c = '\x14'; c <= '\x18'; ++c) EXPECT_FALSE(Has(text.Out, std::string(1, c)));
+
+  // An existing file is left alone without --force.
+  const std::string before = dir_.Read("out/Carter_James_Style_" + carter + "de.pdf");
+  std::ofstream(path, std::ios::binary) << "kept";
+  const TProgramRun again = Cli({"report", "--lang", "GR", "--out", out_, carter});
+  EXPECT_EQ(again.Code, 1);
+  EXPECT_TRUE(Has(again.Err, carter + ": " + path + " exists (--force replaces it)")) << again.Err;
+  EXPECT_EQ(dir_.Read("out/Carter_James_Style_" + carter + "de.pdf"), "kept");
+  const TProgramRun forced = Cli({"report", "--lang", "gr", "--force", "--out", out_, carter});
+  EXPECT_EQ(forced.Code, 0) << forced.Err;
+  EXPECT_EQ(dir_.Read("out/Carter_James_Style_" + carter + "de.pdf").size(), before.size());
+
+  // The ops dump of the same report, on A4.
+  const TProgramRun ops =
+      Cli({"report", "--lang", "gr", "--format", "ops", "--paper", "a4", "--out", out_, carter});
+  EXPECT_EQ(ops.Code, 0) << ops.Err;
+  EXPECT_EQ(Lines(ops.Out),
+            std::vector<std::string>{out_ + "/Carter_James_Style_" + carter + "de.ops"});
+}
+
+TEST_F(ReportCli, UnwritableFolderFailsAndLeavesNoTemporary) {
+  if (!HasText(".GR")) GTEST_SKIP() << "the German demo report text is not installed";
+  const std::string carter = RecIdOf("Carter, James");
+  fs::create_directories(out_);
+  std::vector<std::string> argv{VTA_CLI_PATH, "report", "--lang", "gr", "--out", out_, carter};
+  if (::geteuid() == 0) {
+    // Permissions do not stop root: run as nobody, on an installation nobody may use.
+    fs::permissions(dir_.Path(), fs::perms::all, fs::perm_options::add);
+    RunProgram({"/bin/chmod", "-R", "a+rwX", home_});
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  fs::permissions(out_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  const TProgramRun run = RunProgram(argv, {{"VANTORA_HOME", home_}});
+  fs::permissions(out_, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  EXPECT_TRUE(Has(run.Err, carter + ": the report was not written")) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(FilesIn(out_).empty());
+}
+
+TEST_F(ReportCli, CtrlCMidBatchLeavesOnlyWholeFiles) {
+  if (!HasText(".GR")) GTEST_SKIP() << "the German demo report text is not installed";
+  int pipeOut[2];
+  ASSERT_EQ(::pipe(pipeOut), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeOut[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeOut[0]);
+  const std::string homeVar = "VANTORA_HOME=" + home_;
+  const std::string errFile = dir_.File("stderr.txt");
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> args{VTA_CLI_PATH, "report", "--lang", "gr", "--all", "--out", out_};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  env.push_back(const_cast<char*>(homeVar.c_str()));
+  env.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, VTA_CLI_PATH, &actions, nullptr, argv.data(), env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeOut[1]);
+  // Interrupt as soon as the first report is written.
+  std::string out;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(pipeOut[0], buffer, sizeof buffer)) > 0) {
+    const bool first = out.empty();
+    out.append(buffer, static_cast<size_t>(n));
+    if (first) ::kill(pid, SIGINT);
+  }
+  ::close(pipeOut[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream errIn(errFile);
+  const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+  // Every file left is one the program named as written, and each is whole.
+  const std::vector<std::string> written = Lines(out);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(FilesIn(out_).size(), written.size());
+  for (const std::string& path : written) {
+    const TProgramRun check = RunProgram({"/usr/bin/qpdf", "--check", path});
+    EXPECT_EQ(check.Code, 0) << path << check.Out << check.Err;
+  }
+  EXPECT_TRUE(Has(err, "interrupted; the report in the making was not written")) << err;
+}
+
+TEST_F(ReportCli, DemoReportsForEveryRespondent) {
+  if (!HasText(".US")) GTEST_SKIP() << "the English demo report text is not installed";
+  // db list: "RECID  PROGRAM  Last, First  SEX  CREATED".
+  struct TWho {
+    std::string First;
+    bool Male = false;
+  };
+  std::map<std::string, TWho> who;
+  for (const std::string& line : Lines(Cli({"db", "list"}).Out)) {
+    const size_t comma = line.find(", ");
+    const size_t end = line.find("  ", comma);
+    if (comma == std::string::npos || end == std::string::npos) continue;
+    who[line.substr(0, 16)] = {line.substr(comma + 2, end - comma - 2),
+                               line.substr(end + 2, 1) == "M"};
+  }
+  const TProgramRun run = Cli({"report", "--all", "--out", out_});
+  const std::vector<std::string> written = Lines(run.Out);
+  EXPECT_FALSE(written.empty()) << run.Err;
+  for (const std::string& path : written) {
+    const TProgramRun check = RunProgram({"/usr/bin/qpdf", "--check", path});
+    EXPECT_EQ(check.Code, 0) << path << check.Out << check.Err;
+    const std::string text = RunProgram({"/usr/bin/pdftotext", path, "-"}).Out;
+    // NAME_RECIDus.pdf: the identity ends 18 characters from the end.
+    const std::string id = path.substr(path.size() - 22, 16);
+    ASSERT_TRUE(who.count(id)) << path;
+    EXPECT_TRUE(Has(text, who[id].First)) << path;
+    const std::string other = who[id].Male ? "She" : "He";
+    EXPECT_FALSE(Has(text, " " + other + " ") || Has(text, "\n" + other + " ")) << path;
+    for (char c = '\x14'; c <= '\x18'; ++c) EXPECT_FALSE(Has(text, std::string(1, c))) << path;
+  }
+}
+
+}  // namespace
