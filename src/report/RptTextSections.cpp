@@ -106,6 +106,16 @@ void NewPageWithHeader(TQorReportBase& report, int32_t linesAfter) {
   report.Device().NewLine(linesAfter);
 }
 
+// Text at x, even left of the device's left margin (which would push it
+// right).
+void WriteAtX(render::TBasePrinter& device, int32_t x, std::string_view text) {
+  const int32_t leftMargin = device.LeftMargin;
+  device.LeftMargin = std::min(leftMargin, x);
+  device.GotoXY(x, device.Y);
+  device.WriteText(text);
+  device.LeftMargin = leftMargin;
+}
+
 int32_t LinesLeft(render::TBasePrinter& device) {
   if (device.LineHeight <= 0) return 0;
   return (device.BottomMargin - device.Y) / device.LineHeight;
@@ -162,8 +172,7 @@ void PrintSubtitledHeading(TQorReportBase& report, const std::string& heading, b
     device.WriteCentered(report.PersonaliseString(ReadTextLine(report.Text)), device.Y, 2);
     return;
   }
-  device.GotoXY(800, device.Y);
-  device.WriteText(heading);
+  WriteAtX(device, 800, heading);
   device.NewLine(1);
   report.PrintTextBlock(TextBlockAt(800, device.PageWidth - 1000, false));
 }
@@ -268,8 +277,7 @@ void PrintPerception(TQorReportBase& report, bool challenge) {
     if (part <= 2) {
       const int32_t slot = device.FontIndex;
       report.UseFont(kSubheadingFontSlot);
-      device.GotoXY(kLeadInX, device.Y);
-      device.WriteText(report.PersonaliseString(option(part + 1)));
+      WriteAtX(device, kLeadInX, report.PersonaliseString(option(part + 1)));
       device.NewLine(1);
       if (part == 2 && report.Language == 5) {
         device.WriteCentered("(Comment les autres vous per\xE7oivent)", device.Y, 1);
@@ -281,11 +289,9 @@ void PrintPerception(TQorReportBase& report, bool challenge) {
     std::vector<std::string> words = ReadListLines(text);
     if (words.size() > kMaxWords) words.resize(kMaxWords);
     for (size_t row = 0; row * 2 < words.size(); ++row) {
-      device.GotoXY(1000, device.Y);
-      device.WriteText(report.PersonaliseString(words[row * 2]));
+      WriteAtX(device, 1000, report.PersonaliseString(words[row * 2]));
       if (row * 2 + 1 < words.size()) {
-        device.GotoXY(3750, device.Y);
-        device.WriteText(report.PersonaliseString(words[row * 2 + 1]));
+        WriteAtX(device, 3750, report.PersonaliseString(words[row * 2 + 1]));
       }
       device.NewLine(1);
     }
