@@ -266,6 +266,9 @@ class TQorReportBase : public TReportBase {
   uint32_t ShadeColor = 0xC0C0C0;
   TNameContext Names;
   TRespondentScores Respondent;
+  // The lead-in of the last statement list printed in this report: lists of
+  // instrument set 3 without one of their own repeat it.
+  std::string LastLeadIn;
 
  private:
   Cfg2::TSectionedConfigFile* settings_;

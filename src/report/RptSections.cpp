@@ -129,14 +129,6 @@ void PrintGenCharParagraph(TQorReportBase& report, const std::vector<std::string
   device.RightMargin = savedRight;
 }
 
-// What a set 3 program's list prints when its section has no lead-in of
-// its own: the last one printed in the same report.
-struct TKeptLeadIn {
-  const TQorReportBase* Report = nullptr;
-  std::string Text;
-};
-thread_local TKeptLeadIn keptLeadIn;
-
 }  // namespace
 
 std::string GenCharStatement(std::string_view statement, int k, int language) {
@@ -209,8 +201,8 @@ void PrintStatementListSection(TQorReportBase& report, std::string_view sectionT
 
   std::string leadIn = report.GetOption("LEADIN", "");
   if (respondent.InstrumentSet == 3) {
-    if (leadIn.empty() && keptLeadIn.Report == &report) leadIn = keptLeadIn.Text;
-    keptLeadIn = {&report, leadIn};
+    if (leadIn.empty()) leadIn = report.LastLeadIn;
+    report.LastLeadIn = leadIn;
   }
   if (!leadIn.empty()) {
     device.NewLine(2);
