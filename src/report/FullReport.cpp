@@ -22,6 +22,7 @@
 #include "records/ScoreBlock.h"
 #include "render/BasePrinter.h"
 #include "report/RptAction.h"
+#include "report/RptSections.h"
 #include "report/RptTextSections.h"
 #include "store/VtaIter.h"
 
@@ -689,6 +690,12 @@ void TFullReport::SectionDispatch(int32_t index) {
 void TFullReport::PrintSection(const std::string& type) {
   if (type == "INTRO") {
     PrintIntro(*this, Settings().ReadBool("TITLEPAGE", "QUOTE", false));
+  } else if (type == "GENCHAR") {
+    PrintGenChar(*this);
+  } else if (type == "BULLETBPS" || type == "BULLETRPS" || type == "BULLETBP") {
+    PrintStatementListSection(*this, type);
+  } else if (type == "TWASTERS") {
+    PrintTimeWasters(*this);
   } else if (type == "COMMTIPS") {
     PrintCommTips(*this);
   } else if (type == "NASTYLE") {
