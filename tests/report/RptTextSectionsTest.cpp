@@ -341,5 +341,381 @@ TEST(NaStyle, GermanNeedsEightFreeLinesBeforeAFactor) {
   EXPECT_TRUE(moved);
 }
 
+// --- COMMTIPS -------------------------------------------------------------------------
+
+// Four groups: "P<g>a", items "T<g>a<i>", "]", "P<g>b", items "T<g>b<i>", "]".
+std::string CommTipsBody(int items) {
+  std::string body;
+  for (int g = 1; g <= 4; ++g) {
+    for (const char half : {'a', 'b'}) {
+      const std::string tag = std::to_string(g) + half;
+      body += "P" + tag + "\n";
+      for (int i = 1; i <= items; ++i) body += "T" + tag + std::to_string(i) + "\n";
+      body += "]\n";
+    }
+  }
+  return body;
+}
+
+TEST(CommTips, FourGroupsOfParagraphsAndBulletLists) {
+  TSectionRig rig;
+  rig.Load({"SECTIONHEADER=Tips"}, CommTipsBody(3));
+  PrintCommTips(rig.report);
+  const int32_t lh = rig.LineHeightOf(9);
+  for (int g = 1; g <= 4; ++g) {
+    const std::string gs = std::to_string(g);
+    EXPECT_EQ(rig.Find("P" + gs + "a")->X, 750);
+    EXPECT_EQ(rig.Find("P" + gs + "b")->X, 1000);
+    for (const char* half : {"a", "b"}) {
+      for (int i = 1; i <= 3; ++i) {
+        const auto item = rig.Find("T" + gs + half + std::to_string(i));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->X, 1400);
+        // One line and 150 units from the line before.
+        const auto before =
+            rig.Find(i == 1 ? "P" + gs + half : "T" + gs + half + std::to_string(i - 1));
+        EXPECT_EQ(item->Y - before->Y, lh + 150);
+      }
+    }
+  }
+  // Each item has its bullet 200 before the text, larger than the text.
+  int bullets = 0;
+  for (const auto& t : rig.Texts()) {
+    if (t.Text == "\u2022") {
+      ++bullets;
+      EXPECT_EQ(t.X, 1200);
+      EXPECT_EQ(t.Size, 16);
+      EXPECT_EQ(t.Font, "Times New Roman");
+    }
+  }
+  EXPECT_EQ(bullets, 24);
+}
+
+// After the second group a page with fewer than 30 lines left is finished;
+// with a small body font the same text leaves room and stays on one page.
+TEST(CommTips, PageBreakAfterTheSecondGroupOnlyWhenShort) {
+  struct TCase {
+    int Points;
+    int64_t Pages;
+  };
+  for (const TCase c : {TCase{12, 2}, TCase{4, 1}}) {
+    TSectionRig rig(0, c.Points);
+    rig.Load({"SECTIONHEADER=Tips"}, CommTipsBody(3));
+    PrintCommTips(rig.report);
+    EXPECT_EQ(rig.Pages(), c.Pages) << c.Points;
+    EXPECT_EQ(rig.Find("T2b3")->Page, 1);
+    EXPECT_EQ(rig.Find("P3a")->Page, c.Pages);
+    EXPECT_EQ(rig.Find("T4b3")->Page, c.Pages);
+  }
+}
+
+TEST(CommTips, MissingListEndIsAReaderFailure) {
+  TSectionRig rig;
+  rig.Load({"SECTIONHEADER=Tips"}, "P1a\nT1a1\n");
+  EXPECT_THROW(PrintCommTips(rig.report), EInOutError);
+}
+
+// --- PERCEPT, PERCEPTCHALL -------------------------------------------------------------
+
+// Eight style parts, each a "[" block of three word lists "W<style><part><k>".
+std::string PerceptBody(int wordsPerList) {
+  std::string body = "preamble\n";
+  for (int style = 1; style <= 8; ++style) {
+    body += "|\n[\n";
+    for (int part = 1; part <= 3; ++part) {
+      for (int k = 1; k <= wordsPerList; ++k) {
+        body += "W" + std::to_string(style) + std::to_string(part) + std::to_string(k) + "\n";
+      }
+      body += "]\n";
+    }
+    body += "=\nExtra" + std::to_string(style) + " ]\n";
+  }
+  return body;
+}
+
+const std::vector<std::string> kPerceptOptions = {"SECTIONHEADER=Perception",
+                                                  "STR1=Title",
+                                                  "STR2=Self",
+                                                  "STR3=Others",
+                                                  "STR4=LeadOne",
+                                                  "STR5=LeadTwo",
+                                                  "STR6=LeadThree"};
+
+TEST(Perception, FourRowsOfTwoColumnsPerPart) {
+  TSectionRig rig;
+  rig.Load(kPerceptOptions, PerceptBody(9));
+  rig.report.Respondent.Graphs.Graphs[1].Style1 = 3;
+  PrintPerception(rig.report, false);
+  const int32_t lh = rig.LineHeightOf(9);
+  for (int part = 1; part <= 3; ++part) {
+    const std::string prefix = "W3" + std::to_string(part);
+    for (int k = 1; k <= 8; ++k) {
+      const auto word = rig.Find(prefix + std::to_string(k));
+      ASSERT_TRUE(word) << prefix << k;
+      EXPECT_EQ(word->X, k % 2 == 1 ? 1000 : 3750) << k;
+      const auto first = rig.Find(prefix + "1");
+      EXPECT_EQ(word->Y - first->Y, ((k - 1) / 2) * lh) << k;
+    }
+    EXPECT_FALSE(rig.Find(prefix + "9"));  // at most 8 words
+  }
+  for (const char* lead : {"LeadOne", "LeadTwo", "LeadThree"}) EXPECT_EQ(rig.Find(lead)->X, 750);
+  EXPECT_EQ(rig.Find("Self")->X, 750);
+  EXPECT_EQ(rig.Find("Others")->X, 750);
+  const auto title = rig.Find("Title");
+  rig.device.SelectFont(9);
+  EXPECT_LE(std::abs(title->X + rig.device.TextWidth("Title") / 2 - rig.device.PageWidth / 2), 2);
+  EXPECT_LT(title->Y, rig.Find("Self")->Y);
+  EXPECT_FALSE(rig.Find("W211"));
+  EXPECT_FALSE(rig.Find("W411"));
+  EXPECT_FALSE(rig.Find("Extra3"));  // program 79 only
+  EXPECT_FALSE(rig.Find("(Comment"));
+  EXPECT_EQ(rig.Pages(), 1);
+}
+
+TEST(Perception, ChallengeViewProgram79AndFrench) {
+  struct TCase {
+    bool Challenge;
+    int32_t Style;
+    int32_t Program;
+    int Language;
+    const char* Printed;
+    bool Extra;
+    bool French;
+  };
+  const TCase cases[] = {
+      {true, 1, 1, 0, "W511", false, false}, {true, 6, 1, 0, "W211", false, false},
+      {true, 8, 79, 0, "W411", true, false}, {false, 8, 79, 0, "W811", true, false},
+      {false, 2, 1, 5, "W211", false, true},
+  };
+  for (const TCase& c : cases) {
+    TSectionRig rig(c.Language);
+    rig.Load(kPerceptOptions, PerceptBody(8));
+    rig.report.Respondent.Graphs.Graphs[1].Style1 = c.Style;
+    rig.report.Respondent.Program = c.Program;
+    PrintPerception(rig.report, c.Challenge);
+    EXPECT_TRUE(rig.Find(c.Printed)) << c.Printed;
+    const std::string style(1, c.Printed[1]);
+    const auto extra = rig.Find("Extra" + style);
+    EXPECT_EQ(extra.has_value(), c.Extra) << c.Printed;
+    if (extra) {
+      EXPECT_EQ(extra->X, 750);
+      EXPECT_GT(extra->Y, rig.Find("W" + style + "38")->Y);
+    }
+    const auto note = rig.Find("(Comment");
+    EXPECT_EQ(note.has_value(), c.French);
+    if (note) {
+      EXPECT_EQ(note->Text, "(Comment les autres vous per\u00e7oivent)");
+      EXPECT_GT(note->Y, rig.Find("Others")->Y);
+      EXPECT_LT(note->Y, rig.Find("LeadTwo")->Y);
+    }
+  }
+}
+
+// --- SITSTRAT --------------------------------------------------------------------------
+
+TEST(SitStrat, RowsSideBySideBelowTheTallerColumn) {
+  TSectionRig rig;
+  std::vector<std::string> options = {"SECTIONHEADER=Strategies"};
+  const std::string longText =
+      " one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+  for (int row = 1; row <= 7; ++row) {
+    const std::string n = std::to_string(row);
+    // Odd rows: the left column is the taller; even rows: the right one.
+    options.push_back("SEC" + n + "LEFT=L" + n + (row % 2 == 1 ? longText + longText : ""));
+    options.push_back("SEC" + n + "RIGHT=R" + n + (row % 2 == 0 ? longText + longText : ""));
+  }
+  rig.Load(options, "");
+  PrintSitStrat(rig.report);
+  const int32_t lh = rig.LineHeightOf(9);
+  const auto texts = rig.Texts();
+  for (int row = 1; row <= 7; ++row) {
+    const std::string n = std::to_string(row);
+    const auto left = rig.Find("L" + n);
+    const auto right = rig.Find("R" + n);
+    ASSERT_TRUE(left && right) << row;
+    EXPECT_EQ(left->X, 900);
+    EXPECT_EQ(right->X, 4000);
+    EXPECT_EQ(left->Y, right->Y);
+    if (row == 7) break;
+    // The lowest line of this row, from either column.
+    int64_t bottom = left->Y;
+    bool inRow = false;
+    for (const auto& t : texts) {
+      if (t.Text.rfind("L" + n, 0) == 0 || t.Text.rfind("R" + n, 0) == 0) inRow = true;
+      if (t.Text.rfind("L" + std::to_string(row + 1), 0) == 0) break;
+      if (inRow) bottom = std::max(bottom, t.Y);
+      if (inRow) {
+        rig.device.SelectFont(9);
+        const int64_t end = t.X + rig.device.TextWidth(t.Text);
+        EXPECT_LE(end, t.X < 4000 ? 3500 + 30 : 7100 + 30) << t.Text;
+      }
+    }
+    EXPECT_GT(bottom, left->Y);
+    EXPECT_EQ(rig.Find("L" + std::to_string(row + 1))->Y, bottom + 2 * lh) << row;
+  }
+  // Two thick rules 100 under the first row's top.
+  std::vector<std::array<int64_t, 4>> rules;
+  for (const auto& op : rig.Ops()) {
+    if (op.Has("op") && op.Text("op") == "line" && op.Int("thickness") == 1) {
+      rules.push_back({op.Int("x1"), op.Int("y1"), op.Int("x2") - op.Int("x1"), op.Int("y2")});
+    }
+  }
+  const int64_t top = rig.Find("L1")->Y;
+  const std::vector<std::array<int64_t, 4>> expected = {{900, top + 100, 2600, top + 100},
+                                                        {4000, top + 100, 3100, top + 100}};
+  EXPECT_EQ(rules, expected);
+  EXPECT_EQ(rig.Pages(), 1);
+}
+
+// --- FLEX ------------------------------------------------------------------------------
+
+// Per style value: "|", four pages of "[" and three lists "F<style><page><group><i>".
+std::string FlexBody() {
+  std::string body;
+  for (int style = 1; style <= 3; ++style) {
+    body += "|\n";
+    for (int page = 1; page <= 4; ++page) {
+      body += "[\n";
+      for (int group = 1; group <= 3; ++group) {
+        for (int i = 1; i <= 2; ++i) {
+          body += "F" + std::to_string(style) + std::to_string(page) + std::to_string(group) +
+                  std::to_string(i) + "\n";
+        }
+        body += "]\n";
+      }
+    }
+  }
+  return body;
+}
+
+TEST(Flex, FourPagesOfThreeGroups) {
+  TSectionRig rig;
+  std::vector<std::string> options = {"SECTIONHEADER=Flexibility", "SUBHEAD=Sub", "SEC2SUBHEAD=Two",
+                                      "SEC3SUBHEAD=Three"};
+  for (int page = 1; page <= 4; ++page) {
+    options.push_back("FACTOR" + std::to_string(page) + "SUBHEAD=Factor" + std::to_string(page));
+  }
+  rig.Load(options, FlexBody());
+  rig.report.Respondent.Graphs.Graphs[1].TopAbove = 2;
+  PrintFlex(rig.report);
+  EXPECT_EQ(rig.Pages(), 4);
+  int subheads = 0;
+  for (const auto& t : rig.Texts()) {
+    if (t.Text == "Sub") {
+      ++subheads;
+      EXPECT_EQ(t.Size, 14);  // slot 10
+    }
+    EXPECT_NE(t.Text.substr(0, 2), "F1");
+    EXPECT_NE(t.Text.substr(0, 2), "F3");
+  }
+  EXPECT_EQ(subheads, 4);
+  for (int page = 1; page <= 4; ++page) {
+    const auto factor = rig.Find("Factor" + std::to_string(page));
+    ASSERT_TRUE(factor);
+    EXPECT_EQ(factor->Page, page);
+    EXPECT_EQ(factor->X, 1000);
+    for (int group = 1; group <= 3; ++group) {
+      const auto item = rig.Find("F2" + std::to_string(page) + std::to_string(group) + "2");
+      ASSERT_TRUE(item);
+      EXPECT_EQ(item->Page, page);
+      EXPECT_EQ(item->X, 1500);
+    }
+    EXPECT_LT(factor->Y, rig.Find("F2" + std::to_string(page) + "11")->Y);
+  }
+  int twos = 0;
+  for (const auto& t : rig.Texts()) twos += t.Text.rfind("Two", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(twos, 4);
+}
+
+// --- INTRO -----------------------------------------------------------------------------
+
+TEST(Intro, NewStyleParagraphsAndBullets) {
+  TSectionRig rig;
+  rig.Load({"SECTIONHEADER=Introduction", "NEWSTYLE=TRUE", "INDENT=TRUE", "PAR1=Par1 \x17 text",
+            "PAR2=Par2", "PAR3=Par3", "PAR4=Par4", "BULLET1=Bul1", "BULLET2=Bul2", "BULLET3=Bul3",
+            "BULLET4=Bul4", "OLDPAR1=Old1"},
+           "");
+  PrintIntro(rig.report, true);
+  const int32_t lh = rig.LineHeightOf(8);
+  std::vector<std::string> order;
+  for (const auto& t : rig.Texts()) {
+    const std::string word = t.Text.substr(0, t.Text.find(' '));
+    if (word.size() == 4 && (word.rfind("Par", 0) == 0 || word.rfind("Bul", 0) == 0)) {
+      order.push_back(word);
+    }
+  }
+  const std::vector<std::string> expected = {"Par1", "Par2", "Par3", "Bul1",
+                                             "Bul2", "Bul3", "Bul4", "Par4"};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(rig.Find("Par1")->Text, "Par1 James text ");
+  EXPECT_EQ(rig.Find("Par2")->X, 1300);
+  EXPECT_EQ(rig.Find("Bul1")->X, 1350);
+  EXPECT_EQ(rig.Find("Par2")->Y - rig.Find("Par1")->Y, 2 * lh);
+  EXPECT_EQ(rig.Find("Bul2")->Y - rig.Find("Bul1")->Y, 2 * lh);
+  EXPECT_FALSE(rig.Find("Old1"));
+}
+
+TEST(Intro, OldParagraphsLineSpacingAndQuotes) {
+  struct TCase {
+    const char* Spacing;
+    int Gap;  // lines from one paragraph's last line to the next one's first
+    int Inner;
+  };
+  const std::string longText =
+      " alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho"
+      " sigma tau upsilon phi chi psi omega alpha beta gamma delta epsilon zeta eta theta iota";
+  for (const TCase c : {TCase{"1", 2, 1}, TCase{"2", 3, 2}, TCase{"3", 3, 3}}) {
+    TSectionRig rig;
+    rig.Load(
+        {"SECTIONHEADER=Introduction", "OLDINTROPARS=3", "OLDPAR1=Old1" + longText, "OLDPAR2=Old2",
+         "OLDPAR3=Old3", "OLDPAR4=Old4", std::string("LINESPACING=") + c.Spacing,
+         "PRINTQUOTES=TRUE", "QUOTE1=First quote", "QUOTE2=Second"},
+        "");
+    PrintIntro(rig.report, true);
+    const int32_t lh = rig.LineHeightOf(8);
+    const auto first = rig.Find("Old1");
+    const auto second = rig.Find("Old2");
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(rig.Find("Old4"));
+    // Old1's lines `Inner` lines apart, Old2 `Gap` lines after its last.
+    std::vector<int64_t> lines;
+    bool inFirst = false;
+    for (const auto& t : rig.Texts()) {
+      if (t.Text.rfind("Old1", 0) == 0) inFirst = true;
+      if (t.Text.rfind("Old2", 0) == 0) break;
+      if (inFirst) lines.push_back(t.Y);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i] - lines[i - 1], c.Inner * lh) << c.Spacing;
+    }
+    const int64_t last = lines.back();
+    EXPECT_EQ(second->Y - last, c.Gap * lh) << c.Spacing;
+    EXPECT_EQ(rig.Find("Old3")->Y - second->Y, c.Gap * lh) << c.Spacing;
+
+    const auto quote1 = rig.Find("quote");
+    const auto quote2 = rig.Find("Second");
+    ASSERT_TRUE(quote1 && quote2);
+    rig.device.SelectFont(18);
+    const int32_t right = rig.device.PageWidth - 1000;
+    EXPECT_EQ(quote1->X + rig.device.TextWidth(quote1->Text), right);
+    EXPECT_EQ(quote2->X + rig.device.TextWidth(quote2->Text), right);
+    EXPECT_EQ(quote1->Y, rig.device.BottomMargin - 800);
+    EXPECT_GT(quote2->Y, quote1->Y);
+  }
+}
+
+TEST(Intro, QuotesNeedBothTheOptionAndTheSetting) {
+  for (const bool setting : {false, true}) {
+    for (const char* option : {"PRINTQUOTES=FALSE", "PRINTQUOTES=TRUE"}) {
+      TSectionRig rig;
+      rig.Load({"SECTIONHEADER=Introduction", option, "QUOTE1=Quoted"}, "");
+      PrintIntro(rig.report, setting);
+      EXPECT_EQ(rig.Find("Quoted").has_value(), setting && std::string(option).ends_with("TRUE"));
+      EXPECT_EQ(rig.Pages(), 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace report
