@@ -421,6 +421,19 @@ class TActionPlan {
     return label + ".";
   }
 
+  // The most underscores that fit in `width`: the widths of single
+  // characters are rounded, so the run is measured whole.
+  int32_t UnderscoresFitting(int32_t width) {
+    if (width <= 0) return 0;
+    auto fits = [&](int32_t n) {
+      return device_.TextWidth(std::string(static_cast<size_t>(n), '_')) <= width;
+    };
+    int32_t count = std::min(width / std::max(device_.TextWidth("_"), 1), 255);
+    while (count < 255 && fits(count + 1)) ++count;
+    while (count > 0 && !fits(count)) --count;
+    return count;
+  }
+
   // n numbered answer areas; with ruled lines each area has m rules from
   // after its number to the right edge.
   void AnswerAreas(const TActionCommand& c) {
@@ -433,10 +446,10 @@ class TActionPlan {
         continue;
       }
       const int32_t ruleX = std::max(leftX_ + hangingIndent_, device_.X + device_.TextWidth(" "));
-      const int32_t underscore = std::max(device_.TextWidth("_"), 1);
+      const int32_t rule = UnderscoresFitting(rightX_ - ruleX);
       for (int32_t r = 0; r < lines; ++r) {
         device_.GotoXY(ruleX, device_.Y);
-        device_.WriteChars('_', std::max(rightX_ - ruleX, 0) / underscore);
+        device_.WriteChars('_', rule);
         device_.NewLine(1);
       }
     }
