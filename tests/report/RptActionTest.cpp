@@ -12,9 +12,13 @@
 
 #include "config/Cfg2.h"
 #include "render/OpsDump.h"
+#include "render/Pdf.h"
 #include "render/RecordDevice.h"
 #include "report/RptBase.h"
+#include "report/RptTextSections.h"
 #include "report/TextPers.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 
 namespace report {
 namespace {
@@ -501,6 +505,54 @@ TEST(ActionPlan, BrokenTextIsAReaderFailure) {
     const int32_t lineHeight = rig.device.LineHeight;
     EXPECT_THROW(PrintActionPlan(rig.report), EInOutError) << script;
     EXPECT_EQ(rig.device.LineHeight, lineHeight);
+  }
+}
+
+// The same plan and an introduction written as a PDF, read back by qpdf,
+// pdfinfo and poppler's pdftotext.
+TEST(ActionPlan, PdfReadsBackWithIndependentTools) {
+  testsupport::TTempDir dir;
+  Cfg2::TSectionedConfigFile settings(Cfg2::CreateEmpty, "", 0);
+  for (int slot = 1; slot <= 18; ++slot) {
+    settings.WriteString("REPORT_OPTIONS", "FONT" + std::to_string(slot), "\"Arial\",11,,0");
+  }
+  render::TPdf device;
+  device.OutputDir = dir.Path() + "/";
+  device.OutputName = "plan.pdf";
+  ASSERT_TRUE(device.BeginDoc(false, 100, false, " ", 0));
+  TQorReportBase report(0, TConfigInfo{}, settings);
+  report.SetDevice(device);
+  report.InitFonts();
+  report.Names = MakeNameContext(false, "Anna", "Berg", 0);
+
+  report.LoadOptions({"SECTIONHEADER=Introduction", "NEWSTYLE=TRUE", "PAR1=\x17 reads this.",
+                      "BULLET1=Bulleted point"});
+  PrintIntro(report, false);
+  report.LoadOptions({"SECTIONHEADER=Action Plan", "PRINTPAGETAG=TRUE"});
+  report.Text.OpenText(
+      "I\nM 1000 0\nE My action plan\nR 1\nS 2 2 -\nG 1 a\nQ 1 \x14 writes goals.\n"
+      "^BULLET|n|300|1|R1|Numbered item\nN 1 Signed:\nP\nI\nW\nMon\nTue\nWed\nThu\nFri\nSat\n"
+      "am\nam\nam\nam\nam\nam\n]\n");
+  PrintActionPlan(report);
+  device.EndDoc();
+  const std::string path = dir.File("plan.pdf");
+
+  const testsupport::TProgramRun check =
+      testsupport::RunProgram({"/usr/bin/qpdf", "--check", path});
+  EXPECT_EQ(check.Code, 0) << check.Out << check.Err;
+  const testsupport::TProgramRun info = testsupport::RunProgram({"/usr/bin/pdfinfo", path});
+  std::istringstream infoLines(info.Out);
+  std::string key;
+  std::string pages;
+  while (infoLines >> key && key != "Pages:") {
+  }
+  infoLines >> pages;
+  EXPECT_EQ(pages, "3") << info.Out;
+  const testsupport::TProgramRun text = testsupport::RunProgram({"/usr/bin/pdftotext", path, "-"});
+  for (const char* expected :
+       {"Anna reads this.", "\u2022", "Bulleted point", "My action plan", "1.", "2.", "a.",
+        "She writes goals.", "Signed: Anna Berg", "Sat", "_____"}) {
+    EXPECT_NE(text.Out.find(expected), std::string::npos) << expected << "\n" << text.Out;
   }
 }
 
