@@ -9,6 +9,7 @@
 
 #include "render/BasePrinter.h"
 #include "report/RptBase.h"
+#include "report/RptStatements.h"
 #include "report/TextPers.h"
 #include "report/TextU.h"
 
@@ -139,25 +140,10 @@ void PrintBulletItem(TQorReportBase& report, int32_t gap, int32_t rightX, std::s
                      int32_t leftX) {
   render::TBasePrinter& device = report.Device();
   const bool doubleByte = report.Language == 17 || report.Language == 18;
-  const int32_t leftMargin = device.LeftMargin;
-  const int32_t slot = device.FontIndex;
-  render::TFontSpec label;
-  label.Name = "Times New Roman";
-  if (slot >= 0 && slot < render::kFontSlots) {
-    const render::TFontSpec& current = device.Fonts[static_cast<size_t>(slot)];
-    label.Size = current.Size + (doubleByte ? 0 : 4);
-    label.Charset = current.Charset;
-  } else {
-    label.Size = 16;
-  }
-  label.Color = device.TextColor;
-  device.LeftMargin = leftX - gap;
+  // The label goes where it belongs even when the line has already begun.
   device.GotoXY(leftX - gap, device.Y);
-  device.SetFont(slot, label);
-  device.WriteText(doubleByte ? "*" : "\x95");
-  device.SelectFont(slot);
-  report.PrintParagraph(0, "", 1, rightX, text, leftX);
-  device.LeftMargin = leftMargin;
+  PrintHangingItem(report, -gap, doubleByte ? "*" : "\x95", doubleByte ? 0 : 4, 1, rightX, text,
+                   leftX);
 }
 
 namespace {
