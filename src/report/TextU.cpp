@@ -181,26 +181,39 @@ std::string TCompressedTextFile::ReadLine() {
   std::string line;
   size_t pos = position_;
   const size_t size = text_.size();
-  while (pos < size) {
-    const char c = text_[pos];
-    if (c == '\n') {
+  // Most lines are short and end in LF or CR LF: taken whole, not char by char.
+  const char* start = text_.data() + pos;
+  const void* lf = std::memchr(start, '\n', size - pos);
+  const size_t end =
+      lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - text_.data()) : size;
+  size_t length = end - pos;
+  if (lf != nullptr && length > 0 && text_[end - 1] == '\r') --length;
+  if (length <= kMaxLineLength && std::memchr(start, '\r', length) == nullptr) {
+    line.assign(start, length);
+    pos = lf != nullptr ? end + 1 : end;
+  } else {
+    while (pos < size) {
+      const char c = text_[pos];
+      if (c == '\n') {
+        ++pos;
+        break;
+      }
+      if (line.size() == kMaxLineLength) {
+        // A full piece: an LF right after it (CRs aside) ends this line, so a
+        // line of exactly the maximum leaves no empty line behind.
+        size_t next = pos;
+        while (next < size && text_[next] == '\r') ++next;
+        if (next < size && text_[next] == '\n') pos = next + 1;
+        break;
+      }
       ++pos;
-      break;
+      if (c != '\r') line.push_back(c);
     }
-    if (line.size() == kMaxLineLength) {
-      // A full piece: an LF right after it (CRs aside) ends this line, so a
-      // line of exactly the maximum leaves no empty line behind.
-      size_t next = pos;
-      while (next < size && text_[next] == '\r') ++next;
-      if (next < size && text_[next] == '\n') pos = next + 1;
-      break;
-    }
-    ++pos;
-    if (c != '\r') line.push_back(c);
   }
   position_ = static_cast<uint32_t>(pos);
   eof_ = pos == size;
-  if (alternatives_) return SelectAlternative(line, firstAlternative_ ? 0 : 1);
+  if (alternatives_ && line.find(kAltMark) != std::string::npos)
+    return SelectAlternative(line, firstAlternative_ ? 0 : 1);
   return line;
 }
 
