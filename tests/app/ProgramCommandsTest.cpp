@@ -211,6 +211,53 @@ print(b[15:45].decode('utf-16-le').split('\x00')[0], struct.unpack_from('<hh', b
             "Al (12, -32768)\n");
 }
 
+// --seeds fixes the 30 statement seeds a report draws from: exactly 30 whole
+// numbers 0..32767, stored in order (record show reads them back).
+TEST_F(ProgramCommandsTest, RecordNewStoresGivenSeedsAndRefusesOthers) {
+  auto seedList = [](int count, const std::string& last) {
+    std::string text;
+    for (int i = 0; i < count - 1; ++i) text += std::to_string(i * 1129 % 32768) + ",";
+    return text + last;
+  };
+  std::string stored;
+  for (int i = 0; i < 29; ++i) stored += std::to_string(i * 1129 % 32768) + ", ";
+  std::string zeros = "0", zeroTail;
+  for (int i = 1; i < 30; ++i) {
+    zeros += ",0";
+    zeroTail += ", 0";
+  }
+  const struct {
+    const char* What;
+    std::string Seeds;
+    int Code;
+    std::string Shown;  // the "seeds" array of record show, or part of the message
+  } cases[] = {
+      {"the highest seed last", seedList(30, "32767"), 0, "[" + stored + "32767]"},
+      {"all zero", zeros, 0, "[0" + zeroTail + "]"},
+      {"29 numbers", seedList(29, "5"), 2, "--seeds: 30 numbers expected, 29 given"},
+      {"31 numbers", seedList(31, "5"), 2, "--seeds: 30 numbers expected, 31 given"},
+      {"32768", seedList(30, "32768"), 2, "--seeds"},
+      {"a negative seed", seedList(30, "-1"), 2, "--seeds"},
+      {"no number", seedList(30, "x"), 2, "--seeds"},
+  };
+  const std::string out = File("seeds.img");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove(out);
+    const TRun run = Cli(Home(), {"record", "new", "--program", "1", "--first", "A", "--sex", "F",
+                                  "--answers", OrbAnswers(), "--seeds", c.Seeds, "-o", out});
+    EXPECT_EQ(run.Code, c.Code) << run.Err;
+    if (c.Code != 0) {
+      EXPECT_NE(run.Err.find(c.Shown), std::string::npos) << run.Err;
+      EXPECT_FALSE(dir_.Exists("seeds.img"));
+      continue;
+    }
+    const TRun show = Cli(Home(), {"record", "show", out});
+    EXPECT_NE(show.Out.find("\"seeds\": " + c.Shown), std::string::npos) << show.Out.substr(0, 900);
+    EXPECT_NE(show.Out.find("\"valid\": true"), std::string::npos);
+  }
+}
+
 TEST_F(ProgramCommandsTest, WrongInputIsRefusedByNameAndNothingIsWritten) {
   const std::string orb = OrbAnswers();
   const std::string orbTail = orb.substr(4);  // items 2..24
