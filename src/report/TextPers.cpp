@@ -284,27 +284,27 @@ std::string NameWord(std::string word, char marker, const TNameContext& names) {
 
 // Blank, tab and line feed separate words; a 0x18 run of alternatives is never
 // broken; CR stays part of its word.
-std::vector<std::string> SplitWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::string current;
+// Each word is a run of the text itself, so it is handed out as a view.
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t start = 0;
   bool isProtected = false;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\x18') isProtected = !isProtected;
     if (!isProtected && (c == ' ' || c == '\t' || c == '\n')) {
-      if (!current.empty()) words.push_back(std::move(current));
-      current.clear();
-      continue;
+      if (i > start) words.push_back(text.substr(start, i - start));
+      start = i + 1;
     }
-    current.push_back(c);
   }
-  if (!current.empty()) words.push_back(std::move(current));
+  if (text.size() > start) words.push_back(text.substr(start));
   return words;
 }
 
 std::string Personalise(std::string_view text, const TNameContext& names, bool blankAfterLast) {
   const std::string_view gap = IsDoubleByte(names.Language) ? "" : " ";
   std::string out;
-  for (const std::string& word : SplitWords(text)) {
+  for (const std::string_view word : SplitWords(text)) {
     out += PersonaliseWord(word, names);
     out += gap;
   }
@@ -439,7 +439,7 @@ std::string ConvertToUK(std::string_view word) {
 
 std::string ConvertStringToUK(std::string_view text) {
   std::string out;
-  for (const std::string& word : SplitWords(text)) {
+  for (const std::string_view word : SplitWords(text)) {
     if (!out.empty()) out += ' ';
     out += ConvertToUK(word);
   }
