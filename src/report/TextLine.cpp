@@ -81,18 +81,17 @@ void TTextLine::SplitString(std::string_view text) {
 void TTextLine::SplitSingleByte(std::string_view text) {
   tokens_.clear();
   bool protectedRun = false;
-  std::string token;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  // A token is a run of the text between delimiters: copied whole.
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == 0x18) protectedRun = !protectedRun;
     if (!protectedRun && byte != 0x18 && delimiters_.test(byte)) {
-      if (!token.empty()) tokens_.push_back(std::move(token));
-      token.clear();
-      continue;
+      if (i > start) tokens_.emplace_back(text.substr(start, i - start));
+      start = i + 1;
     }
-    token.push_back(c);
   }
-  if (!token.empty()) tokens_.push_back(std::move(token));
+  if (text.size() > start) tokens_.emplace_back(text.substr(start));
 }
 
 void TTextLine::SplitDoubleByte(std::string_view text) {
