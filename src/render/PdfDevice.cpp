@@ -140,9 +140,16 @@ void TPdfDeviceBase::SetPaperSize(uint8_t paperSize) {
 }
 
 void TPdfDeviceBase::SetFont(int32_t index, const TFontSpec& spec) {
-  const TPdfFontChoice choice = ChoosePdfFont(spec);
-  metrics_ = &MetricsOf(choice);
-  fontChoice_ = choice;
+  // Reports select fonts far more often than they change face: the choice
+  // and metrics of the face in use are kept.
+  const bool sameFace = metrics_ != nullptr && spec.Name.str() == currentFont_.Name.str() &&
+                        spec.Style.str() == currentFont_.Style.str() &&
+                        spec.Charset == currentFont_.Charset;
+  if (!sameFace) {
+    TPdfFontChoice choice = ChoosePdfFont(spec);
+    metrics_ = &MetricsOf(choice);
+    fontChoice_ = std::move(choice);
+  }
   currentFont_ = spec;
   FontIndex = index;
   SetTextColor(spec.Color);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 
 #include "render/pdf/PdfImages.h"
 
@@ -55,8 +56,45 @@ double Rounded(double v) {
 
 }  // namespace
 
+namespace {
+
+// The value in ten-thousandths when that rounding is beyond doubt: the scaled
+// value lies clearly away from a half, so rounding it gives the digits exact
+// decimal rounding of the double would. Content streams hold tens of
+// thousands of numbers; this keeps them off the general formatter.
+std::optional<int64_t> TenThousandths(double value) {
+  const double scaled = value * 10000.0;
+  if (!(std::fabs(scaled) < 1e15)) return std::nullopt;
+  const double floor = std::floor(scaled);
+  const double fraction = scaled - floor;
+  if (std::fabs(fraction - 0.5) < 1e-6) return std::nullopt;
+  return static_cast<int64_t>(fraction < 0.5 ? floor : floor + 1);
+}
+
+}  // namespace
+
 std::string FormatNumber(double value) {
   if (!std::isfinite(value)) value = 0;
+  if (const std::optional<int64_t> units = TenThousandths(value)) {
+    const bool negative = *units < 0;
+    const uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(*units) : static_cast<uint64_t>(*units);
+    std::string s = std::to_string(magnitude / 10000);
+    uint64_t fraction = magnitude % 10000;
+    if (fraction != 0) {
+      int digits = 4;
+      while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+      }
+      std::string tail = std::to_string(fraction);
+      s += '.';
+      s.append(static_cast<size_t>(digits) - tail.size(), '0');
+      s += tail;
+    }
+    if (negative && magnitude != 0) s.insert(0, 1, '-');
+    return s;
+  }
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
   std::string s(buf, r.ptr);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <random>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -944,6 +947,34 @@ TEST(PdfWriter, UnreadableImagesRaiseErrorsNamingTheFile) {
     // Nothing half-made is left: the page still closes into a valid file.
     EXPECT_EQ(Written(w).find("/XObject"), std::string::npos);
     Save(w, dir, "after-error.pdf");
+  }
+}
+
+// Numbers are formatted without the general formatter where the rounding is
+// beyond doubt; both ways must give the same digits, halves included.
+TEST(PdfNumbers, QuickFormattingGivesTheDigitsOfExactRounding) {
+  auto reference = [](double value) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
+    std::string s(buf, r.ptr);
+    if (s.find('.') != std::string::npos) {
+      while (s.back() == '0') s.pop_back();
+      if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? std::string("0") : s;
+  };
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> wide(-20000.0, 20000.0);
+  for (int i = 0; i < 200000; ++i) {
+    double value = wide(rng);
+    if (i % 4 == 1) value = std::round(value * 10000.0) / 10000.0;          // exact 4 places
+    if (i % 4 == 2) value = (std::round(value * 10000.0) + 0.5) / 10000.0;  // near halves
+    if (i % 4 == 3)
+      value = static_cast<double>(static_cast<int64_t>(value)) / 72.0;  // units to points
+    ASSERT_EQ(pdf::FormatNumber(value), reference(value)) << std::hexfloat << value;
+  }
+  for (double value : {0.0, -0.0, 0.00005, -0.00005, 0.00015, 1e-9, -1e-9, 123456789.5, 1e20}) {
+    EXPECT_EQ(pdf::FormatNumber(value), reference(value)) << value;
   }
 }
 
