@@ -2,10 +2,10 @@
 """An independent model of statement selection, written from the written rules
 alone: the seed generator, the exclusion codes, the seeded shuffle and the
 count rule. It generates random cases, has the C++ selection choose for each
-(through the statement test program, which reads a case file when
-VTA_SELECT_CASES is set), and compares every choice.
+(through report_select_cases, which answers a case file), and compares every
+choice.
 
-usage: select_model.py TEST_PROGRAM [CASES] [SEED]
+usage: select_model.py SELECT_CASES_PROGRAM [CASES] [SEED]
 """
 
 import math
@@ -210,9 +210,7 @@ def main():
         case_file = os.path.join(tmp, "cases.txt")
         out_file = os.path.join(tmp, "choices.txt")
         write_cases(case_file, cases)
-        env = dict(os.environ, VTA_SELECT_CASES=case_file, VTA_SELECT_OUT=out_file)
-        run = subprocess.run([program, "--gtest_filter=SelectionModel.*"], env=env,
-                             capture_output=True, text=True)
+        run = subprocess.run([program, case_file, out_file], capture_output=True, text=True)
         if run.returncode != 0:
             print(run.stdout, run.stderr, sep="\n")
             return 1
