@@ -260,9 +260,11 @@ class ReportQuality : public ::testing::Test {
   }
 
   // Prints the respondent as PDF and as ops in the same settings: the PDF
-  // passes every check and has the ops dump's pages. Returns the PDF's text.
+  // passes every check and has the ops dump's pages (unless `fixedSeeds` is
+  // off: seeds 0 draw afresh each run, so two runs may choose other
+  // statements). Returns the PDF's text.
   std::string PrintAndCheck(const std::string& recid, const std::vector<std::string>& options,
-                            const std::string& paper = "612 x 792") {
+                            const std::string& paper = "612 x 792", bool fixedSeeds = true) {
     std::vector<std::string> args = options;
     args.push_back(recid);
     const std::string pdf = ReportPath(args);
@@ -271,7 +273,9 @@ class ReportQuality : public ::testing::Test {
     ExpectSoundPdf(pdf, paper);
     const int pages = PdfPages(ToolOut({"/usr/bin/pdfinfo", pdf}));
     EXPECT_GT(pages, 0) << pdf;
-    EXPECT_EQ(pages, OpsPages(ReadFile(ops))) << pdf;
+    if (fixedSeeds) {
+      EXPECT_EQ(pages, OpsPages(ReadFile(ops))) << pdf;
+    }
     return ToolOut({"/usr/bin/pdftotext", pdf, "-"});
   }
 
@@ -375,7 +379,7 @@ TEST_F(ReportQuality, DamagedChecksumStatusLineAndSeedZero) {
   for (int i = 1; i < 30; ++i) zeros += ",0";
   const std::string zero =
       Store(NewImage({101, "Finn", "Zero", true, "7,2,5,10,18,2,0,4", {}}, zeros));
-  const std::string zeroText = PrintAndCheck(zero, {});
+  const std::string zeroText = PrintAndCheck(zero, {}, "612 x 792", false);
   EXPECT_TRUE(Has(zeroText, "Finn Zero"));
   ExpectPronounsOf(true, zeroText, "seed 0");
 
