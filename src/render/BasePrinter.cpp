@@ -269,10 +269,12 @@ void TBasePrinter::WriteParagraph(int32_t indent, std::string_view label, int32_
 
   const report::TTextLine words(text, CodePage, NoSeparator);
   std::string line;
+  std::string trial;  // reused: measuring allocates nothing once it has grown
   for (int32_t i = 0; i < words.TokenCount(); ++i) {
-    const std::string word = words.TokenAt(i);
+    const std::string_view word = words.TokenView(i);
+    trial.assign(line).append(word);
     // A lone ":" stays with the word before it even when it overflows.
-    if (int64_t{X} + TextWidth(line + word) > RightMargin && word != ":") {
+    if (int64_t{X} + TextWidth(trial) > RightMargin && word != ":") {
       BreakLine(line, spacing, left);
     }
     line += word;
@@ -335,19 +337,24 @@ void TBasePrinter::WriteBulletParagraph(int32_t indent, std::string_view bullet,
 
   const report::TTextLine words(text, CodePage, NoSeparator);
   std::string line;
+  std::string trial;  // reused: measuring allocates nothing once it has grown
+  std::string separator;
   for (int32_t i = 0; i < words.TokenCount(); ++i) {
-    const std::string word = words.TokenAt(i);
-    std::string trial = line + word;
-    trial += kBulletReserve;
+    const std::string_view word = words.TokenView(i);
+    trial.assign(line).append(word).append(kBulletReserve);
     if (int64_t{X} + TextWidth(trial) > RightMargin && word != ":") {
       BreakLine(line, spacing, left);
     }
     // Checked after the break, so the line this word lands on is checked too.
     BulletPageBreak(pageBreak, guard.Left(), guard.Right());
-    std::string separator = WordSeparator;
+    separator = WordSeparator;
     if (IsSentenceEnd(word)) separator += WordSeparator;
     if (separator.size() > 2) separator.resize(2);
-    line += RightToLeft ? separator + word : word + separator;
+    if (RightToLeft) {
+      line.append(separator).append(word);
+    } else {
+      line.append(word).append(separator);
+    }
   }
   if (!line.empty()) WriteText(line);
 }

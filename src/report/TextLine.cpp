@@ -141,6 +141,11 @@ std::string TTextLine::NextToken() {
   return token;
 }
 
+std::string_view TTextLine::TokenView(int32_t index) const {
+  if (index < 0 || index >= TokenCount()) return {};
+  return tokens_[static_cast<size_t>(index)];
+}
+
 std::string TTextLine::TokenAt(int32_t index) const {
   if (index < 0 || index >= TokenCount()) return {};
   return tokens_[static_cast<size_t>(index)];

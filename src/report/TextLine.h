@@ -58,6 +58,8 @@ class TTextLine {
   int32_t TokenCount() const { return static_cast<int32_t>(tokens_.size()); }
   // "" for an index outside the list.
   std::string TokenAt(int32_t index) const;
+  // The same without a copy; valid until the next split.
+  std::string_view TokenView(int32_t index) const;
   // 0: cursor on the first token, moving forward; 1: on the last, moving back.
   void SetDirection(uint8_t direction);
 
