@@ -45,16 +45,17 @@ void TPdfReal::Write(std::string& out) const {
 
 std::string TPdfString::Escape(std::string_view text) {
   std::string s;
-  s.reserve(text.size());
-  for (char c : text) {
-    if (c == '(' || c == ')' || c == '\\') {
-      s += '\\';
-      s += c;
-    } else if (c == '\r') {
-      s += "\\r";
-    } else {
-      s += c;
-    }
+  s.reserve(text.size() + 8);
+  // Runs without a byte to escape go over whole.
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t special = text.find_first_of("()\\\r", start);
+    s.append(text.substr(start, special == std::string_view::npos ? special : special - start));
+    if (special == std::string_view::npos) break;
+    const char c = text[special];
+    s += '\\';
+    s += c == '\r' ? 'r' : c;
+    start = special + 1;
   }
   return s;
 }
