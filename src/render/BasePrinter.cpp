@@ -60,6 +60,33 @@ class TMarginGuard {
   int32_t right_;
 };
 
+// The width of a paragraph's line so far plus a next word, kept as a running
+// sum where the device's widths add up, else measured on the joined text.
+class TLineMeasure {
+ public:
+  explicit TLineMeasure(TBasePrinter& printer)
+      : printer_(printer), additive_(printer.WidthsAdd()) {}
+
+  int32_t With(const std::string& line, std::string_view word, std::string_view tail = {}) {
+    if (!additive_) {
+      trial_.assign(line).append(word).append(tail);
+      return printer_.TextWidth(trial_);
+    }
+    return printer_.UnitsOfWidthSum(sum_ + printer_.WidthSum(word) + printer_.WidthSum(tail));
+  }
+  void Appended(std::string_view part) {
+    if (additive_) sum_ += printer_.WidthSum(part);
+  }
+  // After the line was emptied, or the font may have changed under it.
+  void Restart(const std::string& line) { sum_ = additive_ ? printer_.WidthSum(line) : 0; }
+
+ private:
+  TBasePrinter& printer_;
+  const bool additive_;
+  int64_t sum_ = 0;
+  std::string trial_;  // reused: measuring allocates nothing once it has grown
+};
+
 }  // namespace
 
 int32_t Rnd(double value) {
@@ -269,26 +296,30 @@ void TBasePrinter::WriteParagraph(int32_t indent, std::string_view label, int32_
 
   const report::TTextLine words(text, CodePage, NoSeparator);
   std::string line;
-  std::string trial;  // reused: measuring allocates nothing once it has grown
+  TLineMeasure measure(*this);
   for (int32_t i = 0; i < words.TokenCount(); ++i) {
     const std::string_view word = words.TokenView(i);
-    trial.assign(line).append(word);
     // A lone ":" stays with the word before it even when it overflows.
-    if (int64_t{X} + TextWidth(trial) > RightMargin && word != ":") {
+    if (int64_t{X} + measure.With(line, word) > RightMargin && word != ":") {
       BreakLine(line, spacing, left);
+      measure.Restart(line);
     }
     line += word;
-    line += WordSeparator;
-    if (!WordSeparator.empty() && IsSentenceEnd(word)) line += WordSeparator;
+    measure.Appended(word);
+    const int separators = !WordSeparator.empty() && IsSentenceEnd(word) ? 2 : 1;
+    for (int k = 0; k < separators; ++k) {
+      line += WordSeparator;
+      measure.Appended(WordSeparator);
+    }
   }
   if (!line.empty()) WriteText(line);
 }
 
 // The report code's page break runs with the margins it knows (the outer
 // ones); the paragraph then continues at its own left edge on the new page.
-void TBasePrinter::BulletPageBreak(const TPageBreak& pageBreak, int32_t outerLeft,
+bool TBasePrinter::BulletPageBreak(const TPageBreak& pageBreak, int32_t outerLeft,
                                    int32_t outerRight) {
-  if (!pageBreak || int64_t{Y} < int64_t{BreakY} - 2 * int64_t{LineHeight}) return;
+  if (!pageBreak || int64_t{Y} < int64_t{BreakY} - 2 * int64_t{LineHeight}) return false;
   const int32_t left = LeftMargin;
   const int32_t right = RightMargin;
   LeftMargin = outerLeft;
@@ -297,6 +328,7 @@ void TBasePrinter::BulletPageBreak(const TPageBreak& pageBreak, int32_t outerLef
   LeftMargin = left;
   RightMargin = right;
   GotoXY(LeftMargin, Y);
+  return true;
 }
 
 void TBasePrinter::DrawBullet(std::string_view bullet, uint8_t bulletMode, int32_t indent,
@@ -337,16 +369,17 @@ void TBasePrinter::WriteBulletParagraph(int32_t indent, std::string_view bullet,
 
   const report::TTextLine words(text, CodePage, NoSeparator);
   std::string line;
-  std::string trial;  // reused: measuring allocates nothing once it has grown
+  TLineMeasure measure(*this);
   std::string separator;
   for (int32_t i = 0; i < words.TokenCount(); ++i) {
     const std::string_view word = words.TokenView(i);
-    trial.assign(line).append(word).append(kBulletReserve);
-    if (int64_t{X} + TextWidth(trial) > RightMargin && word != ":") {
+    if (int64_t{X} + measure.With(line, word, kBulletReserve) > RightMargin && word != ":") {
       BreakLine(line, spacing, left);
+      measure.Restart(line);
     }
     // Checked after the break, so the line this word lands on is checked too.
-    BulletPageBreak(pageBreak, guard.Left(), guard.Right());
+    // A page break may leave another font selected.
+    if (BulletPageBreak(pageBreak, guard.Left(), guard.Right())) measure.Restart(line);
     separator = WordSeparator;
     if (IsSentenceEnd(word)) separator += WordSeparator;
     if (separator.size() > 2) separator.resize(2);
@@ -355,6 +388,8 @@ void TBasePrinter::WriteBulletParagraph(int32_t indent, std::string_view bullet,
     } else {
       line.append(word).append(separator);
     }
+    measure.Appended(separator);
+    measure.Appended(word);
   }
   if (!line.empty()) WriteText(line);
 }

@@ -214,6 +214,15 @@ class TBasePrinter {
   int32_t PixelsToUnitsX(int32_t pixels) const;
   int32_t PixelsToUnitsY(int32_t pixels) const;
   int32_t PointsToUnits(int32_t points) const;
+
+  // For the paragraph writers, which measure the line so far plus each next
+  // word: a device whose text width depends only on the sum of the bytes'
+  // widths in the current font (no kerning or shaping) says so, and then
+  // TextWidth(t) == UnitsOfWidthSum(WidthSum(t)) for every text, so the writers
+  // keep a running sum instead of measuring the growing line again.
+  virtual bool WidthsAdd() const { return false; }
+  virtual int64_t WidthSum(std::string_view /*text*/) { return 0; }
+  virtual int32_t UnitsOfWidthSum(int64_t /*sum*/) { return 0; }
   int32_t MirrorX(int32_t value) const { return RightToLeft ? PageWidth - value : value; }
 
  protected:
@@ -228,7 +237,8 @@ class TBasePrinter {
 
  private:
   bool ColorAllowed(uint32_t color) const;
-  void BulletPageBreak(const TPageBreak& pageBreak, int32_t outerLeft, int32_t outerRight);
+  // True when the callback ran.
+  bool BulletPageBreak(const TPageBreak& pageBreak, int32_t outerLeft, int32_t outerRight);
   void DrawBullet(std::string_view bullet, uint8_t bulletMode, int32_t indent, int32_t bulletFont);
   void BreakLine(std::string& line, int32_t spacing, int32_t left);
 };

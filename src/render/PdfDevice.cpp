@@ -192,11 +192,20 @@ void TPdfDeviceBase::EndPage() {
 }
 
 int32_t TPdfDeviceBase::TextWidth(std::string_view text) {
-  if (Aborted || metrics_ == nullptr) return 0;
-  // Whole numbers add up exactly: the same sum as the writer's, in integers.
+  return UnitsOfWidthSum(WidthSum(text));
+}
+
+// Whole numbers add up exactly: the same sum as the writer's, in integers.
+int64_t TPdfDeviceBase::WidthSum(std::string_view text) {
+  if (metrics_ == nullptr) return 0;
   int64_t sum = 0;
   for (const char c : text) sum += metrics_->Widths[static_cast<unsigned char>(c)];
-  // The PDF writer's own measure (inches at the font size), in units.
+  return sum;
+}
+
+// The PDF writer's own measure (inches at the font size), in units.
+int32_t TPdfDeviceBase::UnitsOfWidthSum(int64_t sum) {
+  if (Aborted || metrics_ == nullptr) return 0;
   return Rnd(static_cast<double>(sum) * currentFont_.Size * 0.001 / 72.0 * 1000.0);
 }
 

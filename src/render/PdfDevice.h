@@ -57,6 +57,9 @@ class TPdfDeviceBase : public TBasePrinter {
   void StartPage() override;
   void EndPage() override;
   int32_t TextWidth(std::string_view text) override;
+  bool WidthsAdd() const override { return true; }
+  int64_t WidthSum(std::string_view text) override;
+  int32_t UnitsOfWidthSum(int64_t sum) override;
   int32_t TextHeight(std::string_view text) override;
   void GotoXY(int32_t newX, int32_t newY) override;
   void WriteText(std::string_view text) override;

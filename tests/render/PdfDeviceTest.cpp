@@ -291,4 +291,54 @@ TEST(PdfDevice, EndDocWithoutADocumentDoesNothing) {
   EXPECT_FALSE(dir.Exists("output.pdf"));
 }
 
+// The paragraph writers keep a running width sum on devices whose widths add
+// up; laid out by measuring every trial line instead, the same paragraphs
+// must come out op for op, also when a page break changes the font.
+class TMeasuringRecorder : public TRecordDevice {
+ public:
+  bool WidthsAdd() const override { return false; }
+};
+
+TEST(PdfDevice, RunningWidthSumsLayOutExactlyAsMeasuringEveryLine) {
+  std::mt19937 rng(4242);
+  const std::vector<std::string> vocabulary = {
+      "a",  "report", "describes", "the", "style.",    "Dr.",
+      "Is", "it?",    ":",         "(x)", "\xE9t\xE9", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWW"};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::string text;
+    const int count = std::uniform_int_distribution<int>(1, 150)(rng);
+    for (int i = 0; i < count; ++i) text += vocabulary[rng() % vocabulary.size()] + " ";
+    const int32_t left = std::uniform_int_distribution<int32_t>(500, 3000)(rng);
+    const int32_t right = left + std::uniform_int_distribution<int32_t>(800, 5000)(rng);
+    auto layOut = [&](TRecordDevice& device) {
+      testsupport::TTempDir dir;
+      device.OutputDir = dir.Path() + "/";
+      EXPECT_TRUE(device.BeginDoc(true, 100, false, " ", 0));
+      device.SetFont(2, Font("Times New Roman", 11));
+      device.StartPage();
+      device.WriteParagraph(-300, "1.", left, text.c_str(), right, 1);
+      device.NewLine(2);
+      device.BreakY = 5000;
+      int pages = 0;
+      device.WriteBulletParagraph(
+          -200, "\x95", 0, left, text.c_str(), right, 1,
+          [&] {
+            device.EndPage();
+            device.StartPage();
+            // Each new page continues in another size.
+            device.SetFont(2, Font("Arial", 9 + (++pages % 4)));
+          },
+          0);
+      device.EndPage();
+      device.EndDoc();
+      return device.Lines();
+    };
+    TRecordDevice summing;
+    TMeasuringRecorder measuring;
+    ASSERT_TRUE(summing.WidthsAdd());
+    EXPECT_EQ(layOut(summing), layOut(measuring));
+  }
+}
+
 }  // namespace
