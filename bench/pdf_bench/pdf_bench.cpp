@@ -27,7 +27,6 @@
 // without it.
 
 #include <cairo.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +43,7 @@
 #include <vector>
 
 #include "common/CairoReplay.h"
+#include "common/ScratchFolder.h"
 #include "render/OpsDump.h"
 #include "render/Pdf.h"
 #include "render/RecordDevice.h"
@@ -86,17 +86,11 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 std::string MakeFolder(const std::string& parent) {
-  std::string base = parent;
-  if (base.empty()) {
-    struct stat info {};
-    const char* tmp = std::getenv("TMPDIR");
-    base = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm"
-           : tmp != nullptr && *tmp != '\0'                      ? tmp
-                                                                 : "/tmp";
+  try {
+    return bench::MakeScratchFolder(parent, "pdf_bench");
+  } catch (const std::exception& e) {
+    Die(e.what());
   }
-  std::string path = base + "/pdf_bench-XXXXXX";
-  if (mkdtemp(path.data()) == nullptr) Die("cannot create a folder under " + base);
-  return std::filesystem::absolute(path).string();
 }
 
 // A smooth colour picture, so the JPEG is of a realistic size.

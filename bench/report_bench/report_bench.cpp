@@ -31,7 +31,6 @@
 // enforced. --keep leaves the folder (PDFs in out/, cairo's in cairo/) to check.
 
 #include <cairo.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -46,7 +45,9 @@
 #include <vector>
 
 #include "app/cli/DbCommands.h"
+#include "app/cli/ReportPrintCommands.h"
 #include "common/CairoReplay.h"
+#include "common/ScratchFolder.h"
 #include "config/LangTable.h"
 #include "config/Startup.h"
 #include "platform/CodePage.h"
@@ -90,17 +91,11 @@ double Seconds(Clock::time_point start) {
 }
 
 std::string MakeFolder(const std::string& parent) {
-  std::string base = parent;
-  if (base.empty()) {
-    struct stat info {};
-    const char* tmp = std::getenv("TMPDIR");
-    base = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm"
-           : tmp != nullptr && *tmp != '\0'                      ? tmp
-                                                                 : "/tmp";
+  try {
+    return bench::MakeScratchFolder(parent, "report_bench");
+  } catch (const std::exception& e) {
+    Die(e.what());
   }
-  std::string path = base + "/report_bench-XXXXXX";
-  if (mkdtemp(path.data()) == nullptr) Die("cannot create a folder under " + base);
-  return fs::absolute(path).string();
 }
 
 // The PDF device, counting the pages it begins.
@@ -197,23 +192,6 @@ std::vector<int32_t> PrepareBatch(store::TVtaDB& db, TSettings& settings, const 
   return batch;
 }
 
-// The report context of the installation, as 'vantora-cli report' sets it.
-report::TConfigInfo ContextOf(TSettings& settings) {
-  report::TConfigInfo context;
-  context.ProgramDir = settings.Config().ProgramDir();
-  try {
-    context.DbCodePage = &platform::TCodePage::Get(settings.Options().DbCodePage());
-  } catch (const std::invalid_argument&) {
-    context.DbCodePage = &platform::TCodePage::Ansi();
-  }
-  context.DefaultTag = TagInformation().Current;
-  context.EffectiveTag = context.DefaultTag;
-  context.SecondFooterLine = settings.MainProgInfo().ReportConfigText();
-  context.SetDiscLetters(settings.MainProgInfo().DiscWord());
-  context.Konst = &settings.Konst();
-  return context;
-}
-
 struct TInstallation {
   std::unique_ptr<cli::TCliDatabase> Cli;
   std::unique_ptr<TVtaTagDatabase> Tags;
@@ -242,7 +220,7 @@ TBatch RunBatch(TInstallation& inst, Device& device, const std::string& folder, 
   auto query = std::make_unique<store::TVtaQuery>(*inst.Cli->DB);
   for (const int32_t position : inst.Batch) query->Add(position);
   store::TVtaIterator iterator(std::move(query));
-  report::TFullReport rpt(inst.Language, ContextOf(settings), settings.WorkingOptions());
+  report::TFullReport rpt(inst.Language, cli::ReportContextOf(settings), settings.WorkingOptions());
   rpt.SetDevice(device);
   report::TFullReportJob job;
   job.OutputKind = 1;

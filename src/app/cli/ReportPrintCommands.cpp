@@ -166,23 +166,6 @@ class TInterruptGuard {
   struct sigaction previous_ {};
 };
 
-// The report context of the installation, as start-up leaves it.
-report::TConfigInfo ContextOf(TSettings& settings) {
-  report::TConfigInfo context;
-  context.ProgramDir = settings.Config().ProgramDir();
-  try {
-    context.DbCodePage = &platform::TCodePage::Get(settings.Options().DbCodePage());
-  } catch (const std::invalid_argument&) {
-    context.DbCodePage = &platform::TCodePage::Ansi();
-  }
-  context.DefaultTag = TagInformation().Current;
-  context.EffectiveTag = context.DefaultTag;
-  context.SecondFooterLine = settings.MainProgInfo().ReportConfigText();
-  context.SetDiscLetters(settings.MainProgInfo().DiscWord());
-  context.Konst = &settings.Konst();
-  return context;
-}
-
 int32_t LanguageOf(const TReportArgs& a, TSettings& settings) {
   const std::string code = UpperAscii(a.Lang ? *a.Lang : settings.ReportCode());
   const int language = LanguageIndex(code);
@@ -276,7 +259,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       device = std::make_unique<render::TPdf>();
     }
     store::TVtaIterator iterator(std::move(query));
-    report::TFullReport rpt(language, ContextOf(settings), settings.WorkingOptions());
+    report::TFullReport rpt(language, ReportContextOf(settings), settings.WorkingOptions());
     rpt.SetDevice(*device);
     const bool progress = ::isatty(STDERR_FILENO) == 1;
     const int32_t total = iterator.Count();
@@ -358,6 +341,22 @@ constexpr TCommand kCommands[] = {
 
 std::span<const TCommand> ReportPrintCommands() {
   return kCommands;
+}
+
+report::TConfigInfo ReportContextOf(TSettings& settings) {
+  report::TConfigInfo context;
+  context.ProgramDir = settings.Config().ProgramDir();
+  try {
+    context.DbCodePage = &platform::TCodePage::Get(settings.Options().DbCodePage());
+  } catch (const std::invalid_argument&) {
+    context.DbCodePage = &platform::TCodePage::Ansi();
+  }
+  context.DefaultTag = TagInformation().Current;
+  context.EffectiveTag = context.DefaultTag;
+  context.SecondFooterLine = settings.MainProgInfo().ReportConfigText();
+  context.SetDiscLetters(settings.MainProgInfo().DiscWord());
+  context.Konst = &settings.Konst();
+  return context;
 }
 
 }  // namespace cli

@@ -20,9 +20,16 @@
 #include <span>
 
 #include "app/cli/CliMain.h"
+#include "report/RptBase.h"
+
+class TSettings;
 
 namespace cli {
 
 std::span<const TCommand> ReportPrintCommands();
+
+// The report context of the installation as start-up leaves it: program
+// folder, database code page, current tag, footer line and DISC letters.
+report::TConfigInfo ReportContextOf(TSettings& settings);
 
 }  // namespace cli
