@@ -32,7 +32,10 @@ std::string JoinLines(const TLines& lines) {
 }
 
 TLines ReadLines(const std::string& path) {
-  const std::optional<std::string> content = platform::ReadWholeFile(path);
+  // Settings and text files are small; a device or runaway file in their place
+  // is refused instead of read without end.
+  constexpr std::size_t kMaxConfigBytes = std::size_t{64} << 20;
+  const std::optional<std::string> content = platform::ReadWholeFile(path, kMaxConfigBytes);
   return content ? SplitLines(*content) : TLines();
 }
 

@@ -56,6 +56,23 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return ReadToEnd(fd, path);
 }
 
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    ThrowOSError(errno, "Cannot open " + path);
+  }
+  TFileDescriptor file(fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) ThrowOSError(errno, "Cannot read " + path);
+  if (S_ISDIR(info.st_mode)) ThrowOSError(EISDIR, "Cannot read " + path);
+  if (!S_ISREG(info.st_mode)) ThrowOSError(EINVAL, path + " is not an ordinary file");
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    ThrowOSError(EFBIG, path + " is larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  return ReadToEnd(fd, path, maxBytes);
+}
+
 std::string ReadToEnd(int fd, const std::string& path, std::size_t maxBytes) {
   std::string contents;
   char buffer[65536];

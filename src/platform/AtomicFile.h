@@ -15,6 +15,11 @@ namespace platform {
 // other failure throws EOSError: a file that exists but cannot be read is not
 // the same as an empty one.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// The same for a file the program reads from its installation and that must be
+// an ordinary file of at most `maxBytes`: anything else (a folder, a device, a
+// pipe, a larger file) throws EOSError naming it, so a link to /dev/zero or a
+// runaway file can never be read without end.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
 // What is left to read on the open file `fd` (named `path` in errors). A file
 // that grows past `maxBytes` while it is read fails with EFBIG, so a caller

@@ -13,6 +13,8 @@
 #include "config/LangTable.h"
 #include "config/MsgFormat.h"
 #include "config/VTAKonst.h"
+#include "interchange/CompressError.h"
+#include "platform/OsError.h"
 #include "platform/CodePage.h"
 #include "records/CrcU.h"
 #include "records/DerivedStyle.h"
@@ -76,9 +78,11 @@ std::string BuiltInText(int32_t number) {
   }
 }
 
+// Present at all (a folder or device in its place is not "missing": reading
+// it then says what is wrong with it).
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  return std::filesystem::exists(path, ec);
 }
 
 // Whether slot `slot` (1..8) of a classified graph holds a value: slots 1..4
@@ -419,6 +423,14 @@ bool TFullReport::PrepareAndBuild(const TRecImage& image) {
     PrepareRespondent(image);
   } catch (const ERespondentRefused& e) {
     SetErrorText(e.what());
+    return false;
+  } catch (const platform::EOSError& e) {
+    // The respondent's report text or index cannot be read (a folder or a
+    // device in its place, no permission): this report only is refused.
+    SetErrorText(e.what());
+    return false;
+  } catch (const Compress::ECompressError& e) {
+    SetErrorText(current_.Files.TextFile + ": " + e.what());
     return false;
   }
   built_ = Build();

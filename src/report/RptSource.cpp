@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "config/LangTable.h"
 #include "interchange/Compress.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/OsError.h"
 
 namespace report {
 
@@ -644,15 +644,11 @@ std::string TSourceError::Text() const {
 }
 
 std::optional<std::string> ReadSourceFromDisk(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxSourceBytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
+  try {
+    return platform::ReadWholeFile(path, kMaxSourceBytes);
+  } catch (const platform::EOSError&) {
+    return std::nullopt;  // a folder, a device, unreadable or too large
+  }
 }
 
 TCompiledSource CompileReportSource(const std::string& path, int language,

@@ -19,6 +19,9 @@ namespace report {
 namespace {
 
 constexpr char kAltMark = '\x18';
+// More than any report text or index holds; a larger file is refused before
+// it is read.
+constexpr std::size_t kMaxReportFileBytes = std::size_t{64} << 20;
 constexpr char kAltSeparator = '/';
 
 bool IsBlank(char c) {
@@ -149,7 +152,7 @@ int32_t ParseInteger(std::string_view line) {
 // --- TCompressedTextFile ---------------------------------------------------
 
 void TCompressedTextFile::Open(const std::string& fileName) {
-  std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
+  std::optional<std::string> bytes = platform::ReadWholeFile(fileName, kMaxReportFileBytes);
   if (!bytes) platform::ThrowOSError(ENOENT, fileName);
   Compress::TCompress compress;
   compress.Key = Compress::kReportTextKey;
@@ -242,7 +245,7 @@ void TCompressedTextFile::SkipToMarker(char marker, int32_t count) {
 TSectionIndex::TSectionIndex(std::string_view contents) : lines_(SplitLines(contents)) {}
 
 TSectionIndex TSectionIndex::Load(const std::string& fileName) {
-  std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
+  std::optional<std::string> bytes = platform::ReadWholeFile(fileName, kMaxReportFileBytes);
   if (!bytes) platform::ThrowOSError(ENOENT, fileName);
   return TSectionIndex(*bytes);
 }

@@ -156,6 +156,46 @@ TEST_F(ReportCli, WritesOnePdfPerRespondentAndRefusesTheRest) {
             std::vector<std::string>{out_ + "/Carter_James_Style_" + carter + "de.ops"});
 }
 
+// Installed report files that are no ordinary files (a link to an endless
+// device, a folder) are refused for the reports that need them, at once and by
+// name; the other respondents' reports are still written. Before, a link to
+// /dev/zero was read without end.
+TEST_F(ReportCli, ReportFilesThatAreNoOrdinaryFilesRefuseOnlyTheirReports) {
+  const std::string carter = RecIdOf("Carter, James");    // program 1
+  const std::string foster = RecIdOf("Foster, William");  // program 723, its own text
+  const std::string text = home_ + "/Text/RPTORB1.US";
+  const std::string index = home_ + "/System/PGNORB1.US";
+  const struct {
+    const char* What;
+    std::string Path;
+    bool Folder;
+  } rows[] = {{"text as a device", text, false},
+              {"text as a folder", text, true},
+              {"index as a device", index, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    const std::string saved = dir_.File("saved");
+    fs::rename(row.Path, saved);
+    if (row.Folder) {
+      fs::create_directory(row.Path);
+    } else {
+      fs::create_symlink("/dev/zero", row.Path);
+    }
+    fs::remove_all(out_);
+    const TProgramRun run = Cli({"report", "--out", out_, carter, foster});
+    EXPECT_EQ(run.Code, 1) << run.Err;
+    EXPECT_TRUE(Has(run.Err, row.Path)) << run.Err;
+    EXPECT_EQ(Lines(run.Out),
+              std::vector<std::string>{out_ + "/Foster_William_RankStyle_" + foster + "us.pdf"})
+        << run.Err;
+    const TProgramRun sections = Cli({"rpt", "sections", "ORB1"});
+    EXPECT_EQ(sections.Code, 1) << sections.Err;
+    EXPECT_TRUE(Has(sections.Err, row.Path)) << sections.Err;
+    fs::remove_all(row.Path);
+    fs::rename(saved, row.Path);
+  }
+}
+
 TEST_F(ReportCli, UnwritableFolderFailsAndLeavesNoTemporary) {
   if (!HasText(".GR")) GTEST_SKIP() << "the German demo report text is not installed";
   const std::string carter = RecIdOf("Carter, James");

@@ -62,6 +62,33 @@ TEST(AtomicFile, MissingFileReadsAsNothingButAnUnreadableOneIsAnError) {
 // link a link: a record file linked from elsewhere (relative link), an options
 // file linked to a shared one (absolute link, two hops), a link to a file
 // that does not exist yet.
+// With a limit, only an ordinary file within it is read: a device, a folder
+// or a larger file is refused by name before anything is read.
+TEST(AtomicFile, BoundedReadTakesOnlyOrdinaryFilesWithinTheLimit) {
+  TTempDir dir;
+  const std::string small = dir.Write("small", "12345");
+  const std::string link = dir.Write("target", "via a link");
+  std::filesystem::create_symlink(link, dir.File("link"));
+  std::filesystem::create_symlink("/dev/zero", dir.File("device"));
+  std::filesystem::create_directory(dir.File("folder"));
+  EXPECT_EQ(ReadWholeFile(small, 5), "12345");
+  EXPECT_EQ(ReadWholeFile(dir.File("link"), 100), "via a link");
+  EXPECT_EQ(ReadWholeFile(dir.File("missing"), 100), std::nullopt);
+  const struct {
+    std::string Path;
+    int Errno;
+  } refused[] = {{small, EFBIG}, {dir.File("device"), EINVAL}, {dir.File("folder"), EISDIR}};
+  for (const auto& row : refused) {
+    try {
+      ReadWholeFile(row.Path, 4);
+      ADD_FAILURE() << row.Path << " was read";
+    } catch (const EOSError& e) {
+      EXPECT_EQ(e.Errno(), row.Errno) << row.Path;
+      EXPECT_NE(std::string(e.what()).find(row.Path), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(AtomicFile, RewriteThroughALinkReplacesItsTarget) {
   TTempDir dir;
   namespace fs = std::filesystem;

@@ -259,7 +259,8 @@ TJpegImage LoadImageFile(const std::string& path) {
   if (!jpeg && ext != ".bmp") throw EPdfWriter("Unknown image format: " + path);
   std::optional<std::string> bytes;
   try {
-    bytes = platform::ReadWholeFile(path);
+    constexpr std::size_t kMaxImageBytes = std::size_t{256} << 20;
+    bytes = platform::ReadWholeFile(path, kMaxImageBytes);
   } catch (const platform::EOSError& e) {
     throw EPdfWriter(std::string("Cannot read image ") + e.what());
   }
