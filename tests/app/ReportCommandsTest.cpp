@@ -101,6 +101,28 @@ TEST_F(RptCli, CompileWritesBothFilesAndRefusesToReplaceWithoutForce) {
   EXPECT_TRUE(fresh.Read("Text/RPTTREP.US").starts_with("Test Company\r\n+OPEN\r\n"));
 }
 
+// A text and its index are replaced as a pair: when the index cannot be
+// written (here a folder stands in its place), the text keeps its old bytes,
+// and a new text is removed again.
+TEST_F(RptCli, AnIndexThatCannotBeWrittenLeavesTheOldTextInPlace) {
+  const std::string oldText = home_.Read("Text/RPTTREP.US");
+  fs::remove(HomeFile("System/PGNTREP.US"));
+  home_.Write("System/PGNTREP.US/blocker", "x");
+  std::string other = kSource;
+  other.replace(other.find("Test Company"), 12, "Other Company");
+  const std::string changed = src_.Write("TREP.US.txt", other);
+  const TRun run = Cli(Home(), {"rpt", "compile", "--plain", "--force", Home(), changed});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(Has(run.Err, "PGNTREP.US")) << run.Err;
+  EXPECT_EQ(home_.Read("Text/RPTTREP.US"), oldText);
+
+  const std::string fresh = src_.Write("NEW.US.txt", kSource);
+  home_.Write("System/PGNNEW.US/blocker", "x");
+  EXPECT_EQ(Cli(Home(), {"rpt", "compile", "--force", Home(), fresh}).Code, 1);
+  EXPECT_FALSE(home_.Exists("Text/RPTNEW.US"));
+}
+
 TEST_F(RptCli, CompileAndLintRefuseBadNamesAndHomesWithTwoAndWriteNothing) {
   TTempDir out;
   const std::string file = out.Write("a-file", "x");

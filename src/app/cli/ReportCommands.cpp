@@ -1,6 +1,7 @@
 #include "app/cli/ReportCommands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
@@ -89,6 +90,26 @@ void MakeFolder(const std::string& path) {
   if (ec || !IsFolder(path)) throw std::runtime_error(path + ": cannot make the folder");
 }
 
+// Writes a report text and its index as a pair: when the index cannot be
+// written, the text goes back to what it was (or away, if it is new), so the
+// installation never holds a text whose index points elsewhere.
+void WritePair(const std::string& textFile, const std::string& text, const std::string& indexFile,
+               const std::string& index) {
+  constexpr std::size_t kMaxOldText = std::size_t{64} << 20;
+  const std::optional<std::string> oldText = platform::ReadWholeFile(textFile, kMaxOldText);
+  platform::WriteFileAtomic(textFile, text);
+  try {
+    platform::WriteFileAtomic(indexFile, index);
+  } catch (...) {
+    if (oldText) {
+      platform::WriteFileAtomic(textFile, *oldText);
+    } else {
+      ::unlink(textFile.c_str());
+    }
+    throw;
+  }
+}
+
 int RptCompile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     const TOptions o = ParseOptions(args, true);
@@ -127,11 +148,9 @@ int RptCompile(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         MakeFolder(textFolder);
         MakeFolder(indexFolder);
-        platform::WriteFileAtomic(
-            textFile, o.Plain ? compiled->Text : report::LockReportText(compiled->Text));
-        out << Printable(textFile) << '\n';
-        platform::WriteFileAtomic(indexFile, compiled->Index);
-        out << Printable(indexFile) << '\n';
+        WritePair(textFile, o.Plain ? compiled->Text : report::LockReportText(compiled->Text),
+                  indexFile, compiled->Index);
+        out << Printable(textFile) << '\n' << Printable(indexFile) << '\n';
       } catch (const std::exception& e) {
         err << Printable(sources[i]) << ": " << e.what() << '\n';
         result = kExitFailure;
