@@ -5,7 +5,7 @@
 //   cmake -S . -B build/rbench -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/rbench --target report_bench    (builds the demo tree too)
 //   build/rbench/bench/report_bench/report_bench [--count N] [--runs N] [--home DIR]
-//                                                [--dir D] [--keep]
+//                                                [--dir D] [--keep] [--profile N]
 //
 // Setting: a scratch copy of the demo installation (--home, default the demo
 // tree of this build) in a new temporary folder (under /dev/shm, else $TMPDIR
@@ -29,6 +29,8 @@
 // Each pass runs --runs times (default 3), interleaved; the best batch time
 // and the best time of the longest report count. Goals are printed, never
 // enforced. --keep leaves the folder (PDFs in out/, cairo's in cairo/) to check.
+// --profile N runs only the PDF pass, N times, and prints nothing more: a
+// steady load for a profiler (perf record -g ... --profile 20).
 
 #include <cairo.h>
 
@@ -79,6 +81,7 @@ struct TBenchOptions {
   int Runs = 3;
   std::string Dir;
   bool Keep = false;
+  int ProfilePasses = 0;
 };
 
 [[noreturn]] void Die(const std::string& what) {
@@ -302,9 +305,12 @@ int main(int argc, char** argv) {
       opt.Dir = value();
     } else if (arg == "--keep") {
       opt.Keep = true;
+    } else if (arg == "--profile") {
+      opt.ProfilePasses = std::max(1, std::atoi(value().c_str()));
     } else {
       std::fprintf(stderr,
-                   "usage: report_bench [--count N] [--runs N] [--home DIR] [--dir D] [--keep]\n");
+                   "usage: report_bench [--count N] [--runs N] [--home DIR] [--dir D] [--keep] "
+                   "[--profile N]\n");
       return 2;
     }
   }
@@ -356,7 +362,11 @@ int main(int argc, char** argv) {
   double cairoBatch = 1e300;
   pdf.Seconds = ops.Seconds = 1e300;
   try {
-    for (int run = 0; run < opt.Runs; ++run) {
+    for (int pass = 0; pass < opt.ProfilePasses; ++pass) {
+      TCountingPdf pdfDevice;
+      RunBatch(inst, pdfDevice, ours, false);
+    }
+    for (int run = 0; opt.ProfilePasses == 0 && run < opt.Runs; ++run) {
       TCountingPdf pdfDevice;
       TBatch p = RunBatch(inst, pdfDevice, ours, false);
       TCountingRecorder recorder;
@@ -390,6 +400,17 @@ int main(int argc, char** argv) {
     Die(e.what());
   }
 
+  auto removeFolder = [&] {
+    inst.Tags.reset();
+    inst.Cli.reset();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  };
+  if (opt.ProfilePasses > 0) {
+    removeFolder();
+    return 0;
+  }
+
   int64_t pages = 0;
   size_t longest = 0;
   for (size_t i = 0; i < pdf.Reports.size(); ++i) {
@@ -420,10 +441,7 @@ int main(int argc, char** argv) {
   if (opt.Keep) {
     std::printf("  kept in %s\n", folder.c_str());
   } else {
-    inst.Tags.reset();
-    inst.Cli.reset();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    removeFolder();
   }
   return 0;
 }
