@@ -12,6 +12,12 @@ constexpr std::string_view kMark932Comma = "\x81\x41";
 constexpr int kJapanese = 17;
 constexpr int kChinese = 18;
 
+// The bytes the single-byte rule stops at: the delimiters and the
+// alternatives mark.
+constexpr bool IsSplitByte(unsigned char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == 0x18;
+}
+
 }  // namespace
 
 bool IsLeadByte(int codePage, unsigned char byte) {
@@ -42,9 +48,6 @@ TTextLine::TTextLine(bool doubleByte, int codePage)
     attachMark1_ = kMark936FullStop;
     attachMark2_ = kMark936Comma;
   }
-  delimiters_.set('\t');
-  delimiters_.set('\n');
-  delimiters_.set(' ');
 }
 
 TTextLine::TTextLine(const char* text, int codePage, bool doubleByte)
@@ -78,57 +81,72 @@ void TTextLine::SplitString(std::string_view text) {
   SetDirection(direction_);
 }
 
-void TTextLine::SplitSingleByte(std::string_view text) {
+void TTextLine::AddToken(size_t offset, size_t length) {
+  tokens_.push_back({offset, length});
+}
+
+void TTextLine::SplitSingleByte(std::string_view source) {
+  text_.assign(source);
+  const std::string_view text = text_;  // the source may be a token of ours
   tokens_.clear();
+  // Words of report text average well over four bytes with their blank.
+  tokens_.reserve(text.size() / 4 + 1);
   bool protectedRun = false;
-  // A token is a run of the text between delimiters: copied whole.
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == 0x18) protectedRun = !protectedRun;
-    if (!protectedRun && byte != 0x18 && delimiters_.test(byte)) {
-      if (i > start) tokens_.emplace_back(text.substr(start, i - start));
+    if (!IsSplitByte(byte)) continue;
+    if (byte == 0x18) {
+      protectedRun = !protectedRun;
+    } else if (!protectedRun) {
+      if (i > start) AddToken(start, i - start);
       start = i + 1;
     }
   }
-  if (text.size() > start) tokens_.emplace_back(text.substr(start));
+  if (text.size() > start) AddToken(start, text.size() - start);
 }
 
-void TTextLine::SplitDoubleByte(std::string_view text) {
+// Every character goes either to the end of the last token or to a new one, so
+// each token is still one run of the text.
+void TTextLine::SplitDoubleByte(std::string_view source) {
+  text_.assign(source);
+  const std::string_view text = text_;  // the source may be a token of ours
   tokens_.clear();
   bool wordOpen = false;
   size_t pos = 0;
   while (pos < text.size()) {
+    const size_t at = pos;
     const size_t len = CharLength(codePage_, text, pos);
     const std::string_view ch = text.substr(pos, len);
     pos += len;
+    const bool joinsLast = !tokens_.empty();
     if (ch == attachMark1_ || ch == attachMark2_) {
-      if (tokens_.empty()) {
-        tokens_.emplace_back(ch);
+      if (joinsLast) {
+        tokens_.back().Length += len;
       } else {
-        tokens_.back().append(ch);
+        AddToken(at, len);
       }
       wordOpen = false;
       continue;
     }
     const auto byte = static_cast<unsigned char>(ch[0]);
     if (len == 1 && byte >= 33 && byte <= 122) {
-      if (wordOpen && !tokens_.empty()) {
-        tokens_.back().append(ch);
+      if (wordOpen && joinsLast) {
+        tokens_.back().Length += len;
       } else {
-        tokens_.emplace_back(ch);
+        AddToken(at, len);
       }
       wordOpen = true;
     } else if (len == 1 && byte == ' ') {
-      if (wordOpen && !tokens_.empty()) {
-        tokens_.back().push_back(' ');
+      if (wordOpen && joinsLast) {
+        tokens_.back().Length += len;
         wordOpen = false;
       } else {
-        tokens_.emplace_back(" ");
+        AddToken(at, len);
         wordOpen = true;
       }
     } else {
-      tokens_.emplace_back(ch);
+      AddToken(at, len);
       wordOpen = false;
     }
   }
@@ -136,19 +154,19 @@ void TTextLine::SplitDoubleByte(std::string_view text) {
 
 std::string TTextLine::NextToken() {
   if (cursor_ < 0 || cursor_ >= TokenCount()) return {};
-  std::string token = tokens_[static_cast<size_t>(cursor_)];
+  std::string token(TokenView(cursor_));
   cursor_ += step_;
   return token;
 }
 
 std::string_view TTextLine::TokenView(int32_t index) const {
   if (index < 0 || index >= TokenCount()) return {};
-  return tokens_[static_cast<size_t>(index)];
+  const TSpan& span = tokens_[static_cast<size_t>(index)];
+  return std::string_view(text_).substr(span.Offset, span.Length);
 }
 
 std::string TTextLine::TokenAt(int32_t index) const {
-  if (index < 0 || index >= TokenCount()) return {};
-  return tokens_[static_cast<size_t>(index)];
+  return std::string(TokenView(index));
 }
 
 void TTextLine::SetDirection(uint8_t direction) {

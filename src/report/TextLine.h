@@ -17,7 +17,6 @@
 // before them. Tokens of this rule carry their own blanks: callers print them
 // without inserting any.
 
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,8 +67,16 @@ class TTextLine {
   uint8_t Direction() const { return direction_; }
 
  private:
-  void SplitSingleByte(std::string_view text);
-  void SplitDoubleByte(std::string_view text);
+  // A token is a run of text_: kept as its place, so a split copies the text
+  // once instead of allocating a string per token.
+  struct TSpan {
+    size_t Offset;
+    size_t Length;
+  };
+
+  void SplitSingleByte(std::string_view source);
+  void SplitDoubleByte(std::string_view source);
+  void AddToken(size_t offset, size_t length);
 
   uint8_t doubleByte_;
   int32_t codePage_;
@@ -77,9 +84,9 @@ class TTextLine {
   std::string_view attachMark2_;
   uint8_t direction_ = 0;
   int32_t step_ = 1;
-  std::vector<std::string> tokens_;
+  std::string text_;
+  std::vector<TSpan> tokens_;
   int32_t cursor_ = 0;
-  std::bitset<256> delimiters_;
 };
 
 }  // namespace report

@@ -283,31 +283,64 @@ std::string NameWord(std::string word, char marker, const TNameContext& names) {
 // ---- splitting -------------------------------------------------------------------
 
 // Blank, tab and line feed separate words; a 0x18 run of alternatives is never
-// broken; CR stays part of its word.
-// Each word is a run of the text itself, so it is handed out as a view.
-std::vector<std::string_view> SplitWords(std::string_view text) {
-  std::vector<std::string_view> words;
+// broken; CR stays part of its word. `visit` gets each word as a view of the
+// text, in order.
+template <class Visit>
+void ForEachWord(std::string_view text, Visit&& visit) {
   size_t start = 0;
   bool isProtected = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\x18') isProtected = !isProtected;
-    if (!isProtected && (c == ' ' || c == '\t' || c == '\n')) {
-      if (i > start) words.push_back(text.substr(start, i - start));
+    if (c == '\x18') {
+      isProtected = !isProtected;
+    } else if (!isProtected && (c == ' ' || c == '\t' || c == '\n')) {
+      if (i > start) visit(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  if (text.size() > start) words.push_back(text.substr(start));
-  return words;
+  if (text.size() > start) visit(text.substr(start));
+}
+
+bool IsMarker(char c) {
+  return c == kPronounMarker || c == kPossessiveMarker || c == kNameMarker;
 }
 
 std::string Personalise(std::string_view text, const TNameContext& names, bool blankAfterLast) {
-  const std::string_view gap = IsDoubleByte(names.Language) ? "" : " ";
+  const bool blankGap = !IsDoubleByte(names.Language);
+  // Outside UK English a word without a marker comes back as it stands.
+  const bool plainWordsStay = names.Language != kUK;
   std::string out;
-  for (const std::string_view word : SplitWords(text)) {
+  out.reserve(text.size() + 1);
+  // Consecutive plain words one blank apart are copied from the text as one
+  // run (blanks included) instead of word by word.
+  const char* runStart = nullptr;
+  const char* runEnd = nullptr;
+  auto flushRun = [&] {
+    if (runStart == nullptr) return;
+    out.append(runStart, static_cast<size_t>(runEnd - runStart));
+    if (blankGap) out += ' ';
+    runStart = nullptr;
+  };
+  ForEachWord(text, [&](std::string_view word) {
+    if (plainWordsStay && !IsMarker(word.front())) {
+      if (runStart != nullptr && blankGap && word.data() == runEnd + 1 && *runEnd == ' ') {
+        runEnd = word.data() + word.size();
+        return;
+      }
+      flushRun();
+      if (blankGap) {
+        runStart = word.data();
+        runEnd = word.data() + word.size();
+      } else {
+        out += word;
+      }
+      return;
+    }
+    flushRun();
     out += PersonaliseWord(word, names);
-    out += gap;
-  }
+    if (blankGap) out += ' ';
+  });
+  flushRun();
   if (!blankAfterLast && !out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
@@ -439,10 +472,10 @@ std::string ConvertToUK(std::string_view word) {
 
 std::string ConvertStringToUK(std::string_view text) {
   std::string out;
-  for (const std::string_view word : SplitWords(text)) {
+  ForEachWord(text, [&](std::string_view word) {
     if (!out.empty()) out += ' ';
     out += ConvertToUK(word);
-  }
+  });
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,70 @@ TEST(TextLineSplit, SplitTextStopsAtZeroByte) {
   EXPECT_EQ(TokensOf(TTextLine(text, 1252, false)), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(TokensOf(TTextLine(std::string(text, sizeof text - 1), 1252, false)),
             (std::vector<std::string>{"one", std::string("two\0three", 9)}));
+}
+
+// Tokens are kept as places in one copy of the text; over random texts they
+// must be the runs the rule gives, however the text is handed in.
+TEST(TextLineSplit, RandomTextsFollowTheRule) {
+  auto byRule = [](const std::string& text) {
+    std::vector<std::string> tokens;
+    std::string token;
+    bool inRun = false;
+    for (char c : text) {
+      if (c == '\x18') inRun = !inRun;
+      if (!inRun && (c == ' ' || c == '\t' || c == '\n')) {
+        if (!token.empty()) tokens.push_back(token);
+        token.clear();
+      } else {
+        token += c;
+      }
+    }
+    if (!token.empty()) tokens.push_back(token);
+    return tokens;
+  };
+  const std::string alphabet("ab \t\n\r\x18\x14\xE9/", 10);
+  std::mt19937 rnd(11);
+  TTextLine reused(false, 1252);
+  for (int n = 0; n < 3000; ++n) {
+    std::string text(rnd() % 40, ' ');
+    for (char& c : text) c = alphabet[rnd() % alphabet.size()];
+    SCOPED_TRACE(text);
+    const std::vector<std::string> expected = byRule(text);
+    ASSERT_EQ(TokensOf(TTextLine(text, 1252, false)), expected);
+    reused.SplitText(text.c_str());
+    ASSERT_EQ(TokensOf(reused), expected) << "SplitText into a used line";
+  }
+}
+
+// Every character lands in some token under the double-byte rule, so the
+// tokens put together give back the text.
+TEST(TextLineDoubleByte, RandomTextsAreCoveredByTheirTokens) {
+  const std::string alphabet("a1 \xA1\xA3\xA3\xAC\x81\x42\x81\x41\xB1\xE0{", 14);
+  std::mt19937 rnd(13);
+  for (const int codePage : {932, 936}) {
+    for (int n = 0; n < 2000; ++n) {
+      std::string text(rnd() % 30, ' ');
+      for (char& c : text) c = alphabet[rnd() % alphabet.size()];
+      SCOPED_TRACE(text);
+      const TTextLine line(text.c_str(), codePage, true);
+      std::string joined;
+      for (int32_t i = 0; i < line.TokenCount(); ++i) {
+        ASSERT_FALSE(line.TokenView(i).empty());
+        joined += line.TokenView(i);
+      }
+      ASSERT_EQ(joined, text);
+    }
+  }
+}
+
+TEST(TextLineSplit, ResplitFromItsOwnToken) {
+  TTextLine line("first second-part third", 1252, false);
+  line.SplitString(line.TokenView(1));
+  EXPECT_EQ(TokensOf(line), (std::vector<std::string>{"second-part"}));
+  TTextLine wide("ab cd", 936, true);
+  const std::string copy(wide.TokenView(1));
+  wide.SplitText(copy.c_str());
+  EXPECT_EQ(TokensOf(wide), (std::vector<std::string>{"cd"}));
 }
 
 // --- Cursor and direction ----------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,6 +217,52 @@ TEST(TextPersStrings, WordsAreJoinedByTheLanguagesRule) {
     SCOPED_TRACE(c.Fault);
     EXPECT_EQ(report::PersonaliseString(c.Text, *c.Names), c.String);
     EXPECT_EQ(report::PersonaliseParagraph(c.Text, *c.Names), c.Paragraph);
+  }
+}
+
+// Paragraphs are copied in runs of plain words; the result must be what
+// personalising word by word and joining by the language's rule gives, over
+// random texts of words, markers, blanks, tabs, line feeds, CRs and
+// alternatives runs (closed or not).
+TEST(TextPersStrings, RunCopyMatchesWordByWordJoin) {
+  auto wordByWord = [](const std::string& text, const TNameContext& names, bool blankAfterLast) {
+    const std::string gap = names.Language == kJapanese || names.Language == kChinese ? "" : " ";
+    std::string out;
+    std::string word;
+    bool inRun = false;
+    auto endWord = [&] {
+      if (!word.empty()) out += report::PersonaliseWord(word, names) + gap;
+      word.clear();
+    };
+    for (char c : text) {
+      if (c == '\x18') inRun = !inRun;
+      if (!inRun && (c == ' ' || c == '\t' || c == '\n')) {
+        endWord();
+      } else {
+        word += c;
+      }
+    }
+    endWord();
+    if (!blankAfterLast && !out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  };
+  const std::vector<std::string> pieces{"a",    "word", "behavior", "don't", "\x14", "\x16",
+                                        "\x17", "@",    " ",        " ",     "  ",   "\t",
+                                        "\n",   "\r",   "\x18",     "/",     "s"};
+  const TNameContext contexts[] = {
+      Names(0, true, "James"), Names(12, false, "Ann"), Names(kJapanese, true, "Ken"),
+      Names(kHungarian, true, "Kov\xE1" "cs"), Names(4, false, "Eva", "Maier")};
+  std::mt19937 rnd(7);
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    const size_t count = rnd() % 24;
+    for (size_t i = 0; i < count; ++i) text += pieces[rnd() % pieces.size()];
+    for (const TNameContext& names : contexts) {
+      SCOPED_TRACE(testing::Message()
+                   << "language " << names.Language << ", text \"" << text << "\"");
+      ASSERT_EQ(report::PersonaliseParagraph(text, names), wordByWord(text, names, true));
+      ASSERT_EQ(report::PersonaliseString(text, names), wordByWord(text, names, false));
+    }
   }
 }
 
