@@ -43,26 +43,38 @@ void TPdfReal::Write(std::string& out) const {
   out += ' ';
 }
 
+namespace {
+
+bool NeedsEscape(char c) {
+  return c == '(' || c == ')' || c == '\\' || c == '\r';
+}
+
+}  // namespace
+
+void TPdfString::AppendEscaped(std::string& out, std::string_view text) {
+  // Runs without a byte to escape go over whole.
+  const char* run = text.data();
+  const char* const end = run + text.size();
+  for (const char* p = run; p != end; ++p) {
+    if (!NeedsEscape(*p)) continue;
+    out.append(run, p);
+    out += '\\';
+    out += *p == '\r' ? 'r' : *p;
+    run = p + 1;
+  }
+  out.append(run, end);
+}
+
 std::string TPdfString::Escape(std::string_view text) {
   std::string s;
   s.reserve(text.size() + 8);
-  // Runs without a byte to escape go over whole.
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t special = text.find_first_of("()\\\r", start);
-    s.append(text.substr(start, special == std::string_view::npos ? special : special - start));
-    if (special == std::string_view::npos) break;
-    const char c = text[special];
-    s += '\\';
-    s += c == '\r' ? 'r' : c;
-    start = special + 1;
-  }
+  AppendEscaped(s, text);
   return s;
 }
 
 void TPdfString::Write(std::string& out) const {
   out += '(';
-  out += Escape(text_);
+  AppendEscaped(out, text_);
   out += ") ";
 }
 

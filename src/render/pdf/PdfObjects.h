@@ -79,6 +79,8 @@ class TPdfString : public TPdfObject {
   void Write(std::string& out) const override;
   // "(", ")" and "\" get a backslash, a carriage return becomes "\r".
   static std::string Escape(std::string_view text);
+  // Escape's text appended to `out`.
+  static void AppendEscaped(std::string& out, std::string_view text);
 
  private:
   std::string text_;

@@ -41,11 +41,25 @@ double Rad(double degrees) {
   return degrees * std::numbers::pi / 180.0;
 }
 
-// Components of 0x00BBGGRR as "r g b".
-std::string Rgb(int32_t color) {
+// A colour component (0..255) as FormatNumber writes its share of 255. Colours
+// change at nearly every text run; the 256 texts are made once.
+const std::array<std::string, 256>& ComponentTexts() {
+  static const std::array<std::string, 256> texts = [] {
+    std::array<std::string, 256> t;
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = FormatNumber(static_cast<double>(i) / 255.0);
+    return t;
+  }();
+  return texts;
+}
+
+// Components of 0x00BBGGRR as "r g b ".
+void AppendRgb(std::string& out, int32_t color) {
   const auto c = static_cast<uint32_t>(color);
-  return FormatNumber((c & 0xFF) / 255.0) + ' ' + FormatNumber(((c >> 8) & 0xFF) / 255.0) + ' ' +
-         FormatNumber(((c >> 16) & 0xFF) / 255.0);
+  const auto& texts = ComponentTexts();
+  for (const uint32_t shift : {0U, 8U, 16U}) {
+    out += texts[(c >> shift) & 0xFF];
+    out += ' ';
+  }
 }
 
 // The value a formatted number stands for, so positions kept for later
@@ -73,38 +87,52 @@ std::optional<int64_t> TenThousandths(double value) {
 
 }  // namespace
 
-std::string FormatNumber(double value) {
+namespace {
+
+// The digits of a value in ten-thousandths: no trailing zeros after the
+// point, no point for a whole number, no sign for zero.
+void AppendTenThousandths(std::string& out, int64_t units) {
+  const bool negative = units < 0;
+  const uint64_t magnitude =
+      negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  char buf[32];
+  char* p = buf;
+  if (negative) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
+  auto fraction = static_cast<unsigned>(magnitude % 10000);
+  if (fraction != 0) {
+    *p++ = '.';
+    for (unsigned scale = 1000; fraction != 0; scale /= 10) {
+      *p++ = static_cast<char>('0' + fraction / scale);
+      fraction %= scale;
+    }
+  }
+  out.append(buf, p);
+}
+
+}  // namespace
+
+void AppendNumber(std::string& out, double value) {
   if (!std::isfinite(value)) value = 0;
   if (const std::optional<int64_t> units = TenThousandths(value)) {
-    const bool negative = *units < 0;
-    const uint64_t magnitude =
-        negative ? 0 - static_cast<uint64_t>(*units) : static_cast<uint64_t>(*units);
-    std::string s = std::to_string(magnitude / 10000);
-    uint64_t fraction = magnitude % 10000;
-    if (fraction != 0) {
-      int digits = 4;
-      while (fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
-      }
-      std::string tail = std::to_string(fraction);
-      s += '.';
-      s.append(static_cast<size_t>(digits) - tail.size(), '0');
-      s += tail;
-    }
-    if (negative && magnitude != 0) s.insert(0, 1, '-');
-    return s;
+    AppendTenThousandths(out, *units);
+    return;
   }
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
-  std::string s(buf, r.ptr);
-  for (char& c : s)
-    if (c == ',') c = '.';
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
+  std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+  // to_chars never writes a comma; the point is the only separator.
+  if (s.find('.') != std::string_view::npos) {
+    while (s.back() == '0') s.remove_suffix(1);
+    if (s.back() == '.') s.remove_suffix(1);
   }
   if (s == "-0") s = "0";
+  out += s;
+}
+
+std::string FormatNumber(double value) {
+  std::string s;
+  AppendNumber(s, value);
   return s;
 }
 
@@ -138,8 +166,15 @@ void TPdfWriter::Emit(std::string_view line) {
   content_ += kCrLf;
 }
 
-std::string TPdfWriter::Pt(double x, double y) const {
-  return FormatNumber(x) + ' ' + FormatNumber(pageHeight_ - y);
+// Operands go straight into the stream, each followed by its blank.
+void TPdfWriter::Num(double value) {
+  AppendNumber(content_, value);
+  content_ += ' ';
+}
+
+void TPdfWriter::Pt(double x, double y) {
+  Num(x);
+  Num(pageHeight_ - y);
 }
 
 // --- Document and pages ---
@@ -207,7 +242,7 @@ void TPdfWriter::OpenPage(std::optional<TPageStyle> style) {
   inPage_ = true;
   OpenMisc();
   // Each page's stream starts from the default pen: restore the one in use.
-  if (lineWidth_ != 1) Emit(std::to_string(lineWidth_) + " w");
+  if (lineWidth_ != 1) EmitLineWidth();
   if (!dash_.empty() || dashPhase_ != 0) SetDash(std::vector<int32_t>(dash_), dashPhase_);
 }
 
@@ -229,7 +264,7 @@ void TPdfWriter::ClosePage() {
   // The next stream knows nothing of this one's state.
   lastStroke_ = -1;
   lastFill_ = -1;
-  lastFontResource_.clear();
+  lastFont_ = nullptr;
   lastFontSize_ = 0;
   lastAlignment_ = 0;
   lastTextAngle_ = 0;
@@ -325,10 +360,12 @@ void TPdfWriter::LineTo(double x, double y) {
                          Rounded(lastEmitted_->Y) == Rounded(cur_.Y);
   if (!continues) {
     StrokePending();
-    Emit(Pt(cur_.X, cur_.Y) + " m");
+    Pt(cur_.X, cur_.Y);
+    Emit("m");
   }
   cur_ = {x * factor_, y * factor_};
-  Emit(Pt(cur_.X, cur_.Y) + " l");
+  Pt(cur_.X, cur_.Y);
+  Emit("l");
   lastEmitted_ = cur_;
   pathPending_ = true;
 }
@@ -344,10 +381,15 @@ void TPdfWriter::DrawCurve(const std::vector<TPoint>& points) {
     pathPending_ = false;
   }
   EmitStrokeColor(strokeColor_);
-  auto p = [this](const TPoint& q) { return Pt(q.X * factor_, q.Y * factor_); };
-  Emit(p(points[0]) + " m");
-  for (std::size_t i = 1; i < points.size(); i += 3)
-    Emit(p(points[i]) + ' ' + p(points[i + 1]) + ' ' + p(points[i + 2]) + " c");
+  auto p = [this](const TPoint& q) { Pt(q.X * factor_, q.Y * factor_); };
+  p(points[0]);
+  Emit("m");
+  for (std::size_t i = 1; i < points.size(); i += 3) {
+    p(points[i]);
+    p(points[i + 1]);
+    p(points[i + 2]);
+    Emit("c");
+  }
   cur_ = {points.back().X * factor_, points.back().Y * factor_};
   lastEmitted_ = cur_;
   pathPending_ = true;
@@ -366,42 +408,64 @@ void TPdfWriter::ShowText(std::string_view text, double angle) {
   if (angle != 0 || lastTextAngle_ != 0) {
     const double c = std::cos(Rad(angle));
     const double s = std::sin(Rad(angle));
-    Emit(FormatNumber(c) + ' ' + FormatNumber(s) + ' ' + FormatNumber(-s) + ' ' + FormatNumber(c) +
-         ' ' + FormatNumber(x) + ' ' + FormatNumber(y) + " Tm");
+    for (const double v : {c, s, -s, c, x, y}) Num(v);
+    Emit("Tm");
     lastTextAngle_ = angle;
     lastText_ = {Rounded(x), Rounded(y)};
   } else if (Rounded(x) != lastText_.X || Rounded(y) != lastText_.Y) {
     const double dx = Rounded(x - lastText_.X);
     const double dy = Rounded(y - lastText_.Y);
-    Emit(FormatNumber(dx) + ' ' + FormatNumber(dy) + " Td");
+    Num(dx);
+    Num(dy);
+    Emit("Td");
     lastText_ = {lastText_.X + dx, lastText_.Y + dy};
   }
 
   const double rise = -(font_->Metrics->Ascent - font_->Metrics->Descent) * 0.001 * fontSize_;
-  if (font_->Resource != lastFontResource_ || fontSize_ != lastFontSize_) {
-    Emit('/' + font_->Resource + ' ' + FormatNumber(fontSize_) + " Tf");
-    lastFontResource_ = font_->Resource;
+  // Entries of fonts_ stay put, so the entry's address names its resource.
+  if (font_ != lastFont_ || fontSize_ != lastFontSize_) {
+    content_ += '/';
+    content_ += font_->Resource;
+    content_ += ' ';
+    Num(fontSize_);
+    Emit("Tf");
+    lastFont_ = font_;
     lastFontSize_ = fontSize_;
     if (alignment_ == 1) {
-      Emit(FormatNumber(rise) + " Ts");
+      Num(rise);
+      Emit("Ts");
       lastAlignment_ = 1;
     }
   }
   if (alignment_ != lastAlignment_) {
-    Emit(FormatNumber(alignment_ == 1 ? rise : 0) + " Ts");
+    Num(alignment_ == 1 ? rise : 0);
+    Emit("Ts");
     lastAlignment_ = alignment_;
   }
   if (textColor_ != lastFill_) EmitFillColor(textColor_);
-  Emit('(' + TPdfString::Escape(text) + ") Tj");
+  content_ += '(';
+  TPdfString::AppendEscaped(content_, text);
+  Emit(") Tj");
 
   const double width = StringWidth(text) * factor_;
-  cur_.X += width * std::cos(Rad(angle));
-  cur_.Y -= width * std::sin(Rad(angle));
+  if (angle == 0) {
+    cur_.X += width;  // cos 0 is exactly 1 and sin 0 exactly 0
+  } else {
+    cur_.X += width * std::cos(Rad(angle));
+    cur_.Y -= width * std::sin(Rad(angle));
+  }
 }
 
 void TPdfWriter::SetPdfFont(std::string_view name, std::string_view style, std::string_view subtype,
                             std::string_view encoding, int32_t color, double size) {
   RequireDocument();
+  // Reports reselect the face in use far more often than they change it: the
+  // same name, style and subtype give the same key, hence the same entry.
+  if (font_ != nullptr && name == lastName_ && style == lastStyle_ && subtype == lastSubtype_) {
+    fontSize_ = size;
+    if (color != -1) SetTextColor(color);
+    return;
+  }
   const bool type1 = subtype == "Type1";
   if (!type1 && subtype != "TrueType") throw EPdfWriter("Unknown subType: " + std::string(subtype));
   std::string face;
@@ -475,6 +539,9 @@ void TPdfWriter::SetPdfFont(std::string_view name, std::string_view style, std::
     it = fonts_.emplace(key, std::move(entry)).first;
   }
   font_ = &it->second;
+  lastName_ = name;
+  lastStyle_ = style;
+  lastSubtype_ = subtype;
   fontSize_ = size;
   if (color != -1) SetTextColor(color);
 }
@@ -496,13 +563,15 @@ double TPdfWriter::FontHeight() const {
 
 void TPdfWriter::EmitStrokeColor(int32_t color) {
   if (color == lastStroke_) return;
-  Emit(Rgb(color) + " RG");
+  AppendRgb(content_, color);
+  Emit("RG");
   lastStroke_ = color;
 }
 
 void TPdfWriter::EmitFillColor(int32_t color) {
   if (color == lastFill_) return;
-  Emit(Rgb(color) + " rg");
+  AppendRgb(content_, color);
+  Emit("rg");
   lastFill_ = color;
 }
 
@@ -518,8 +587,10 @@ void TPdfWriter::Paint(bool stroke, bool fill) {
 void TPdfWriter::DrawRect(bool stroke, bool fill, double x, double y, double width, double height) {
   StartGraphics();
   PaintColors(stroke, fill);
-  Emit(FormatNumber(x * factor_) + ' ' + FormatNumber(pageHeight_ - (y + height) * factor_) + ' ' +
-       FormatNumber(width * factor_) + ' ' + FormatNumber(height * factor_) + " re");
+  for (const double v :
+       {x * factor_, pageHeight_ - (y + height) * factor_, width * factor_, height * factor_})
+    Num(v);
+  Emit("re");
   Paint(stroke, fill);
 }
 
@@ -530,12 +601,15 @@ void TPdfWriter::DrawCircle(bool stroke, bool fill, double x, double y, double r
   const double cy = pageHeight_ - y * factor_;
   const double r = radius * factor_;
   const double k = r * 0.5522847498307935;
-  auto p = [](double px, double py) { return FormatNumber(px) + ' ' + FormatNumber(py); };
-  Emit(p(cx + r, cy) + " m");
-  Emit(p(cx + r, cy + k) + ' ' + p(cx + k, cy + r) + ' ' + p(cx, cy + r) + " c");
-  Emit(p(cx - k, cy + r) + ' ' + p(cx - r, cy + k) + ' ' + p(cx - r, cy) + " c");
-  Emit(p(cx - r, cy - k) + ' ' + p(cx - k, cy - r) + ' ' + p(cx, cy - r) + " c");
-  Emit(p(cx + k, cy - r) + ' ' + p(cx + r, cy - k) + ' ' + p(cx + r, cy) + " c");
+  auto line = [this](std::initializer_list<double> values, std::string_view op) {
+    for (const double v : values) Num(v);
+    Emit(op);
+  };
+  line({cx + r, cy}, "m");
+  line({cx + r, cy + k, cx + k, cy + r, cx, cy + r}, "c");
+  line({cx - k, cy + r, cx - r, cy + k, cx - r, cy}, "c");
+  line({cx - r, cy - k, cx - k, cy - r, cx, cy - r}, "c");
+  line({cx + k, cy - r, cx + r, cy - k, cx + r, cy}, "c");
   Paint(stroke, fill);
 }
 
@@ -553,14 +627,14 @@ void TPdfWriter::Arc(double cx, double cy, double radius, double a, double b, bo
     const double phi = Rad(a) + theta * (2 * i + 1);
     const double cp = std::cos(phi);
     const double sp = std::sin(phi);
-    std::array<std::string, 4> pts;
     for (std::size_t j = 0; j < 4; ++j) {
       const double ux = unit[j].X * radius;
       const double uy = unit[j].Y * radius;
-      pts[j] = FormatNumber(cx + ux * cp - uy * sp) + ' ' + FormatNumber(cy + ux * sp + uy * cp);
+      Num(cx + ux * cp - uy * sp);
+      Num(cy + ux * sp + uy * cp);
+      if (j == 0) Emit(i == 0 && !pathOpen ? "m" : "l");
     }
-    Emit(pts[0] + (i == 0 && !pathOpen ? " m" : " l"));
-    Emit(pts[1] + ' ' + pts[2] + ' ' + pts[3] + " c");
+    Emit("c");
   }
 }
 
@@ -574,7 +648,9 @@ void TPdfWriter::DrawPie(bool stroke, bool fill, double x, double y, double radi
   PaintColors(stroke, fill);
   const double cx = x * factor_;
   const double cy = pageHeight_ - y * factor_;
-  Emit(FormatNumber(cx) + ' ' + FormatNumber(cy) + " m");
+  Num(cx);
+  Num(cy);
+  Emit("m");
   Arc(cx, cy, radius * factor_, startAngle, startAngle + sweep, true);
   Emit("h");
   Paint(stroke, fill);
@@ -621,16 +697,26 @@ void TPdfWriter::SetDash(const std::vector<int32_t>& values, int32_t phase) {
   dashPhase_ = phase;
   if (!inPage_) return;
   StrokePending();
-  std::string line = "[";
-  for (int32_t v : values) line += std::to_string(v) + ' ';
-  Emit(line + "] " + std::to_string(phase) + " d");
+  content_ += '[';
+  for (int32_t v : values) {
+    content_ += std::to_string(v);
+    content_ += ' ';
+  }
+  content_ += "] ";
+  content_ += std::to_string(phase);
+  Emit(" d");
 }
 
 void TPdfWriter::SetLineWidth(double width) {
   lineWidth_ = static_cast<int32_t>(std::lround(width * factor_));
   if (!inPage_) return;
   StrokePending();
-  Emit(std::to_string(lineWidth_) + " w");
+  EmitLineWidth();
+}
+
+void TPdfWriter::EmitLineWidth() {
+  content_ += std::to_string(lineWidth_);
+  Emit(" w");
 }
 
 void TPdfWriter::SetTextAlignment(int mode) {
@@ -685,9 +771,11 @@ void TPdfWriter::PlaceImage(const std::string& fileName, double x, double y, dou
   const double w = width > 0 ? width * factor_ : entry.Image->Width();
   const double h = height > 0 ? height * factor_ : entry.Image->Height();
   Emit("q");
-  Emit(FormatNumber(w) + " 0 0 " + FormatNumber(h) + ' ' + FormatNumber(x * factor_) + ' ' +
-       FormatNumber(pageHeight_ - y * factor_ - h) + " cm");
-  Emit('/' + entry.Resource + " Do");
+  for (const double v : {w, 0.0, 0.0, h, x * factor_, pageHeight_ - y * factor_ - h}) Num(v);
+  Emit("cm");
+  content_ += '/';
+  content_ += entry.Resource;
+  Emit(" Do");
   Emit("Q");
 }
 

@@ -23,6 +23,8 @@ namespace pdf {
 // A value in a content stream: 4 decimals at most, no trailing zeros, a full
 // stop whatever the locale ("72", "1.5", "-0.0001", "0").
 std::string FormatNumber(double value);
+// FormatNumber's text appended to `out`.
+void AppendNumber(std::string& out, double value);
 
 struct TPageStyle {
   // The paper sizes, in points: 0 Letter, 1 Legal, 2 A4, 3 and 4 smaller.
@@ -126,7 +128,9 @@ class TPdfWriter {
   void RequireDocument() const;
   void RequirePage() const;
   void Emit(std::string_view line);
-  std::string Pt(double x, double y) const;  // "x y" of a point (top-based points)
+  void Num(double value);       // a number and its blank
+  void Pt(double x, double y);  // "x y " of a point (top-based points)
+  void EmitLineWidth();
   void StrokePending();
   void StartGraphics();  // ends text, strokes a pending path
   void EmitStrokeColor(int32_t color);
@@ -167,6 +171,9 @@ class TPdfWriter {
 
   // Current font.
   const TFontEntry* font_ = nullptr;
+  std::string lastName_;  // SetPdfFont's arguments that chose font_
+  std::string lastStyle_;
+  std::string lastSubtype_;
   double fontSize_ = 0;
   std::map<std::string, TFontEntry> fonts_;
   std::map<std::string, TImageEntry> images_;
@@ -176,7 +183,7 @@ class TPdfWriter {
   int32_t textColor_ = 0;
   int32_t lastStroke_ = -1;
   int32_t lastFill_ = -1;
-  std::string lastFontResource_;
+  const TFontEntry* lastFont_ = nullptr;  // the font the stream is set in
   double lastFontSize_ = 0;
   int alignment_ = 0;
   int lastAlignment_ = 0;

@@ -979,3 +979,92 @@ TEST(PdfNumbers, QuickFormattingGivesTheDigitsOfExactRounding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appending writes what the returning forms give, after what is already there.
+TEST(PdfNumbers, AppendedNumbersAndEscapesFollowWhatIsThere) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> wide(-5000.0, 5000.0);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int i = 0; i < 2000; ++i) {
+    const double value = i % 2 ? wide(rng) : std::round(wide(rng)) / 255.0;
+    std::string out = "x ";
+    pdf::AppendNumber(out, value);
+    ASSERT_EQ(out, "x " + pdf::FormatNumber(value)) << value;
+
+    // Short texts, rich in the bytes to escape.
+    std::string text(static_cast<std::size_t>(i % 13), ' ');
+    for (char& c : text) {
+      const int b = byte(rng);
+      c = b < 100 ? "()\\\r"[b % 4] : static_cast<char>(b);
+    }
+    std::string expected = "(";
+    for (char c : text) {
+      if (c == '(' || c == ')' || c == '\\') expected += '\\';
+      expected += c == '\r' ? std::string("\\r") : std::string(1, c);
+    }
+    std::string escaped = "(";
+    pdf::TPdfString::AppendEscaped(escaped, text);
+    ASSERT_EQ(escaped, expected);
+    ASSERT_EQ(pdf::TPdfString::Escape(text), expected.substr(1));
+  }
+}
+
+// Every colour component is written as its share of 255, as any other number.
+TEST(PdfWriter, ColourComponentsAreTheirShareOf255) {
+  TPdfWriter w;
+  Letter(w);
+  std::string expected;
+  for (int32_t v = 0; v < 256; ++v) {
+    const int32_t color = v | (255 - v) << 8 | (v * 7 % 256) << 16;
+    w.SetFillColor(color);
+    w.SetStrokeColor(color);
+    const std::string rgb = pdf::FormatNumber(v / 255.0) + ' ' +
+                            pdf::FormatNumber((255 - v) / 255.0) + ' ' +
+                            pdf::FormatNumber((v * 7 % 256) / 255.0);
+    expected += rgb + " rg" + std::string(CRLF) + rgb + " RG" + std::string(CRLF);
+  }
+  EXPECT_EQ(Content(w), expected);
+}
+
+// Reselecting the face in use is a shortcut; it must act as a full selection.
+TEST(PdfWriter, FontReselectionSetsSizeAndColourAndSwitchesBack) {
+  TPdfWriter w;
+  Letter(w);
+  auto font = [&](std::string_view name, std::string_view style, int32_t color, double size) {
+    w.SetPdfFont(name, style, "Type1", "WinAnsiEncoding", color, size);
+    w.MoveTo(10, 10);
+    w.ShowText("a");
+  };
+  font("Helvetica", "", 0, 10);
+  font("Helvetica", "", 0, 10);     // nothing new
+  font("Helvetica", "", 0xFF, 12);  // new size and colour
+  font("Helvetica", "Bold", 0xFF, 12);
+  font("Helvetica", "", -1, 12);  // back, colour kept
+  font("Times", "Bold", -1, 12);
+  font("Times", "Italic", -1, 12);  // same name, other style
+  // Text positions aside, the stream says exactly this.
+  auto withoutMoves = [](const std::string& content) {
+    std::string kept;
+    std::istringstream lines(content);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" Td") == std::string::npos) kept += line + '\n';
+    return kept;
+  };
+  auto lf = [](std::initializer_list<std::string_view> lines) {
+    std::string s;
+    for (auto l : lines) s += std::string(l) + "\r\n";
+    return s;
+  };
+  EXPECT_EQ(withoutMoves(Content(w)),
+            lf({"0 0 0 rg", "BT", "/F0 10 Tf", "(a) Tj", "(a) Tj", "1 0 0 rg", "/F0 12 Tf",
+                "(a) Tj", "/F1 12 Tf", "(a) Tj", "/F0 12 Tf", "(a) Tj", "/F2 12 Tf", "(a) Tj",
+                "/F3 12 Tf", "(a) Tj", "ET"}));
+  w.OpenPage();  // a new stream names the font again
+  font("Times", "Italic", -1, 12);
+  EXPECT_EQ(withoutMoves(Content(w)), lf({"BT", "/F3 12 Tf", "1 0 0 rg", "(a) Tj", "ET"}));
+  EXPECT_EQ(CountOf(Written(w), "/Type /Font "), 4);
+}
+
+}  // namespace
