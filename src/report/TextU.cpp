@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -86,8 +87,11 @@ std::string TitleOfValue(std::string_view value) {
 
 }  // namespace
 
-std::string SelectAlternative(std::string_view line, int index) {
-  std::string out;
+namespace {
+
+// SelectAlternative into `out`, whose buffer is reused line after line.
+void SelectAlternativeInto(std::string_view line, int index, std::string& out) {
+  out.clear();
   size_t pos = 0;
   while (pos < line.size()) {
     const size_t open = line.find(kAltMark, pos);
@@ -115,6 +119,13 @@ std::string SelectAlternative(std::string_view line, int index) {
     out.append(line.substr(cur, end - cur));
     pos = close + 1;
   }
+}
+
+}  // namespace
+
+std::string SelectAlternative(std::string_view line, int index) {
+  std::string out;
+  SelectAlternativeInto(line, index, out);
   return out;
 }
 
@@ -181,10 +192,14 @@ void TCompressedTextFile::Seek(uint32_t offset) {
 }
 
 std::string TCompressedTextFile::ReadLine() {
-  std::string line;
+  return std::string(ReadLineView());
+}
+
+std::string_view TCompressedTextFile::ReadLineView() {
+  std::string_view line;
   size_t pos = position_;
   const size_t size = text_.size();
-  // Most lines are short and end in LF or CR LF: taken whole, not char by char.
+  // Most lines are short and end in LF or CR LF: seen in place, not rebuilt.
   const char* start = text_.data() + pos;
   const void* lf = std::memchr(start, '\n', size - pos);
   const size_t end =
@@ -192,16 +207,17 @@ std::string TCompressedTextFile::ReadLine() {
   size_t length = end - pos;
   if (lf != nullptr && length > 0 && text_[end - 1] == '\r') --length;
   if (length <= kMaxLineLength && std::memchr(start, '\r', length) == nullptr) {
-    line.assign(start, length);
+    line = std::string_view(start, length);
     pos = lf != nullptr ? end + 1 : end;
   } else {
+    line_.clear();
     while (pos < size) {
       const char c = text_[pos];
       if (c == '\n') {
         ++pos;
         break;
       }
-      if (line.size() == kMaxLineLength) {
+      if (line_.size() == kMaxLineLength) {
         // A full piece: an LF right after it (CRs aside) ends this line, so a
         // line of exactly the maximum leaves no empty line behind.
         size_t next = pos;
@@ -210,13 +226,16 @@ std::string TCompressedTextFile::ReadLine() {
         break;
       }
       ++pos;
-      if (c != '\r') line.push_back(c);
+      if (c != '\r') line_.push_back(c);
     }
+    line = line_;
   }
   position_ = static_cast<uint32_t>(pos);
   eof_ = pos == size;
-  if (alternatives_ && line.find(kAltMark) != std::string::npos)
-    return SelectAlternative(line, firstAlternative_ ? 0 : 1);
+  if (alternatives_ && line.find(kAltMark) != std::string_view::npos) {
+    SelectAlternativeInto(line, firstAlternative_ ? 0 : 1, alternative_);
+    return alternative_;
+  }
   return line;
 }
 
@@ -224,17 +243,44 @@ void TCompressedTextFile::ReadLineZ(TStringZ& dest) {
   if (dest.Capacity() < static_cast<int32_t>(kMaxLineLength)) {
     dest = TStringZ(static_cast<int32_t>(kMaxLineLength));
   }
-  dest.Assign(ReadLine());
+  dest.Assign(ReadLineView());
 }
 
 int32_t TCompressedTextFile::ReadInteger() {
-  return ParseInteger(ReadLine());
+  return ParseInteger(ReadLineView());
+}
+
+// Passes over the next line without reading it when its first byte is what
+// ReadLine's first byte would be: not a CR (dropped), not an alternatives
+// mark (replaced), and the line no longer than one piece. Counts it when it
+// starts with `marker`; false (nothing read) when the line needs ReadLine.
+bool TCompressedTextFile::SkipPlainLine(char marker, int32_t& counted) {
+  const size_t pos = position_;
+  const size_t size = text_.size();
+  if (pos == size) return false;
+  const char first = text_[pos];
+  if (first == '\r' || (alternatives_ && first == kAltMark)) return false;
+  const size_t window = std::min(size - pos, kMaxLineLength + 1);
+  const void* lf = std::memchr(text_.data() + pos, '\n', window);
+  size_t next;
+  if (lf != nullptr) {
+    next = static_cast<size_t>(static_cast<const char*>(lf) - text_.data()) + 1;
+  } else if (size - pos <= kMaxLineLength) {
+    next = size;
+  } else {
+    return false;  // a line longer than one piece
+  }
+  if (first != '\n' && first == marker) ++counted;
+  position_ = static_cast<uint32_t>(next);
+  eof_ = next == size;
+  return true;
 }
 
 void TCompressedTextFile::SkipToMarker(char marker, int32_t count) {
   int32_t counted = 0;
   do {
-    const std::string line = ReadLine();
+    if (SkipPlainLine(marker, counted)) continue;
+    const std::string_view line = ReadLineView();
     if (!line.empty() && line.front() == marker) ++counted;
   } while (counted < count && !eof_);
   if (eof_) throw EInOutError("EOF");
@@ -283,15 +329,15 @@ TSectionBlock LookupSection(TCompressedTextFile& text, const TSectionIndex& inde
     return block;
   }
   while (true) {
-    const bool atEnd = text.Eof();
-    const std::string line = atEnd ? std::string() : text.ReadLine();
-    if (atEnd || (!line.empty() && line.front() == ']')) break;
+    if (text.Eof()) break;
+    const std::string_view line = text.ReadLineView();
+    if (!line.empty() && line.front() == ']') break;
     if (line.empty()) continue;
     if (block.Options.size() == kMaxSectionOptions) {
       throw ESectionError("Section " + std::string(key) + ": more than " +
                           std::to_string(kMaxSectionOptions) + " options");
     }
-    block.Options.push_back(line);
+    block.Options.emplace_back(line);
   }
   block.FoundKey = std::string(TrimBlanks(OptionValue(block.Options, "SECTIONKEY")));
   block.BodyOffset = text.Position();
@@ -303,9 +349,9 @@ TSectionBlock LookupSection(TCompressedTextFile& text, const TSectionIndex& inde
 std::vector<std::string> ReadSectionBody(TCompressedTextFile& text) {
   std::vector<std::string> lines;
   while (!text.Eof()) {
-    std::string line = text.ReadLine();
+    const std::string_view line = text.ReadLineView();
     if (!line.empty() && line.front() == '+') break;
-    lines.push_back(std::move(line));
+    lines.emplace_back(line);
   }
   return lines;
 }

@@ -84,6 +84,11 @@ class TCompressedTextFile : public TTextFileBase {
   uint32_t Position() const override { return position_; }
   void SkipToMarker(char marker, int32_t count) override;
   std::string ReadLine() override;
+  // The next line as ReadLine gives it, without a copy: a view of the text, or
+  // of a buffer of this reader when the line had to be rebuilt (CRs dropped, a
+  // long line cut, alternatives chosen). Valid until the next read, Open,
+  // OpenText or Close.
+  std::string_view ReadLineView();
   void ReadLineZ(TStringZ& dest) override;
   int32_t ReadInteger() override;
 
@@ -96,7 +101,11 @@ class TCompressedTextFile : public TTextFileBase {
   const std::string& Text() const { return text_; }
 
  private:
+  bool SkipPlainLine(char marker, int32_t& counted);
+
   std::string text_;
+  std::string line_;         // a line rebuilt byte by byte
+  std::string alternative_;  // a line with its alternatives chosen
   uint32_t position_ = 0;
   bool eof_ = true;
   bool firstAlternative_ = true;

@@ -179,6 +179,8 @@ TEST(TextReader, SkipToMarkerTable) {
       {"MarkerMustStartLine", "a [\n[\nb\n", '[', 1, false, "b"},
       {"EmptyTextIsEof", "", '+', 1, true, ""},
       {"AlternativeRunCannotHideMarker", kAlt + "+/x" + kAlt + "\n+\nz\n", '+', 1, false, "z"},
+      {"MarkerStartsSecondPiece", std::string(1024, 'x') + "+\nz\n", '+', 1, false, "z"},
+      {"MarkerAfterCr", "\r+\nz\n", '+', 1, false, "z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -194,6 +196,61 @@ TEST(TextReader, SkipToMarkerTable) {
     } else {
       file.SkipToMarker(c.Marker, c.Count);
       EXPECT_EQ(file.ReadLine(), c.NextLine);
+    }
+  }
+}
+
+// SkipToMarker passes over plain lines without reading them; over random
+// texts (CRs, alternatives runs, lines around the piece length, markers at
+// piece starts) it must stop where reading line by line stops.
+TEST(TextReader, SkipToMarkerMatchesReadingLineByLine) {
+  std::mt19937 rng(5);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const std::string bytes = "+[+[\r" + kAlt;
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int lines = 1 + pick(12);
+    for (int l = 0; l < lines; ++l) {
+      static constexpr int kLengths[] = {0, 1, 3, 20, 1023, 1024, 1025, 2049};
+      const int length = kLengths[pick(8)];
+      for (int i = 0; i < length; ++i) {
+        // Letters, but where a piece starts often a marker or a byte that
+        // reading changes; CRs elsewhere are rare, as they shift the pieces.
+        const bool pieceStart = i % 1024 <= 1;
+        text.push_back(pick(pieceStart ? 3 : 1500) != 0 ? 'x'
+                                                        : bytes[static_cast<size_t>(pick(6))]);
+      }
+      if (l + 1 < lines || pick(2) == 0) text += pick(3) == 0 ? "\r\n" : "\n";
+    }
+    for (int mode = 0; mode < 3; ++mode) {
+      for (const char marker : {'+', '['}) {
+        const int count = 1 + pick(3);
+        const auto start =
+            pick(2) == 0 ? 0u : static_cast<uint32_t>(pick(static_cast<int>(text.size()) + 1));
+        SCOPED_TRACE(testing::Message() << "round " << round << ", mode " << mode << ", marker "
+                                        << marker << ", count " << count << ", from " << start);
+        TCompressedTextFile fast;
+        TCompressedTextFile slow;
+        for (TCompressedTextFile* file : {&fast, &slow}) {
+          file->EnableAlternatives(mode != 0);
+          file->SetFirstAlternative(mode != 2);
+          file->OpenText(text);
+          file->Seek(start);
+        }
+        bool fastEof = false;
+        try {
+          fast.SkipToMarker(marker, count);
+        } catch (const report::EInOutError&) {
+          fastEof = true;
+        }
+        int counted = 0;
+        do {
+          const std::string line = slow.ReadLine();
+          if (!line.empty() && line.front() == marker) ++counted;
+        } while (counted < count && !slow.Eof());
+        ASSERT_EQ(fastEof, slow.Eof());
+        ASSERT_EQ(fast.Position(), slow.Position());
+      }
     }
   }
 }
