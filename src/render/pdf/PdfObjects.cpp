@@ -19,8 +19,43 @@ void AppendInt(std::string& out, long long value) {
 // "%.<width>d": zero-padded to `width` digits.
 void AppendPadded(std::string& out, std::size_t value, int width) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*zu", width, value);
-  out += buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  const auto digits = static_cast<std::size_t>(r.ptr - buf);
+  if (digits < static_cast<std::size_t>(width))
+    out.append(static_cast<std::size_t>(width) - digits, '0');
+  out.append(buf, digits);
+}
+
+// One line of the cross-reference table: offset (or next free object),
+// generation, 'n' in use or 'f' free.
+void AppendXRefEntry(std::string& out, std::size_t offset, int32_t generation, char kind) {
+  AppendPadded(out, offset, 10);
+  out += ' ';
+  AppendPadded(out, static_cast<std::size_t>(generation), 5);
+  out += ' ';
+  out += kind;
+  out += kCrLf;
+}
+
+// A name byte written as itself: printable ASCII other than the delimiters.
+bool IsPlainNameByte(unsigned char u) {
+  if (u <= 0x20 || u >= 0x7F) return false;
+  switch (u) {
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '%':
+    case '#':
+      return false;
+    default:
+      return true;
+  }
 }
 
 }  // namespace
@@ -82,10 +117,9 @@ void TPdfName::Write(std::string& out) const {
   out += '/';
   // Delimiters, blanks and bytes outside printable ASCII would end or corrupt
   // the name: they are written as #xx.
-  static constexpr std::string_view kSpecial = "()<>[]{}/%#";
   for (char c : name_) {
     const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F || kSpecial.find(c) != std::string_view::npos) {
+    if (!IsPlainNameByte(u)) {
       char buf[4];
       std::snprintf(buf, sizeof buf, "#%02X", u);
       out += buf;
@@ -178,8 +212,15 @@ void TPdfStream::Write(std::string& out) const {
 }
 
 TRectangle::TRectangle(int32_t left, int32_t bottom, int32_t right, int32_t top)
-    : v_{left, bottom, right, top} {
-  for (int32_t v : v_) Add(std::make_unique<TPdfInteger>(v));
+    : v_{left, bottom, right, top} {}
+
+void TRectangle::Write(std::string& out) const {
+  out += '[';
+  for (const int32_t v : v_) {
+    AppendInt(out, v);
+    out += ' ';
+  }
+  out += "] ";
 }
 
 void THeader::Write(std::string& out) const {
@@ -189,19 +230,11 @@ void THeader::Write(std::string& out) const {
 }
 
 void TInUseXRefEntry::Write(std::string& out) const {
-  AppendPadded(out, offset_, 10);
-  out += ' ';
-  AppendPadded(out, static_cast<std::size_t>(generation_), 5);
-  out += " n";
-  out += kCrLf;
+  AppendXRefEntry(out, offset_, generation_, 'n');
 }
 
 void TFreeXRefEntry::Write(std::string& out) const {
-  AppendPadded(out, static_cast<std::size_t>(Number()), 10);
-  out += ' ';
-  AppendPadded(out, static_cast<std::size_t>(Generation()), 5);
-  out += " f";
-  out += kCrLf;
+  AppendXRefEntry(out, static_cast<std::size_t>(Number()), Generation(), 'f');
 }
 
 void TXRefSubSection::Write(std::string& out) const {
@@ -235,19 +268,39 @@ TPdfFile::TPdfFile()
       body_(std::make_unique<TBody>()),
       trailer_(std::make_unique<TTrailer>()) {}
 
+std::size_t TPdfObjectList::SizeHint() const {
+  std::size_t size = 16;
+  for (const auto& item : items_) size += item->SizeHint();
+  return size;
+}
+
+std::size_t TPdfFile::SizeHint() const {
+  // Header, one xref line per object, the trailer.
+  return 64 + body_->SizeHint() + 20 * (body_->Count() + 1) + 128;
+}
+
+// The cross-reference table is written from the offsets as they come, with
+// no object per line.
 void TPdfFile::Write(std::string& out) const {
+  out.reserve(out.size() + SizeHint());
   const std::size_t start = out.size();
   header_->Write(out);
-  TXRefTable xref;
-  auto* section = xref.Add(std::make_unique<TXRefSubSection>(0));
-  section->Add(std::make_unique<TFreeXRefEntry>());
+  std::vector<std::size_t> offsets(body_->Count());
   for (std::size_t i = 0; i < body_->Count(); ++i) {
-    section->Add(std::make_unique<TInUseXRefEntry>(out.size() - start, 0));
+    offsets[i] = out.size() - start;
     body_->Item(i).Write(out);
   }
   const std::size_t xrefOffset = out.size() - start;
-  xref.Write(out);
-  trailer_->Set("Size", std::make_unique<TPdfInteger>(static_cast<int32_t>(section->Count())));
+  const auto entries = static_cast<int32_t>(offsets.size() + 1);
+  out += "xref";
+  out += kCrLf;
+  AppendInt(out, 0);
+  out += ' ';
+  AppendInt(out, entries);
+  out += kCrLf;
+  AppendXRefEntry(out, 0, 65535, 'f');
+  for (const std::size_t offset : offsets) AppendXRefEntry(out, offset, 0, 'n');
+  trailer_->Set("Size", std::make_unique<TPdfInteger>(entries));
   trailer_->SetXRefOffset(xrefOffset);
   trailer_->Write(out);
 }

@@ -29,6 +29,8 @@ class TPrintObject {
 class TPdfObject : public TPrintObject {
  public:
   virtual void Write(std::string& out) const = 0;
+  // About the number of bytes Write adds, to reserve room for a whole file.
+  virtual std::size_t SizeHint() const { return 64; }
   std::string ToString() const {
     std::string s;
     Write(s);
@@ -47,6 +49,7 @@ class TPdfObjectList : public TPdfObject {
   std::size_t Count() const { return items_.size(); }
   const TPdfObject& Item(std::size_t i) const { return *items_[i]; }
   void Write(std::string& out) const override;
+  std::size_t SizeHint() const override;
 
  protected:
   std::vector<std::unique_ptr<TPdfObject>> items_;
@@ -158,6 +161,7 @@ class TIndirectObject : public TPdfObject {
   int32_t Generation() const { return generation_; }
   TPdfObject* Value() const { return value_.get(); }
   void Write(std::string& out) const override;
+  std::size_t SizeHint() const override { return 32 + (value_ ? value_->SizeHint() : 0); }
 
  protected:
   void WriteHead(std::string& out) const;
@@ -174,6 +178,7 @@ class TPdfDictionaryObject : public TIndirectObject {
   TPdfDictionary& Dict() { return dict_; }
   const TPdfDictionary& Dict() const { return dict_; }
   void Write(std::string& out) const override;
+  std::size_t SizeHint() const override { return 32 + dict_.SizeHint(); }
 
  private:
   TPdfDictionary dict_;
@@ -186,6 +191,9 @@ class TPdfStream : public TPdfDictionaryObject {
   void SetData(std::string data);
   const std::string& Data() const { return data_; }
   void Write(std::string& out) const override;
+  std::size_t SizeHint() const override {
+    return TPdfDictionaryObject::SizeHint() + 32 + data_.size();
+  }
 
  private:
   std::string data_;
@@ -203,10 +211,12 @@ class TPdfImage : public TPdfStream {
   int32_t height_;
 };
 
-// Four integers: left, bottom, right, top.
+// Four integers: left, bottom, right, top, written from its own values (every
+// page has two; they hold no item objects).
 class TRectangle : public TPdfArray {
  public:
   TRectangle(int32_t left, int32_t bottom, int32_t right, int32_t top);
+  void Write(std::string& out) const override;
   int32_t Left() const { return v_[0]; }
   int32_t Bottom() const { return v_[1]; }
   int32_t Right() const { return v_[2]; }
@@ -282,6 +292,7 @@ class TPdfFile : public TPdfObject {
   // The whole file: header, body, cross-reference table, trailer. Sets the
   // trailer's /Size and start offset on the way (again on every write).
   void Write(std::string& out) const override;
+  std::size_t SizeHint() const override;
   // Replaces `path` in one step: a failure leaves the old file (or none).
   // Throws platform::EOSError.
   void SaveAtomic(const std::string& path) const;

@@ -1068,3 +1068,36 @@ TEST(PdfWriter, FontReselectionSetsSizeAndColourAndSwitchesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names, cross-reference lines and whole files against the format written out
+// by hand: every byte of a name, offsets of any width, a file after other bytes.
+TEST(PdfObjects, NamesXRefLinesAndFilesMatchTheirPlainForms) {
+  for (int b = 1; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool plain =
+        b > 0x20 && b < 0x7F && std::string_view("()<>[]{}/%#").find(c) == std::string_view::npos;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X", b);
+    EXPECT_EQ(pdf::TPdfName(std::string("a") + c).ToString(),
+              "/a" + (plain ? std::string(1, c) : std::string(hex)) + " ")
+        << b;
+  }
+  for (const std::size_t offset :
+       {std::size_t{0}, std::size_t{7}, std::size_t{1234567890}, std::size_t{98765432109}}) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%010zu %05d n\r\n", offset, 65535);
+    EXPECT_EQ(pdf::TInUseXRefEntry(offset, 65535).ToString(), line);
+  }
+  TPdfWriter w;
+  Letter(w);
+  w.SetPdfFont("Helvetica", "", "Type1", "WinAnsiEncoding", 0, 12);
+  w.ShowText("x");
+  w.CloseDocument();
+  std::string out = "before";
+  w.File().Write(out);
+  EXPECT_EQ(out, "before" + Written(w));
+}
+
+}  // namespace
