@@ -12,12 +12,6 @@ constexpr std::string_view kMark932Comma = "\x81\x41";
 constexpr int kJapanese = 17;
 constexpr int kChinese = 18;
 
-// The bytes the single-byte rule stops at: the delimiters and the
-// alternatives mark.
-constexpr bool IsSplitByte(unsigned char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == 0x18;
-}
-
 }  // namespace
 
 bool IsLeadByte(int codePage, unsigned char byte) {
@@ -91,19 +85,7 @@ void TTextLine::SplitSingleByte(std::string_view source) {
   tokens_.clear();
   // Words of report text average well over four bytes with their blank.
   tokens_.reserve(text.size() / 4 + 1);
-  bool protectedRun = false;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (!IsSplitByte(byte)) continue;
-    if (byte == 0x18) {
-      protectedRun = !protectedRun;
-    } else if (!protectedRun) {
-      if (i > start) AddToken(start, i - start);
-      start = i + 1;
-    }
-  }
-  if (text.size() > start) AddToken(start, text.size() - start);
+  ForEachSingleByteToken(text, [this](size_t offset, size_t length) { AddToken(offset, length); });
 }
 
 // Every character goes either to the end of the last token or to a new one, so

@@ -17,7 +17,9 @@
 // before them. Tokens of this rule carry their own blanks: callers print them
 // without inserting any.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,49 @@ bool IsLeadByte(int codePage, unsigned char byte);
 // The length (1 or 2) of the character at `pos` of `text`; a lead byte at the
 // end of the text counts as a character of one byte.
 size_t CharLength(int codePage, std::string_view text, size_t pos);
+
+namespace detail {
+
+// High bit set in each byte of `x` that is at most 0x20 (the blank and the
+// control bytes, delimiters and the alternatives mark among them); exact, as
+// no byte's sum carries into the next.
+constexpr uint64_t LowBytes(uint64_t x) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kBias = 0x5F5F5F5F5F5F5F5FULL;  // 0x80 - 0x21
+  return ~(((x & kLow7) + kBias) | x) & ~kLow7;
+}
+
+}  // namespace detail
+
+// Calls `visit(offset, length)` for each token of `text` under the single-byte
+// rule, in order. Eight bytes are looked at a time: only the blanks and
+// control bytes found there are looked at one by one.
+template <class Visit>
+void ForEachSingleByteToken(std::string_view text, Visit&& visit) {
+  const size_t size = text.size();
+  size_t start = 0;
+  bool protectedRun = false;
+  auto at = [&](size_t i) {
+    const char c = text[i];
+    if (c == '\x18') {
+      protectedRun = !protectedRun;
+    } else if (!protectedRun && (c == ' ' || c == '\t' || c == '\n')) {
+      if (i > start) visit(start, i - start);
+      start = i + 1;
+    }
+  };
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, text.data() + i, 8);
+      for (uint64_t low = detail::LowBytes(chunk); low != 0; low &= low - 1)
+        at(i + static_cast<size_t>(std::countr_zero(low)) / 8);
+    }
+  }
+  for (; i < size; ++i) at(i);
+  if (size > start) visit(start, size - start);
+}
 
 class TTextLine {
  public:

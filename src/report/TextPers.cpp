@@ -8,6 +8,7 @@
 
 #include "config/LangTable.h"
 #include "platform/CodePage.h"
+#include "report/TextLine.h"
 
 namespace report {
 
@@ -283,22 +284,12 @@ std::string NameWord(std::string word, char marker, const TNameContext& names) {
 // ---- splitting -------------------------------------------------------------------
 
 // Blank, tab and line feed separate words; a 0x18 run of alternatives is never
-// broken; CR stays part of its word. `visit` gets each word as a view of the
-// text, in order.
+// broken; CR stays part of its word: the single-byte rule of TTextLine.
+// `visit` gets each word as a view of the text, in order.
 template <class Visit>
 void ForEachWord(std::string_view text, Visit&& visit) {
-  size_t start = 0;
-  bool isProtected = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\x18') {
-      isProtected = !isProtected;
-    } else if (!isProtected && (c == ' ' || c == '\t' || c == '\n')) {
-      if (i > start) visit(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  if (text.size() > start) visit(text.substr(start));
+  ForEachSingleByteToken(text,
+                         [&](size_t offset, size_t length) { visit(text.substr(offset, length)); });
 }
 
 bool IsMarker(char c) {

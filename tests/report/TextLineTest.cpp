@@ -108,11 +108,11 @@ TEST(TextLineSplit, RandomTextsFollowTheRule) {
     if (!token.empty()) tokens.push_back(token);
     return tokens;
   };
-  const std::string alphabet("ab \t\n\r\x18\x14\xE9/", 10);
+  const std::string alphabet("ab \t\n\r\x18\x14\xE9/\xA0\x80", 12);
   std::mt19937 rnd(11);
   TTextLine reused(false, 1252);
   for (int n = 0; n < 3000; ++n) {
-    std::string text(rnd() % 40, ' ');
+    std::string text(rnd() % 60, ' ');
     for (char& c : text) c = alphabet[rnd() % alphabet.size()];
     SCOPED_TRACE(text);
     const std::vector<std::string> expected = byRule(text);
@@ -140,6 +140,25 @@ TEST(TextLineDoubleByte, RandomTextsAreCoveredByTheirTokens) {
       }
       ASSERT_EQ(joined, text);
     }
+  }
+}
+
+// The eight-byte scan marks exactly the bytes up to 0x20, whatever stands
+// beside them (0xA0 and 0x80 share their low seven bits with blank and NUL).
+TEST(TextLineSplit, LowByteMaskIsExact) {
+  std::mt19937_64 rnd(3);
+  for (int n = 0; n < 20000; ++n) {
+    uint64_t chunk = rnd();
+    // Every byte value in turn at one position, the rest random.
+    if (n < 256 * 8) {
+      const int shift = (n / 256) * 8;
+      chunk = (chunk & ~(uint64_t{0xFF} << shift)) | (uint64_t(n % 256) << shift);
+    }
+    uint64_t expected = 0;
+    for (int k = 0; k < 8; ++k) {
+      if (((chunk >> (8 * k)) & 0xFF) <= 0x20) expected |= uint64_t{0x80} << (8 * k);
+    }
+    ASSERT_EQ(report::detail::LowBytes(chunk), expected) << std::hex << chunk;
   }
 }
 
