@@ -186,6 +186,7 @@ void TPdfWriter::OpenDocument(std::optional<TPageStyle> style) {
     file_ = ownFile_.get();
     nextNumber_ = 1;
     fonts_.clear();
+    selections_.clear();
     images_.clear();
     font_ = nullptr;
   }
@@ -459,12 +460,15 @@ void TPdfWriter::ShowText(std::string_view text, double angle) {
 void TPdfWriter::SetPdfFont(std::string_view name, std::string_view style, std::string_view subtype,
                             std::string_view encoding, int32_t color, double size) {
   RequireDocument();
-  // Reports reselect the face in use far more often than they change it: the
-  // same name, style and subtype give the same key, hence the same entry.
-  if (font_ != nullptr && name == lastName_ && style == lastStyle_ && subtype == lastSubtype_) {
-    fontSize_ = size;
-    if (color != -1) SetTextColor(color);
-    return;
+  // Reports switch among a few faces thousands of times: the same name, style
+  // and subtype give the same key, hence the same entry, without building it.
+  for (const TFontSelection& known : selections_) {
+    if (known.Name == name && known.Style == style && known.Subtype == subtype) {
+      font_ = known.Entry;
+      fontSize_ = size;
+      if (color != -1) SetTextColor(color);
+      return;
+    }
   }
   const bool type1 = subtype == "Type1";
   if (!type1 && subtype != "TrueType") throw EPdfWriter("Unknown subType: " + std::string(subtype));
@@ -539,9 +543,7 @@ void TPdfWriter::SetPdfFont(std::string_view name, std::string_view style, std::
     it = fonts_.emplace(key, std::move(entry)).first;
   }
   font_ = &it->second;
-  lastName_ = name;
-  lastStyle_ = style;
-  lastSubtype_ = subtype;
+  selections_.push_back({std::string(name), std::string(style), std::string(subtype), font_});
   fontSize_ = size;
   if (color != -1) SetTextColor(color);
 }

@@ -171,9 +171,14 @@ class TPdfWriter {
 
   // Current font.
   const TFontEntry* font_ = nullptr;
-  std::string lastName_;  // SetPdfFont's arguments that chose font_
-  std::string lastStyle_;
-  std::string lastSubtype_;
+  // SetPdfFont's arguments that chose each entry of fonts_.
+  struct TFontSelection {
+    std::string Name;
+    std::string Style;
+    std::string Subtype;
+    const TFontEntry* Entry = nullptr;
+  };
+  std::vector<TFontSelection> selections_;
   double fontSize_ = 0;
   std::map<std::string, TFontEntry> fonts_;
   std::map<std::string, TImageEntry> images_;
