@@ -1,6 +1,10 @@
 #include "report/TextPers.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -296,10 +300,92 @@ bool IsMarker(char c) {
   return c == kPronounMarker || c == kPossessiveMarker || c == kNameMarker;
 }
 
+// ---- the usual form of a paragraph -------------------------------------------------
+// Most texts are words one blank apart with no tab, line feed or alternatives
+// run: their words are the text itself, so only the words starting with a
+// marker need any work. The text is checked eight bytes at a time.
+
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+constexpr uint64_t kAboveControls = 0xE0E0E0E0E0E0E0E0ULL;
+constexpr size_t kMaxUsualMarkers = 32;
+
+// High bit set in each zero byte of `v`, exactly (no borrow between bytes).
+constexpr uint64_t ZeroBytes(uint64_t v) {
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+struct TUsualForm {
+  std::array<size_t, kMaxUsualMarkers> Markers{};  // offsets of marker words
+  size_t MarkerCount = 0;
+};
+
+// True when `text` is in the usual form; fills the offsets of the words that
+// start with a marker. A control byte inside a word (CR, a marker) is text.
+bool FindUsualForm(std::string_view text, TUsualForm& form) {
+  const size_t size = text.size();
+  if (size == 0 || text.front() == ' ' || text.back() == ' ') return false;
+  auto control = [&](size_t i) {
+    const char c = text[i];
+    if (c == '\t' || c == '\n' || c == '\x18') return false;
+    if (IsMarker(c) && (i == 0 || text[i - 1] == ' ')) {
+      if (form.MarkerCount == kMaxUsualMarkers) return false;
+      form.Markers[form.MarkerCount++] = i;
+    }
+    return true;
+  };
+  bool blankBefore = false;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, text.data() + i, 8);
+      const uint64_t blanks = ZeroBytes(chunk ^ kBlanks);
+      if ((blanks & (blanks >> 8)) != 0 || (blankBefore && (blanks & 0x80) != 0)) return false;
+      blankBefore = (blanks >> 63) != 0;
+      for (uint64_t controls = ZeroBytes(chunk & kAboveControls); controls != 0;
+           controls &= controls - 1) {
+        if (!control(i + static_cast<size_t>(std::countr_zero(controls)) / 8)) return false;
+      }
+    }
+  }
+  for (; i < size; ++i) {
+    const char c = text[i];
+    const bool blank = c == ' ';
+    if (blank && blankBefore) return false;
+    blankBefore = blank;
+    if (static_cast<unsigned char>(c) < 0x20 && !control(i)) return false;
+  }
+  return true;
+}
+
+// Personalise of a text in the usual form (single-byte languages but UK
+// English): the text with each marker word resolved.
+std::string PersonaliseUsualForm(std::string_view text, const TUsualForm& form,
+                                 const TNameContext& names, bool blankAfterLast) {
+  std::string out;
+  out.reserve(text.size() + 1 + form.MarkerCount * kFirstNameLength);
+  size_t copied = 0;
+  for (size_t k = 0; k < form.MarkerCount; ++k) {
+    const size_t start = form.Markers[k];
+    const size_t end = std::min(text.find(' ', start), text.size());
+    out.append(text.substr(copied, start - copied));
+    out += PersonaliseWord(text.substr(start, end - start), names);
+    copied = end;
+  }
+  out.append(text.substr(copied));
+  if (blankAfterLast) out += ' ';
+  return out;
+}
+
 std::string Personalise(std::string_view text, const TNameContext& names, bool blankAfterLast) {
   const bool blankGap = !IsDoubleByte(names.Language);
   // Outside UK English a word without a marker comes back as it stands.
   const bool plainWordsStay = names.Language != kUK;
+  if (plainWordsStay && blankGap) {
+    TUsualForm form;
+    if (FindUsualForm(text, form)) return PersonaliseUsualForm(text, form, names, blankAfterLast);
+  }
   std::string out;
   out.reserve(text.size() + 1);
   // Consecutive plain words one blank apart are copied from the text as one

@@ -249,14 +249,30 @@ TEST(TextPersStrings, RunCopyMatchesWordByWordJoin) {
   const std::vector<std::string> pieces{"a",    "word", "behavior", "don't", "\x14", "\x16",
                                         "\x17", "@",    " ",        " ",     "  ",   "\t",
                                         "\n",   "\r",   "\x18",     "/",     "s"};
-  const TNameContext contexts[] = {
-      Names(0, true, "James"), Names(12, false, "Ann"), Names(kJapanese, true, "Ken"),
-      Names(kHungarian, true, "Kov\xE1" "cs"), Names(4, false, "Eva", "Maier")};
+  const TNameContext contexts[] = {Names(0, true, "James"), Names(12, false, "Ann"),
+                                   Names(kJapanese, true, "Ken"),
+                                   Names(kHungarian, true,
+                                         "Kov\xE1"
+                                         "cs"),
+                                   Names(4, false, "Eva", "Maier")};
+  // Texts in the usual form (words one blank apart) take a path of their own:
+  // half the texts are built so, marker words and CRs or markers inside words
+  // included, some with more marker words than that path takes.
+  const std::vector<std::string> words{"a",     "paragraph",  "\x14",   "\x16s",    "\x17",
+                                       "\x17,", "in\x17side", "line\r", "\xA0\x80", "s"};
   std::mt19937 rnd(7);
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < 4000; ++n) {
     std::string text;
-    const size_t count = rnd() % 24;
-    for (size_t i = 0; i < count; ++i) text += pieces[rnd() % pieces.size()];
+    if (n % 2 == 0) {
+      const size_t count = rnd() % 24;
+      for (size_t i = 0; i < count; ++i) text += pieces[rnd() % pieces.size()];
+    } else {
+      const size_t count = rnd() % 4 == 0 ? 40 + rnd() % 30 : rnd() % 16;
+      for (size_t i = 0; i < count; ++i) {
+        if (i > 0) text += rnd() % 50 == 0 ? pieces[rnd() % pieces.size()] : " ";
+        text += words[rnd() % words.size()];
+      }
+    }
     for (const TNameContext& names : contexts) {
       SCOPED_TRACE(testing::Message()
                    << "language " << names.Language << ", text \"" << text << "\"");
