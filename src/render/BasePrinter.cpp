@@ -60,33 +60,6 @@ class TMarginGuard {
   int32_t right_;
 };
 
-// The width of a paragraph's line so far plus a next word, kept as a running
-// sum where the device's widths add up, else measured on the joined text.
-class TLineMeasure {
- public:
-  explicit TLineMeasure(TBasePrinter& printer)
-      : printer_(printer), additive_(printer.WidthsAdd()) {}
-
-  int32_t With(const std::string& line, std::string_view word, std::string_view tail = {}) {
-    if (!additive_) {
-      trial_.assign(line).append(word).append(tail);
-      return printer_.TextWidth(trial_);
-    }
-    return printer_.UnitsOfWidthSum(sum_ + printer_.WidthSum(word) + printer_.WidthSum(tail));
-  }
-  void Appended(std::string_view part) {
-    if (additive_) sum_ += printer_.WidthSum(part);
-  }
-  // After the line was emptied, or the font may have changed under it.
-  void Restart(const std::string& line) { sum_ = additive_ ? printer_.WidthSum(line) : 0; }
-
- private:
-  TBasePrinter& printer_;
-  const bool additive_;
-  int64_t sum_ = 0;
-  std::string trial_;  // reused: measuring allocates nothing once it has grown
-};
-
 }  // namespace
 
 int32_t Rnd(double value) {
@@ -100,6 +73,29 @@ int32_t Rnd(double value) {
 TPoint PointAt(int32_t cx, int32_t cy, double radius, double angle) {
   const double a = Radians(angle);
   return {Add(cx, Rnd(radius * std::cos(a))), Add(cy, -int64_t{Rnd(radius * std::sin(a))})};
+}
+
+// --- Measuring a growing line --------------------------------------------------
+
+TLineMeasure::TLineMeasure(TBasePrinter& printer)
+    : printer_(printer), additive_(printer.WidthsAdd()) {}
+
+int32_t TLineMeasure::With(const std::string& line, std::string_view word, std::string_view tail) {
+  if (!additive_) {
+    trial_.assign(line).append(word).append(tail);
+    return printer_.TextWidth(trial_);
+  }
+  wordSum_ = printer_.WidthSum(word);
+  const int64_t tailSum = tail.empty() ? 0 : printer_.WidthSum(tail);
+  return printer_.UnitsOfWidthSum(sum_ + wordSum_ + tailSum);
+}
+
+void TLineMeasure::Appended(std::string_view part) {
+  if (additive_ && !part.empty()) sum_ += printer_.WidthSum(part);
+}
+
+void TLineMeasure::Restart(const std::string& line) {
+  sum_ = additive_ ? printer_.WidthSum(line) : 0;
 }
 
 // --- Virtual operations common to all devices --------------------------------
@@ -305,7 +301,7 @@ void TBasePrinter::WriteParagraph(int32_t indent, std::string_view label, int32_
       measure.Restart(line);
     }
     line += word;
-    measure.Appended(word);
+    measure.AppendedWord();
     const int separators = !WordSeparator.empty() && IsSentenceEnd(word) ? 2 : 1;
     for (int k = 0; k < separators; ++k) {
       line += WordSeparator;
@@ -370,7 +366,11 @@ void TBasePrinter::WriteBulletParagraph(int32_t indent, std::string_view bullet,
   const report::TTextLine words(text, CodePage, NoSeparator);
   std::string line;
   TLineMeasure measure(*this);
-  std::string separator;
+  // One separator after a word, two after a sentence end; never more than
+  // two characters.
+  const std::string doubled = (WordSeparator + WordSeparator).substr(0, 2);
+  const std::string_view single =
+      std::string_view(doubled).substr(0, std::min<size_t>(WordSeparator.size(), 2));
   for (int32_t i = 0; i < words.TokenCount(); ++i) {
     const std::string_view word = words.TokenView(i);
     if (int64_t{X} + measure.With(line, word, kBulletReserve) > RightMargin && word != ":") {
@@ -379,17 +379,18 @@ void TBasePrinter::WriteBulletParagraph(int32_t indent, std::string_view bullet,
     }
     // Checked after the break, so the line this word lands on is checked too.
     // A page break may leave another font selected.
-    if (BulletPageBreak(pageBreak, guard.Left(), guard.Right())) measure.Restart(line);
-    separator = WordSeparator;
-    if (IsSentenceEnd(word)) separator += WordSeparator;
-    if (separator.size() > 2) separator.resize(2);
+    if (BulletPageBreak(pageBreak, guard.Left(), guard.Right())) {
+      measure.Restart(line);
+      measure.With(line, word);  // measured again in the font the new page left
+    }
+    const std::string_view separator = IsSentenceEnd(word) ? std::string_view(doubled) : single;
     if (RightToLeft) {
       line.append(separator).append(word);
     } else {
       line.append(word).append(separator);
     }
     measure.Appended(separator);
-    measure.Appended(word);
+    measure.AppendedWord();
   }
   if (!line.empty()) WriteText(line);
 }

@@ -243,4 +243,29 @@ class TBasePrinter {
   void BreakLine(std::string& line, int32_t spacing, int32_t left);
 };
 
+// The width of a line being collected word by word, plus a next word: a
+// running sum where the device's widths add up (each word measured once),
+// else the joined text measured. Restart it after the line was emptied or the
+// font may have changed under it.
+class TLineMeasure {
+ public:
+  explicit TLineMeasure(TBasePrinter& printer);
+
+  // The width of `line` with `word` and `tail` after it. The word's width is
+  // kept for AppendedWord.
+  int32_t With(const std::string& line, std::string_view word, std::string_view tail = {});
+  // The word last given to With now ends the line.
+  void AppendedWord() { sum_ += wordSum_; }
+  // `part` now ends the line.
+  void Appended(std::string_view part);
+  void Restart(const std::string& line);
+
+ private:
+  TBasePrinter& printer_;
+  const bool additive_;
+  int64_t sum_ = 0;
+  int64_t wordSum_ = 0;
+  std::string trial_;  // reused: measuring allocates nothing once it has grown
+};
+
 }  // namespace render

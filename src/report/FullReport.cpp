@@ -14,8 +14,8 @@
 #include "config/MsgFormat.h"
 #include "config/VTAKonst.h"
 #include "interchange/CompressError.h"
-#include "platform/OsError.h"
 #include "platform/CodePage.h"
+#include "platform/OsError.h"
 #include "records/CrcU.h"
 #include "records/DerivedStyle.h"
 #include "records/DerivedValues.h"
@@ -26,6 +26,7 @@
 #include "report/RptAction.h"
 #include "report/RptSections.h"
 #include "report/RptTextSections.h"
+#include "report/TextCache.h"
 #include "store/VtaIter.h"
 
 namespace report {
@@ -577,14 +578,7 @@ void TFullReport::BuildSectionList() {
 }
 
 void TFullReport::OpenReportText() {
-  const std::string& path = current_.Files.TextFile;
-  auto cached = textCache_.find(path);
-  if (cached == textCache_.end()) {
-    Text.Open(path);
-    cached = textCache_.emplace(path, Text.Text()).first;
-  } else {
-    Text.OpenText(cached->second);
-  }
+  Text.OpenText(*TReportTextCache::Expanded(current_.Files.TextFile));
   Text.Rewind();
   Text.SetFirstAlternative(current_.Male);
   Text.EnableAlternatives(true);

@@ -209,8 +209,6 @@ class TFullReport : public TQorReportBase {
   int32_t lastShown_ = 0;
   bool built_ = false;
   TRespondentInfo current_;
-  // Expanded report texts by file: a batch opens the same few again and again.
-  std::map<std::string, std::string> textCache_;
 };
 
 }  // namespace report

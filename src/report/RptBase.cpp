@@ -218,25 +218,30 @@ void TQorReportBase::SetOption(std::string_view entry) {
   options_.emplace_back(entry);
 }
 
-std::string TQorReportBase::GetOption(std::string_view key, std::string_view def) const {
+std::optional<std::string_view> TQorReportBase::FindOption(std::string_view key) const {
   for (const std::string& option : options_) {
-    if (option.size() > key.size() && std::string_view(option).starts_with(key) &&
-        option[key.size()] == '=') {
-      return option.substr(key.size() + 1);
+    if (option.size() > key.size() && option[key.size()] == '=' &&
+        std::string_view(option).starts_with(key)) {
+      return std::string_view(option).substr(key.size() + 1);
     }
   }
-  return std::string(def);
+  return std::nullopt;
+}
+
+std::string TQorReportBase::GetOption(std::string_view key, std::string_view def) const {
+  return std::string(FindOption(key).value_or(def));
 }
 
 bool TQorReportBase::GetBoolOption(std::string_view key, bool def) const {
-  return UpperAscii(GetOption(key, def ? "TRUE" : "FALSE")) == "TRUE";
+  const std::optional<std::string_view> value = FindOption(key);
+  if (!value) return def;
+  return value->size() == 4 && UpperAscii(*value) == "TRUE";
 }
 
 int32_t TQorReportBase::GetIntOption(std::string_view key, int32_t def) const {
-  const std::string marker = "\x01";  // never a stored value: tells "missing" apart
-  const std::string value = GetOption(key, marker);
-  if (value == marker) return def;
-  const std::optional<int64_t> number = ParseWhole(value);
+  const std::optional<std::string_view> value = FindOption(key);
+  if (!value) return def;
+  const std::optional<int64_t> number = ParseWhole(*value);
   if (!number || *number < INT32_MIN || *number > INT32_MAX) return 0;
   return static_cast<int32_t>(*number);
 }
@@ -769,6 +774,7 @@ class TTextFlow {
         font_(device_.FontIndex),
         words_(TTextLine::ForLanguage(report.Language)),
         blank_(words_.DoubleByte() ? "" : " "),
+        measure_(device_),
         buffer_(kFixedColumnWidth, ' ') {
     const int32_t charWidth = layout.FixedColumns ? device_.TextWidth(" ") : 0;
     indentColumns_ = charWidth > 0 ? std::min<size_t>(static_cast<size_t>(indent_ / charWidth),
@@ -834,8 +840,8 @@ class TTextFlow {
   bool PlaceFlowing(const std::string& word) {
     const int64_t start = std::max(device_.X, device_.LeftMargin);
     // A lone ":" stays on the line it ends.
-    if (!line_.empty() && word != ":" &&
-        start + device_.TextWidth(line_ + word) >= layout_.RightX) {
+    const int32_t width = measure_.With(line_, word);
+    if (!line_.empty() && word != ":" && start + width >= layout_.RightX) {
       WriteCollected();
       device_.NewLine(spacing_);
       if (layout_.PageBreakCheck) {
@@ -844,9 +850,15 @@ class TTextFlow {
         device_.GotoXY(device_.X, device_.Y - device_.LineHeight);
       }
       device_.LeftMargin = layout_.LeftX;
+      measure_.With(line_, word);  // a new page may have changed the font
     }
-    line_ += word + blank_;
-    if (!blank_.empty() && device_.IsSentenceEnd(word)) line_ += blank_;
+    line_.append(word).append(blank_);
+    measure_.AppendedWord();
+    measure_.Appended(blank_);
+    if (!blank_.empty() && device_.IsSentenceEnd(word)) {
+      line_ += blank_;
+      measure_.Appended(blank_);
+    }
     return true;
   }
 
@@ -899,6 +911,7 @@ class TTextFlow {
     if (line_.empty()) return false;
     device_.WriteText(line_);
     line_.clear();
+    measure_.Restart(line_);
     return true;
   }
 
@@ -952,6 +965,7 @@ class TTextFlow {
   TTextLine words_;
   const std::string blank_;
   std::string line_;
+  render::TLineMeasure measure_;
   std::string buffer_;
   size_t column_ = 0;
   size_t indentColumns_ = 0;

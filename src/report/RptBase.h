@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -217,6 +218,9 @@ class TQorReportBase : public TReportBase {
   // The rest of the first entry that starts with key + "=" (case-sensitive),
   // else `def`.
   std::string GetOption(std::string_view key, std::string_view def) const;
+  // The same value without a copy (valid until the table changes); nullopt
+  // for a missing key.
+  std::optional<std::string_view> FindOption(std::string_view key) const;
   // The upper-cased value equals "TRUE".
   bool GetBoolOption(std::string_view key, bool def) const;
   // The value as a whole number (optional sign, decimal or "$" hexadecimal);

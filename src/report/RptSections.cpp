@@ -90,10 +90,13 @@ void PrintGenCharParagraph(TQorReportBase& report, const std::vector<std::string
   device.LeftMargin = 1200;
   device.RightMargin = rightX;
   std::string line;
-  const auto flush = [&device, &line] {
+  render::TLineMeasure measure(device);
+  const auto flush = [&device, &line, &measure] {
     if (!line.empty()) device.WriteText(line);
     line.clear();
+    measure.Restart(line);
   };
+  const std::string_view blank = DoubleByte(language) ? "" : " ";
   for (size_t k = 0; k < count && !device.Aborted; ++k) {
     const std::string statement =
         GenCharStatement(statements[k], static_cast<int>(k) + 1, language);
@@ -106,9 +109,10 @@ void PrintGenCharParagraph(TQorReportBase& report, const std::vector<std::string
     TTextLine words = TTextLine::ForLanguage(language);
     words.SplitString(statement);
     for (int32_t i = 0; i < words.TokenCount(); ++i) {
-      const std::string word = PersonaliseWord(words.TokenAt(i), report.Names);
+      const std::string word = PersonaliseWord(words.TokenView(i), report.Names);
       const int32_t start = std::max(device.X, device.LeftMargin);
-      if (!line.empty() && word != ":" && int64_t{start} + device.TextWidth(line + word) > rightX) {
+      const int32_t width = measure.With(line, word);
+      if (!line.empty() && word != ":" && int64_t{start} + width > rightX) {
         flush();
         device.NewLine(1);
         device.LeftMargin = 900;
@@ -117,11 +121,21 @@ void PrintGenCharParagraph(TQorReportBase& report, const std::vector<std::string
           device.LeftMargin = 900;
           device.RightMargin = rightX;
           if (device.Aborted) break;
+          measure.With(line, word);  // the new page may have left another font
         }
       }
-      std::string separator = DoubleByte(language) ? "" : " ";
-      if (!DoubleByte(language) && device.IsSentenceEnd(word)) separator += " ";
-      line = device.RightToLeft ? line + separator + word : line + word + separator;
+      const bool twoBlanks = !blank.empty() && device.IsSentenceEnd(word);
+      if (device.RightToLeft) {
+        line.append(blank);
+        if (twoBlanks) line.append(blank);
+        line.append(word);
+      } else {
+        line.append(word).append(blank);
+        if (twoBlanks) line.append(blank);
+      }
+      measure.AppendedWord();
+      measure.Appended(blank);
+      if (twoBlanks) measure.Appended(blank);
     }
   }
   flush();
