@@ -22,6 +22,8 @@ constexpr std::array<std::array<int32_t, 2>, TPageStyle::kPaperCount> kPaperSize
     {459, 649},
 }};
 
+constexpr std::size_t kPageContentReserve = 4096;
+
 constexpr std::array<std::string_view, 14> kStandardFonts{
     "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
     "Times-Roman", "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
@@ -65,10 +67,25 @@ void AppendRgb(std::string& out, int32_t color) {
 // The value a formatted number stands for, so positions kept for later
 // differences match what the stream says.
 double Rounded(double v) {
-  return std::round(v * 10000.0) / 10000.0;
+  return RoundToTenThousandths(v);
 }
 
 }  // namespace
+
+// Every text position is rounded several times; std::round is a library call.
+// Below 2^52 the truncated integer and the fraction left are exact, so
+// rounding half away from zero on them gives std::round's value, sign of
+// zero included.
+double RoundToTenThousandths(double value) {
+  const double scaled = value * 10000.0;
+  if (!(std::fabs(scaled) < 0x1p52)) return std::round(scaled) / 10000.0;
+  auto whole = static_cast<int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  if (whole == 0) return std::copysign(0.0, scaled);
+  return static_cast<double>(whole) / 10000.0;
+}
 
 namespace {
 
@@ -240,6 +257,8 @@ void TPdfWriter::OpenPage(std::optional<TPageStyle> style) {
   d.Add("Rotate", std::make_unique<TPdfInteger>(style->Rotation));
   d.Add("Resources", std::make_unique<TIndirectObjectRef>(resources_));
   content_.clear();
+  // The last page's stream went with its buffer: room for a typical page.
+  content_.reserve(kPageContentReserve);
   inPage_ = true;
   OpenMisc();
   // Each page's stream starts from the default pen: restore the one in use.

@@ -25,6 +25,8 @@ namespace pdf {
 std::string FormatNumber(double value);
 // FormatNumber's text appended to `out`.
 void AppendNumber(std::string& out, double value);
+// std::round(value * 10000) / 10000, the same double to the bit.
+double RoundToTenThousandths(double value);
 
 struct TPageStyle {
   // The paper sizes, in points: 0 Letter, 1 Legal, 2 A4, 3 and 4 smaller.

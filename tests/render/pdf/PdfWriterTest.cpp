@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -1098,6 +1099,32 @@ TEST(PdfObjects, NamesXRefLinesAndFilesMatchTheirPlainForms) {
   std::string out = "before";
   w.File().Write(out);
   EXPECT_EQ(out, "before" + Written(w));
+}
+
+}  // namespace
+
+namespace {
+
+// Positions are rounded without the library; the double must be the library's.
+TEST(PdfNumbers, RoundingToTenThousandthsIsStdRoundToTheBit) {
+  auto same = [](double value) {
+    const double expected = std::round(value * 10000.0) / 10000.0;
+    const double actual = pdf::RoundToTenThousandths(value);
+    return std::memcmp(&expected, &actual, sizeof actual) == 0 ||
+           (std::isnan(expected) && std::isnan(actual));
+  };
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> wide(-2000.0, 2000.0);
+  for (int i = 0; i < 200000; ++i) {
+    double value = wide(rng);
+    if (i % 4 == 1) value = (std::round(value * 10000.0) + 0.5) / 10000.0;  // halves
+    if (i % 4 == 2) value = std::nextafter(value / 1e7, 0.0);               // near zero
+    if (i % 4 == 3) value = static_cast<double>(static_cast<int64_t>(value)) / 72.0 * 72.0;
+    ASSERT_TRUE(same(value)) << std::hexfloat << value;
+  }
+  for (double value : {0.0, -0.0, 0.00005, -0.00005, 0.000049999, -0.000049999, 4.5e11, -4.5e11,
+                       4.5e12, 1e300, -1e300, HUGE_VAL, -HUGE_VAL, std::nan("")})
+    EXPECT_TRUE(same(value)) << value;
 }
 
 }  // namespace
