@@ -141,12 +141,6 @@ std::string TTextLine::NextToken() {
   return token;
 }
 
-std::string_view TTextLine::TokenView(int32_t index) const {
-  if (index < 0 || index >= TokenCount()) return {};
-  const TSpan& span = tokens_[static_cast<size_t>(index)];
-  return std::string_view(text_).substr(span.Offset, span.Length);
-}
-
 std::string TTextLine::TokenAt(int32_t index) const {
   return std::string(TokenView(index));
 }

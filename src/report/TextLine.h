@@ -102,8 +102,13 @@ class TTextLine {
   int32_t TokenCount() const { return static_cast<int32_t>(tokens_.size()); }
   // "" for an index outside the list.
   std::string TokenAt(int32_t index) const;
-  // The same without a copy; valid until the next split.
-  std::string_view TokenView(int32_t index) const;
+  // The same without a copy; valid until the next split. Inline: the
+  // paragraph writers call it for every word.
+  std::string_view TokenView(int32_t index) const {
+    if (index < 0 || index >= TokenCount()) return {};
+    const TSpan& span = tokens_[static_cast<size_t>(index)];
+    return std::string_view(text_.data() + span.Offset, span.Length);
+  }
   // 0: cursor on the first token, moving forward; 1: on the last, moving back.
   void SetDirection(uint8_t direction);
 

@@ -57,6 +57,8 @@ std::vector<std::size_t> CharStarts(std::string_view text, int language) {
 // The offset of the first character `c` at character index `fromChar` or
 // later, or npos.
 std::size_t FindChar(std::string_view text, char c, int language, std::size_t fromChar = 0) {
+  // In a single-byte code page characters are bytes.
+  if (!IsDoubleByte(language)) return text.find(c, fromChar);
   const std::vector<std::size_t> starts = CharStarts(text, language);
   for (std::size_t k = fromChar; k < starts.size(); ++k) {
     const std::size_t at = starts[k];
@@ -68,6 +70,7 @@ std::size_t FindChar(std::string_view text, char c, int language, std::size_t fr
 
 std::string_view LastChar(std::string_view text, int language) {
   if (text.empty()) return {};
+  if (!IsDoubleByte(language)) return text.substr(text.size() - 1);
   const std::vector<std::size_t> starts = CharStarts(text, language);
   return text.substr(starts.back());
 }
