@@ -146,15 +146,34 @@ void TPdfDeviceBase::SetFont(int32_t index, const TFontSpec& spec) {
                         spec.Style.str() == currentFont_.Style.str() &&
                         spec.Charset == currentFont_.Charset;
   if (!sameFace) {
-    TPdfFontChoice choice = ChoosePdfFont(spec);
-    metrics_ = &MetricsOf(choice);
-    fontChoice_ = std::move(choice);
+    const TKnownFace& face = KnownFace(spec);
+    metrics_ = face.Metrics;
+    fontChoice_ = face.Choice;
   }
   currentFont_ = spec;
   FontIndex = index;
   SetTextColor(spec.Color);
   LineHeight = PointsToUnits(Rnd(spec.Size * 1.12));
   if (inDocument_ && !Aborted) PutFont(index, spec);
+}
+
+// Reports switch among a few faces all the time: each face's choice and
+// metrics (which live as long as the process) are found again by name.
+const TPdfDeviceBase::TKnownFace& TPdfDeviceBase::KnownFace(const TFontSpec& spec) {
+  for (const TKnownFace& face : knownFaces_)
+    if (face.Name == spec.Name.str() && face.Style == spec.Style.str() &&
+        face.Charset == spec.Charset)
+      return face;
+  TKnownFace face;
+  face.Choice = ChoosePdfFont(spec);
+  face.Metrics = &MetricsOf(face.Choice);
+  face.Name = spec.Name.str();
+  face.Style = spec.Style.str();
+  face.Charset = spec.Charset;
+  // A report uses a handful of faces; beyond that the oldest makes room.
+  if (knownFaces_.size() == kKnownFaceLimit) knownFaces_.erase(knownFaces_.begin());
+  knownFaces_.push_back(std::move(face));
+  return knownFaces_.back();
 }
 
 void TPdfDeviceBase::SetTextAngle(int32_t degrees) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/BasePrinter.h"
 #include "render/pdf/FontMetrics.h"
@@ -122,13 +123,25 @@ class TPdfDeviceBase : public TBasePrinter {
   void ApplyPenColor(uint32_t color) override;
 
  private:
+  struct TKnownFace {
+    std::string Name;  // the font record's face, style and character set
+    std::string Style;
+    uint8_t Charset = 0;
+    TPdfFontChoice Choice;
+    const pdf::TFontMetrics* Metrics = nullptr;
+  };
+  static constexpr std::size_t kKnownFaceLimit = 16;
+
   void UpdatePageSize();
+  // Throws pdf::EFontMetrics as MetricsOf does.
+  const TKnownFace& KnownFace(const TFontSpec& spec);
 
   bool inDocument_ = false;
   uint8_t textAlign_ = 0;
   TFontSpec currentFont_;
   TPdfFontChoice fontChoice_;
   const pdf::TFontMetrics* metrics_ = nullptr;
+  std::vector<TKnownFace> knownFaces_;
 };
 
 }  // namespace render

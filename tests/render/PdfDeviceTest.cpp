@@ -342,3 +342,34 @@ TEST(PdfDevice, RunningWidthSumsLayOutExactlyAsMeasuringEveryLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device finds faces it chose before again; switching at random among more
+// faces than it keeps must still give each font record its own choice and widths.
+TEST(PdfDevice, SwitchingAmongManyFacesKeepsEachFacesChoiceAndWidths) {
+  std::vector<TFontSpec> specs;
+  for (const char* name : {"Arial", "Times New Roman", "Courier New", "Wingdings", "DejaVu Sans"})
+    for (const char* style : {"", "B", "I", "BI", "U"})
+      specs.push_back(Font(name, 10, style, name[0] == 'A' && style[0] == 'B' ? 238 : 0));
+  specs.push_back(Font("Arial", 10, "", 238));
+  std::mt19937 rng(3);
+  pdf::TPdfWriter writer;
+  writer.SetUnits(pdf::kInches);
+  writer.OpenDocument(pdf::TPageStyle::Paper(0, 0));
+  TRecordDevice device;
+  const std::string sample = "Wide and narrow: WiMi 0123 (\xE9\xFC)";
+  for (int step = 0; step < 400; ++step) {
+    TFontSpec spec = specs[std::uniform_int_distribution<std::size_t>(0, specs.size() - 1)(rng)];
+    spec.Size = std::uniform_int_distribution<int32_t>(6, 20)(rng);
+    device.SetFont(0, spec);
+    const render::TPdfFontChoice choice = render::ChoosePdfFont(spec);
+    ASSERT_EQ(device.FontChoice(), choice) << spec.Name.str() << "/" << spec.Style.str();
+    writer.SetPdfFont(choice.Face, choice.StyleWords, choice.Subtype, choice.Encoding, -1,
+                      spec.Size);
+    ASSERT_EQ(device.TextWidth(sample), render::Rnd(writer.StringWidth(sample) * 1000))
+        << spec.Name.str() << "/" << spec.Style.str();
+  }
+}
+
+}  // namespace
