@@ -172,14 +172,25 @@ void TCompressedTextFile::Open(const std::string& fileName) {
 
 void TCompressedTextFile::OpenText(std::string text) {
   if (text.size() > UINT32_MAX) throw EInOutError("Report text too large");
-  text_ = std::move(text);
+  OpenShared(std::make_shared<const std::string>(std::move(text)));
+}
+
+void TCompressedTextFile::OpenShared(std::shared_ptr<const std::string> text) {
+  if (text != nullptr && text->size() > UINT32_MAX) throw EInOutError("Report text too large");
+  owner_ = std::move(text);
+  text_ = owner_ != nullptr ? std::string_view(*owner_) : std::string_view("");
   Rewind();
 }
 
 void TCompressedTextFile::Close() {
-  text_.clear();
-  text_.shrink_to_fit();
+  owner_.reset();
+  text_ = "";
   Rewind();
+}
+
+const std::string& TCompressedTextFile::Text() const {
+  static const std::string kNoText;
+  return owner_ != nullptr ? *owner_ : kNoText;
 }
 
 void TCompressedTextFile::Rewind() {

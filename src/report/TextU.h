@@ -11,6 +11,7 @@
 // expanded text.
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,6 +79,9 @@ class TCompressedTextFile : public TTextFileBase {
   // Takes `text` as the expanded text of a file (for a text already expanded,
   // e.g. one kept in a cache).
   void OpenText(std::string text);
+  // The same for a text shared with others (a cache's): read in place, not
+  // copied. A null pointer opens an empty text.
+  void OpenShared(std::shared_ptr<const std::string> text);
   void Close() override;
   void Rewind() override;
   void Seek(uint32_t offset) override;
@@ -98,14 +102,15 @@ class TCompressedTextFile : public TTextFileBase {
   void EnableAlternatives(bool enable) { alternatives_ = enable; }
   // Set once the position has reached the end of the text.
   bool Eof() const { return eof_; }
-  const std::string& Text() const { return text_; }
+  const std::string& Text() const;
 
  private:
   bool SkipPlainLine(char marker, int32_t& counted);
 
-  std::string text_;
-  std::string line_;         // a line rebuilt byte by byte
-  std::string alternative_;  // a line with its alternatives chosen
+  std::shared_ptr<const std::string> owner_;
+  std::string_view text_ = "";  // *owner_, or empty
+  std::string line_;            // a line rebuilt byte by byte
+  std::string alternative_;     // a line with its alternatives chosen
   uint32_t position_ = 0;
   bool eof_ = true;
   bool firstAlternative_ = true;

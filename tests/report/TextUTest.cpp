@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -266,6 +267,30 @@ TEST(TextReader, SkipToMarkerSeesFilteredLine) {
   file.SetFirstAlternative(false);
   file.Rewind();
   EXPECT_THROW(file.SkipToMarker('+', 1), report::EInOutError);
+}
+
+// A shared text is read in place: same lines as a copy, no copy made, and
+// the reader keeps it alive after the last other owner lets go.
+TEST(TextReader, SharedTextIsReadInPlace) {
+  const std::string text = "one\r\n\x18he/she\x18 two\n" + std::string(1500, 'x') + "\n+end";
+  auto shared = std::make_shared<const std::string>(text);
+  TCompressedTextFile copied;
+  TCompressedTextFile inPlace;
+  for (TCompressedTextFile* file : {&copied, &inPlace}) file->EnableAlternatives(true);
+  copied.OpenText(text);
+  inPlace.OpenShared(shared);
+  EXPECT_EQ(inPlace.Text().data(), shared->data());
+  shared.reset();
+  EXPECT_EQ(AllLines(inPlace), AllLines(copied));
+  inPlace.Seek(5);
+  EXPECT_THROW(inPlace.SkipToMarker('#', 1), report::EInOutError);
+  inPlace.Close();
+  EXPECT_TRUE(inPlace.Eof());
+  EXPECT_EQ(inPlace.ReadLine(), "");
+  EXPECT_EQ(inPlace.Text(), "");
+  inPlace.OpenShared(nullptr);
+  EXPECT_TRUE(inPlace.Eof());
+  EXPECT_EQ(inPlace.ReadLineView(), "");
 }
 
 TEST(TextReader, ReadLineZWidensSmallBuffer) {
