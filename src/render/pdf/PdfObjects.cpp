@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/AtomicFile.h"
 
@@ -84,13 +85,32 @@ bool NeedsEscape(char c) {
   return c == '(' || c == ')' || c == '\\' || c == '\r';
 }
 
+// Whether any of the eight bytes of `word` needs escaping: a byte equal to c
+// leaves a zero byte in word ^ (c in every byte), and (v - 0x01..) & ~v & 0x80..
+// is non-zero exactly when v has a zero byte.
+bool AnyNeedsEscape(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return (zeroByte(word ^ (kOnes * '(')) | zeroByte(word ^ (kOnes * ')')) |
+          zeroByte(word ^ (kOnes * '\\')) | zeroByte(word ^ (kOnes * '\r'))) != 0;
+}
+
 }  // namespace
 
 void TPdfString::AppendEscaped(std::string& out, std::string_view text) {
-  // Runs without a byte to escape go over whole.
+  // Runs without a byte to escape go over whole; most text has none, so it is
+  // tested eight bytes at a time.
   const char* run = text.data();
   const char* const end = run + text.size();
   for (const char* p = run; p != end; ++p) {
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (AnyNeedsEscape(word)) break;
+      p += 8;
+    }
+    if (p == end) break;
     if (!NeedsEscape(*p)) continue;
     out.append(run, p);
     out += '\\';

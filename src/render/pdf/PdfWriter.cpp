@@ -116,13 +116,16 @@ void AppendTenThousandths(std::string& out, int64_t units) {
   char* p = buf;
   if (negative) *p++ = '-';
   p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
-  auto fraction = static_cast<unsigned>(magnitude % 10000);
+  const auto fraction = static_cast<unsigned>(magnitude % 10000);
   if (fraction != 0) {
-    *p++ = '.';
-    for (unsigned scale = 1000; fraction != 0; scale /= 10) {
-      *p++ = static_cast<char>('0' + fraction / scale);
-      fraction %= scale;
-    }
+    // All four digits (constant divisors), then the trailing zeros cut.
+    p[0] = '.';
+    p[1] = static_cast<char>('0' + fraction / 1000);
+    p[2] = static_cast<char>('0' + fraction / 100 % 10);
+    p[3] = static_cast<char>('0' + fraction / 10 % 10);
+    p[4] = static_cast<char>('0' + fraction % 10);
+    p += 5;
+    while (p[-1] == '0') --p;
   }
   out.append(buf, p);
 }

@@ -994,11 +994,13 @@ TEST(PdfNumbers, AppendedNumbersAndEscapesFollowWhatIsThere) {
     pdf::AppendNumber(out, value);
     ASSERT_EQ(out, "x " + pdf::FormatNumber(value)) << value;
 
-    // Short texts, rich in the bytes to escape.
-    std::string text(static_cast<std::size_t>(i % 13), ' ');
+    // Texts up to a few words long, from rich in the bytes to escape to free of them
+    // (whole runs of eight are tested at once).
+    std::string text(static_cast<std::size_t>(i % 41), ' ');
+    const int rare = 1 + i % 64;
     for (char& c : text) {
       const int b = byte(rng);
-      c = b < 100 ? "()\\\r"[b % 4] : static_cast<char>(b);
+      c = b < 256 / rare ? "()\\\r"[b % 4] : static_cast<char>(byte(rng));
     }
     std::string expected = "(";
     for (char c : text) {
