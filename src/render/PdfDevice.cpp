@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "render/pdf/PdfObjects.h"
@@ -36,6 +37,15 @@ std::string WithJpgExtension(std::string_view file) {
 }
 
 }  // namespace
+
+// Below 2^52, adding and taking away 2^52 leaves the whole number the current
+// rounding mode gives, as nearbyint does; the sign of the magic number keeps
+// the halves of negative values symmetric. Out of range, Rnd clamps.
+int32_t QuickRnd(double value) {
+  if (!(std::fabs(value) < 2147483647.0)) return Rnd(value);
+  const double magic = std::copysign(0x1p52, value);
+  return static_cast<int32_t>((value + magic) - magic);
+}
 
 TPdfFontChoice ChoosePdfFont(const TFontSpec& spec) {
   const std::string_view name = spec.Name;
@@ -225,7 +235,7 @@ int64_t TPdfDeviceBase::WidthSum(std::string_view text) {
 // The PDF writer's own measure (inches at the font size), in units.
 int32_t TPdfDeviceBase::UnitsOfWidthSum(int64_t sum) {
   if (Aborted || metrics_ == nullptr) return 0;
-  return Rnd(static_cast<double>(sum) * currentFont_.Size * 0.001 / 72.0 * 1000.0);
+  return QuickRnd(static_cast<double>(sum) * currentFont_.Size * 0.001 / 72.0 * 1000.0);
 }
 
 int32_t TPdfDeviceBase::TextHeight(std::string_view /*text*/) {

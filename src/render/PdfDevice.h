@@ -26,6 +26,10 @@ struct TPdfFontChoice {
   friend bool operator==(const TPdfFontChoice&, const TPdfFontChoice&) = default;
 };
 
+// Rnd's value without its library call: every word a paragraph lays out is
+// measured through it.
+int32_t QuickRnd(double value);
+
 // Arial, Times and Courier map onto the standard faces; a face with a
 // character set other than ANSI, and any other face, is TrueType; Wingdings
 // becomes ZapfDingbats (which has no bold or italic).
@@ -57,10 +61,11 @@ class TPdfDeviceBase : public TBasePrinter {
   void SetBrushColor(uint32_t color) override;
   void StartPage() override;
   void EndPage() override;
-  int32_t TextWidth(std::string_view text) override;
+  // Final, so the device's own calls among them need no virtual dispatch.
+  int32_t TextWidth(std::string_view text) final;
   bool WidthsAdd() const override { return true; }
-  int64_t WidthSum(std::string_view text) override;
-  int32_t UnitsOfWidthSum(int64_t sum) override;
+  int64_t WidthSum(std::string_view text) final;
+  int32_t UnitsOfWidthSum(int64_t sum) final;
   int32_t TextHeight(std::string_view text) override;
   void GotoXY(int32_t newX, int32_t newY) override;
   void WriteText(std::string_view text) override;

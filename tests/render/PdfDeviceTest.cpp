@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -370,6 +371,31 @@ TEST(PdfDevice, SwitchingAmongManyFacesKeepsEachFacesChoiceAndWidths) {
     ASSERT_EQ(device.TextWidth(sample), render::Rnd(writer.StringWidth(sample) * 1000))
         << spec.Name.str() << "/" << spec.Style.str();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Widths are rounded without the library; every value must round as Rnd does.
+TEST(PdfDevice, QuickRoundingIsRnd) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> wide(-3e9, 3e9);
+  std::uniform_real_distribution<double> narrow(-2000.0, 2000.0);
+  for (int i = 0; i < 200000; ++i) {
+    double value = i % 2 ? wide(rng) : narrow(rng);
+    if (i % 3 == 0) value = std::round(value) + 0.5;  // halves, odd and even
+    if (i % 5 == 0) value = std::nextafter(std::round(value) + 0.5, 0.0);
+    ASSERT_EQ(render::QuickRnd(value), render::Rnd(value)) << std::hexfloat << value;
+  }
+  for (double value : {0.0,           -0.0,          0.5,
+                       -0.5,          1.5,           -1.5,
+                       2.5,           -2.5,          0.49999999999999994,
+                       2147483646.5,  2147483647.0,  2147483647.5,
+                       -2147483647.5, -2147483648.0, -2147483648.5,
+                       1e300,         -1e300,        HUGE_VAL,
+                       -HUGE_VAL,     std::nan("")})
+    EXPECT_EQ(render::QuickRnd(value), render::Rnd(value)) << value;
 }
 
 }  // namespace
