@@ -35,11 +35,19 @@ size_t CharLength(int codePage, std::string_view text, size_t pos);
 
 namespace detail {
 
+inline constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+inline constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+
+// High bit set in each zero byte of `v`; exact, as no byte's sum carries into
+// the next.
+constexpr uint64_t ZeroBytes(uint64_t v) {
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
 // High bit set in each byte of `x` that is at most 0x20 (the blank and the
 // control bytes, delimiters and the alternatives mark among them); exact, as
 // no byte's sum carries into the next.
 constexpr uint64_t LowBytes(uint64_t x) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   constexpr uint64_t kBias = 0x5F5F5F5F5F5F5F5FULL;  // 0x80 - 0x21
   return ~(((x & kLow7) + kBias) | x) & ~kLow7;
 }

@@ -308,15 +308,10 @@ bool IsMarker(char c) {
 // run: their words are the text itself, so only the words starting with a
 // marker need any work. The text is checked eight bytes at a time.
 
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+using detail::kBlanks;
+using detail::ZeroBytes;
 constexpr uint64_t kAboveControls = 0xE0E0E0E0E0E0E0E0ULL;
 constexpr size_t kMaxUsualMarkers = 32;
-
-// High bit set in each zero byte of `v`, exactly (no borrow between bytes).
-constexpr uint64_t ZeroBytes(uint64_t v) {
-  return ~(((v & kLow7) + kLow7) | v | kLow7);
-}
 
 struct TUsualForm {
   std::array<size_t, kMaxUsualMarkers> Markers{};  // offsets of marker words

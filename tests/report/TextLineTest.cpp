@@ -143,22 +143,27 @@ TEST(TextLineDoubleByte, RandomTextsAreCoveredByTheirTokens) {
   }
 }
 
-// The eight-byte scan marks exactly the bytes up to 0x20, whatever stands
-// beside them (0xA0 and 0x80 share their low seven bits with blank and NUL).
-TEST(TextLineSplit, LowByteMaskIsExact) {
+// The eight-byte masks mark exactly the bytes up to 0x20 and the zero bytes,
+// whatever stands beside them (0xA0 and 0x80 share their low seven bits with
+// blank and NUL).
+TEST(TextLineSplit, ByteMasksAreExact) {
   std::mt19937_64 rnd(3);
   for (int n = 0; n < 20000; ++n) {
     uint64_t chunk = rnd();
-    // Every byte value in turn at one position, the rest random.
+    // Every byte value in turn at each position, the rest random.
     if (n < 256 * 8) {
       const int shift = (n / 256) * 8;
       chunk = (chunk & ~(uint64_t{0xFF} << shift)) | (uint64_t(n % 256) << shift);
     }
-    uint64_t expected = 0;
+    uint64_t low = 0;
+    uint64_t zero = 0;
     for (int k = 0; k < 8; ++k) {
-      if (((chunk >> (8 * k)) & 0xFF) <= 0x20) expected |= uint64_t{0x80} << (8 * k);
+      const uint64_t byte = (chunk >> (8 * k)) & 0xFF;
+      if (byte <= 0x20) low |= uint64_t{0x80} << (8 * k);
+      if (byte == 0) zero |= uint64_t{0x80} << (8 * k);
     }
-    ASSERT_EQ(report::detail::LowBytes(chunk), expected) << std::hex << chunk;
+    ASSERT_EQ(report::detail::LowBytes(chunk), low) << std::hex << chunk;
+    ASSERT_EQ(report::detail::ZeroBytes(chunk), zero) << std::hex << chunk;
   }
 }
 
