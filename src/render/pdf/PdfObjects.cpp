@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/AtomicFile.h"
@@ -136,17 +135,20 @@ void TPdfString::Write(std::string& out) const {
 void TPdfName::Write(std::string& out) const {
   out += '/';
   // Delimiters, blanks and bytes outside printable ASCII would end or corrupt
-  // the name: they are written as #xx.
-  for (char c : name_) {
-    const auto u = static_cast<unsigned char>(c);
-    if (!IsPlainNameByte(u)) {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "#%02X", u);
-      out += buf;
-    } else {
-      out += c;
-    }
+  // the name: they are written as #xx. Plain runs go over whole.
+  const char* run = name_.data();
+  const char* const end = run + name_.size();
+  for (const char* p = run; p != end; ++p) {
+    const auto u = static_cast<unsigned char>(*p);
+    if (IsPlainNameByte(u)) continue;
+    out.append(run, p);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '#';
+    out += kHex[u >> 4];
+    out += kHex[u & 0xF];
+    run = p + 1;
   }
+  out.append(run, end);
   out += ' ';
 }
 

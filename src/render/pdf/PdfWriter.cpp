@@ -572,9 +572,11 @@ void TPdfWriter::SetPdfFont(std::string_view name, std::string_view style, std::
 
 double TPdfWriter::StringWidth(std::string_view text) const {
   if (font_ == nullptr) return 0;
-  double sum = 0;
+  // Summed as integers: the same value a double sum reaches (whole numbers far
+  // below 2^53 add exactly), without a floating-point add chained per byte.
+  int64_t sum = 0;
   for (char c : text) sum += font_->Metrics->Widths[static_cast<unsigned char>(c)];
-  return sum * fontSize_ * 0.001 / factor_;
+  return static_cast<double>(sum) * fontSize_ * 0.001 / factor_;
 }
 
 double TPdfWriter::FontHeight() const {
