@@ -505,6 +505,45 @@ std::size_t FindContraction(std::string_view word, std::string_view us) {
   return word.compare(start, us.size(), us) == 0 ? start : std::string_view::npos;
 }
 
+// The case a word's spelling is matched and replaced in.
+enum class TSpellingCase { AsStored, Capitalised, Upper };
+
+struct TSpellingForms {
+  std::array<std::string, 3> Us;  // by TSpellingCase
+  std::array<std::string, 3> Uk;
+  bool Contraction;
+};
+
+// kSpellings in each case, made once: every word of a UK report is tried
+// against all of them. Never changed after it is made.
+const std::vector<TSpellingForms>& SpellingForms() {
+  static const std::vector<TSpellingForms> forms = [] {
+    const platform::TCodePage& page = PageOf(kUK);
+    auto inCase = [&](std::string_view text, TSpellingCase spellingCase) {
+      std::string out(text);
+      if (spellingCase == TSpellingCase::Upper) {
+        out = page.Upper(out);
+      } else if (spellingCase == TSpellingCase::Capitalised) {
+        out[0] = page.Upper(out[0]);
+      }
+      return out;
+    };
+    std::vector<TSpellingForms> made;
+    for (const TSpelling& spelling : kSpellings) {
+      TSpellingForms f;
+      for (const TSpellingCase c :
+           {TSpellingCase::AsStored, TSpellingCase::Capitalised, TSpellingCase::Upper}) {
+        f.Us[static_cast<size_t>(c)] = inCase(spelling.Us, c);
+        f.Uk[static_cast<size_t>(c)] = inCase(spelling.Uk, c);
+      }
+      f.Contraction = spelling.Contraction;
+      made.push_back(std::move(f));
+    }
+    return made;
+  }();
+  return forms;
+}
+
 }  // namespace
 
 TNameContext MakeNameContext(bool male, std::string_view firstName, std::string_view lastName,
@@ -526,20 +565,15 @@ std::string ConvertToUK(std::string_view word) {
   const bool allUpper =
       letters.size() >= 2 && IsUpper(page, letters[0]) && IsUpper(page, letters[1]);
   const bool capitalised = !allUpper && !letters.empty() && IsUpper(page, letters[0]);
-  for (const TSpelling& spelling : kSpellings) {
-    std::string us(spelling.Us);
-    std::string uk(spelling.Uk);
-    if (allUpper) {
-      us = page.Upper(us);
-      uk = page.Upper(uk);
-    } else if (capitalised) {
-      us[0] = page.Upper(us[0]);
-      uk[0] = page.Upper(uk[0]);
-    }
-    const std::size_t at = spelling.Contraction ? FindContraction(word, us) : word.find(us);
+  const TSpellingCase spellingCase = allUpper      ? TSpellingCase::Upper
+                                     : capitalised ? TSpellingCase::Capitalised
+                                                   : TSpellingCase::AsStored;
+  for (const TSpellingForms& forms : SpellingForms()) {
+    const std::string& us = forms.Us[static_cast<size_t>(spellingCase)];
+    const std::size_t at = forms.Contraction ? FindContraction(word, us) : word.find(us);
     if (at == std::string_view::npos) continue;
     std::string out(word);
-    out.replace(at, us.size(), uk);
+    out.replace(at, us.size(), forms.Uk[static_cast<size_t>(spellingCase)]);
     return out;
   }
   return std::string(word);

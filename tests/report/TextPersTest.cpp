@@ -334,6 +334,10 @@ TEST(TextPersUK, ConvertToUKWords) {
       {"I'm", "I am"},
       {"I'll", "I will"},
       {"Here's", "Here is"},
+      {"HERE'S", "HERE IS"},
+      {"here's", "here's"},  // stored capitalised: no lower-case form
+      {"Nervy", "Daring"},
+      {"VACATIONS", "TIME OUT"},
       {"can't", "cannot"},
       {"mustn't", "mustn't"},
       {"x-don't", "x-don't"},
