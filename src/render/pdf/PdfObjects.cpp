@@ -16,6 +16,20 @@ void AppendInt(std::string& out, long long value) {
   out.append(buf, r.ptr);
 }
 
+// "/Key " as TPdfName writes a plain key.
+void AppendKey(std::string& out, std::string_view key) {
+  out += '/';
+  out += key;
+  out += ' ';
+}
+
+void AppendRef(std::string& out, const TIndirectObject& target) {
+  AppendInt(out, target.Number());
+  out += ' ';
+  AppendInt(out, target.Generation());
+  out += " R ";
+}
+
 // "%.<width>d": zero-padded to `width` digits.
 void AppendPadded(std::string& out, std::size_t value, int width) {
   char buf[32];
@@ -187,10 +201,7 @@ void TPdfDictionary::Write(std::string& out) const {
 }
 
 void TIndirectObjectRef::Write(std::string& out) const {
-  AppendInt(out, target_->Number());
-  out += ' ';
-  AppendInt(out, target_->Generation());
-  out += " R ";
+  AppendRef(out, *target_);
 }
 
 void TIndirectObject::WriteHead(std::string& out) const {
@@ -212,6 +223,42 @@ void TIndirectObject::Write(std::string& out) const {
 void TPdfDictionaryObject::Write(std::string& out) const {
   WriteHead(out);
   dict_.Write(out);
+  out += "endobj";
+  out += kCrLf;
+}
+
+void TPdfPage::Write(std::string& out) const {
+  WriteHead(out);
+  out += "<<";
+  out += kCrLf;
+  AppendKey(out, "Parent");
+  AppendRef(out, *parent_);
+  out += kCrLf;
+  out += "/Type /Page ";
+  out += kCrLf;
+  for (const std::string_view box : {"MediaBox", "CropBox"}) {
+    AppendKey(out, box);
+    TRectangle(0, 0, width_, height_).Write(out);
+    out += kCrLf;
+  }
+  AppendKey(out, "Rotate");
+  AppendInt(out, rotate_);
+  out += ' ';
+  out += kCrLf;
+  AppendKey(out, "Resources");
+  AppendRef(out, *resources_);
+  out += kCrLf;
+  if (contents_ != nullptr) {
+    AppendKey(out, "Contents");
+    AppendRef(out, *contents_);
+    out += kCrLf;
+    AppendKey(out, "Length");
+    AppendInt(out, length_);
+    out += ' ';
+    out += kCrLf;
+  }
+  out += ">>";
+  out += kCrLf;
   out += "endobj";
   out += kCrLf;
 }

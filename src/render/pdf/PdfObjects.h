@@ -184,6 +184,37 @@ class TPdfDictionaryObject : public TIndirectObject {
   TPdfDictionary dict_;
 };
 
+// A page, written as the dictionary of its fields in a fixed order:
+// /Parent /Type /MediaBox /CropBox /Rotate /Resources, then /Contents and
+// /Length once its content stream is set. Reports have dozens of pages; the
+// fields spare a dictionary of entry objects for each.
+class TPdfPage : public TIndirectObject {
+ public:
+  TPdfPage(int32_t number, const TIndirectObject* parent, int32_t width, int32_t height,
+           int32_t rotate, const TIndirectObject* resources)
+      : TIndirectObject(number),
+        parent_(parent),
+        resources_(resources),
+        width_(width),
+        height_(height),
+        rotate_(rotate) {}
+  void SetContents(const TIndirectObject* contents, int32_t length) {
+    contents_ = contents;
+    length_ = length;
+  }
+  void Write(std::string& out) const override;
+  std::size_t SizeHint() const override { return 256; }
+
+ private:
+  const TIndirectObject* parent_;
+  const TIndirectObject* resources_;
+  const TIndirectObject* contents_ = nullptr;
+  int32_t width_;
+  int32_t height_;
+  int32_t rotate_;
+  int32_t length_ = 0;
+};
+
 // The dictionary's /Length follows the data given to SetData.
 class TPdfStream : public TPdfDictionaryObject {
  public:

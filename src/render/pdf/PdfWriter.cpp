@@ -251,14 +251,8 @@ void TPdfWriter::OpenPage(std::optional<TPageStyle> style) {
   if (!style) throw EPdfWriter("Page style required");
   pageWidth_ = style->Width;
   pageHeight_ = style->Height;
-  page_ = file_->AddObject(std::make_unique<TPdfDictionaryObject>(NextNumber()));
-  auto& d = page_->Dict();
-  d.Add("Parent", std::make_unique<TIndirectObjectRef>(pages_));
-  d.Add("Type", std::make_unique<TPdfName>("Page"));
-  d.Add("MediaBox", std::make_unique<TRectangle>(0, 0, style->Width, style->Height));
-  d.Add("CropBox", std::make_unique<TRectangle>(0, 0, style->Width, style->Height));
-  d.Add("Rotate", std::make_unique<TPdfInteger>(style->Rotation));
-  d.Add("Resources", std::make_unique<TIndirectObjectRef>(resources_));
+  page_ = file_->AddObject(std::make_unique<TPdfPage>(NextNumber(), pages_, style->Width,
+                                                      style->Height, style->Rotation, resources_));
   content_.clear();
   // The last page's stream went with its buffer: room for a typical page.
   content_.reserve(kPageContentReserve);
@@ -278,8 +272,7 @@ void TPdfWriter::ClosePage() {
   const auto length = static_cast<int32_t>(content_.size());
   stream->SetData(std::move(content_));
   content_.clear();
-  page_->Dict().Set("Contents", std::make_unique<TIndirectObjectRef>(stream));
-  page_->Dict().Set("Length", std::make_unique<TPdfInteger>(length));
+  page_->SetContents(stream, length);
   kids_->Add(std::make_unique<TIndirectObjectRef>(page_));
   pages_->Dict().Set("Count", std::make_unique<TPdfInteger>(static_cast<int32_t>(kids_->Count())));
   page_ = nullptr;

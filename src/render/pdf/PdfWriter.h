@@ -161,7 +161,7 @@ class TPdfWriter {
   TPdfDictionaryObject* resources_ = nullptr;
   TPdfDictionary* fontDict_ = nullptr;
   TPdfDictionary* imageDict_ = nullptr;
-  TPdfDictionaryObject* page_ = nullptr;
+  TPdfPage* page_ = nullptr;
   std::string content_;
 
   double factor_ = 1;

@@ -1130,3 +1130,36 @@ TEST(PdfNumbers, RoundingToTenThousandthsIsStdRoundToTheBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page is written from its fields; it must read as the dictionary of entry
+// objects it stands for, before and after its content stream is set.
+TEST(PdfObjects, PageFieldsWriteAsTheirDictionary) {
+  using namespace pdf;
+  TIndirectObject parent(1);
+  TIndirectObject resources(4);
+  TIndirectObject contents(12345, nullptr, 2);
+  for (const auto& [width, height, rotate] :
+       {std::array<int32_t, 3>{612, 792, 0}, {842, 595, 90}, {0, 0, -270}}) {
+    for (const bool withContents : {false, true}) {
+      TPdfPage page(77, &parent, width, height, rotate, &resources);
+      TPdfDictionaryObject dict(77);
+      auto& d = dict.Dict();
+      d.Add("Parent", std::make_unique<TIndirectObjectRef>(&parent));
+      d.Add("Type", std::make_unique<TPdfName>("Page"));
+      d.Add("MediaBox", std::make_unique<TRectangle>(0, 0, width, height));
+      d.Add("CropBox", std::make_unique<TRectangle>(0, 0, width, height));
+      d.Add("Rotate", std::make_unique<TPdfInteger>(rotate));
+      d.Add("Resources", std::make_unique<TIndirectObjectRef>(&resources));
+      if (withContents) {
+        page.SetContents(&contents, 2048);
+        d.Add("Contents", std::make_unique<TIndirectObjectRef>(&contents));
+        d.Add("Length", std::make_unique<TPdfInteger>(2048));
+      }
+      EXPECT_EQ(page.ToString(), dict.ToString()) << width << " " << withContents;
+    }
+  }
+}
+
+}  // namespace
