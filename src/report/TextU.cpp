@@ -416,7 +416,21 @@ void TTextFile::Rewrite() {
 
 void TTextFile::Write(std::string_view text) {
   if (fd_ < 0) throw platform::EOSError(EBADF, fileName_);
-  for (char c : text) WriteByte(c);
+  // The window takes as much as it has room for; a write that leaves it
+  // writes it back and loads the next.
+  while (!text.empty()) {
+    if (position_ < windowStart_ || position_ >= windowStart_ + kWindowSize) {
+      FlushWindow();
+      LoadWindow(position_ - position_ % kWindowSize);
+    }
+    const size_t room = windowStart_ + kWindowSize - position_;
+    const size_t count = std::min(room, text.size());
+    std::memcpy(window_ + (position_ - windowStart_), text.data(), count);
+    text.remove_prefix(count);
+    position_ += static_cast<uint32_t>(count);
+    if (position_ > size_) size_ = position_;
+    dirty_ = true;
+  }
 }
 
 void TTextFile::WriteLine(std::string_view text) {
@@ -436,17 +450,6 @@ void TTextFile::Close() {
   }
   fd_ = -1;
   if (::close(fd) != 0) platform::ThrowOSError(errno, fileName_);
-}
-
-void TTextFile::WriteByte(char byte) {
-  if (position_ < windowStart_ || position_ >= windowStart_ + kWindowSize) {
-    FlushWindow();
-    LoadWindow(position_ - position_ % kWindowSize);
-  }
-  window_[position_ - windowStart_] = byte;
-  ++position_;
-  if (position_ > size_) size_ = position_;
-  dirty_ = true;
 }
 
 void TTextFile::FlushWindow() {

@@ -215,7 +215,6 @@ class TTextFile {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
-  void WriteByte(char byte);
   void FlushWindow();
   void LoadWindow(uint32_t start);
 
