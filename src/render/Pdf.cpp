@@ -67,6 +67,14 @@ void TPdf::PutText(std::string_view text) {
   writer_->ShowText(text, TextAngle);
 }
 
+// The writer sums the text's widths to advance its pen; with the device's
+// own metrics that sum is the device's, and the text need not be summed twice.
+int64_t TPdf::PutMeasuredText(std::string_view text) {
+  writer_->ShowText(text, TextAngle);
+  if (writer_->FontMetrics() == Metrics()) return writer_->LastWidthSum();
+  return WidthSum(text);
+}
+
 void TPdf::PutLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   writer_->MoveTo(In(x1), In(y1));
   writer_->LineTo(In(x2), In(y2));

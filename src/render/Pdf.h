@@ -24,6 +24,7 @@ class TPdf : public TPdfDeviceBase {
   void PutFont(int32_t index, const TFontSpec& spec) override;
   void PutMove() override;
   void PutText(std::string_view text) override;
+  int64_t PutMeasuredText(std::string_view text) override;
   void PutLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
   void PutRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void PutFillRect(int32_t x, int32_t y, int32_t width, int32_t height) override;

@@ -255,8 +255,12 @@ void TPdfDeviceBase::GotoXY(int32_t newX, int32_t newY) {
 void TPdfDeviceBase::WriteText(std::string_view text) {
   ApplyTextPreamble();
   if (Aborted) return;
-  if (!text.empty()) PutText(text);
-  X += TextWidth(text);
+  X += UnitsOfWidthSum(text.empty() ? 0 : PutMeasuredText(text));
+}
+
+int64_t TPdfDeviceBase::PutMeasuredText(std::string_view text) {
+  PutText(text);
+  return WidthSum(text);
 }
 
 // Drawn as the preview draws it: the text ends at the current position, which

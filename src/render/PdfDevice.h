@@ -107,6 +107,9 @@ class TPdfDeviceBase : public TBasePrinter {
   virtual void PutFont(int32_t index, const TFontSpec& spec) = 0;
   virtual void PutMove() {}                         // X, Y changed
   virtual void PutText(std::string_view text) = 0;  // at the current point
+  // PutText, returning WidthSum(text): a writer that measures the text as it
+  // draws it may give its own sum when it measured with the same metrics.
+  virtual int64_t PutMeasuredText(std::string_view text);
   virtual void PutLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
   virtual void PutRect(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
   virtual void PutFillRect(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
@@ -126,6 +129,8 @@ class TPdfDeviceBase : public TBasePrinter {
 
   void ApplyTextColor(uint32_t color) override;
   void ApplyPenColor(uint32_t color) override;
+  // The metrics of the current font record (nullptr before any SetFont).
+  const pdf::TFontMetrics* Metrics() const { return metrics_; }
 
  private:
   struct TKnownFace {

@@ -399,3 +399,44 @@ TEST(PdfDevice, QuickRoundingIsRnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PDF device takes the writer's sum of a text it shows as its own measure;
+// its pen must move exactly as the recorder's, which measures every text itself.
+TEST(PdfDevice, WrittenTextMovesThePenAsTheRecorders) {
+  testsupport::TTempDir dir;
+  TPdf pdf;
+  pdf.OutputDir = dir.Path() + "/";
+  TRecordDevice recorder;
+  render::TPdfDeviceBase* const devices[] = {&pdf, &recorder};
+  std::mt19937 rng(29);
+  const TFontSpec fonts[] = {Font("Arial", 11), Font("Times New Roman", 13, "BI"),
+                             Font("Courier New", 8, "I"), Font("DejaVu Sans", 10),
+                             Font("Wingdings", 12)};
+  for (auto* device : devices) {
+    device->BeginDoc(true, 100, false, " ", 0);
+    device->StartPage();
+  }
+  for (int step = 0; step < 300; ++step) {
+    const TFontSpec& font = fonts[std::uniform_int_distribution<std::size_t>(0, 4)(rng)];
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, 30)(rng);
+    for (int i = 0; i < length; ++i)
+      text += static_cast<char>(std::uniform_int_distribution<int>(32, 255)(rng));
+    const int32_t x = std::uniform_int_distribution<int32_t>(0, 6000)(rng);
+    for (auto* device : devices) {
+      device->SetFont(0, font);
+      if (step % 3 == 0) device->GotoXY(x, 2000);
+      device->WriteText(text);
+    }
+    ASSERT_EQ(devices[0]->X, devices[1]->X) << step;
+  }
+  for (auto* device : devices) {
+    device->EndPage();
+    device->EndDoc();
+  }
+  EXPECT_TRUE(dir.Exists(pdf.OutputName));
+}
+
+}  // namespace

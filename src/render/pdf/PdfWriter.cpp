@@ -463,7 +463,8 @@ void TPdfWriter::ShowText(std::string_view text, double angle) {
   TPdfString::AppendEscaped(content_, text);
   Emit(") Tj");
 
-  const double width = StringWidth(text) * factor_;
+  lastWidthSum_ = WidthSum(text);
+  const double width = WidthOfSum(lastWidthSum_) * factor_;
   if (angle == 0) {
     cur_.X += width;  // cos 0 is exactly 1 and sin 0 exactly 0
   } else {
@@ -565,11 +566,19 @@ void TPdfWriter::SetPdfFont(std::string_view name, std::string_view style, std::
 
 double TPdfWriter::StringWidth(std::string_view text) const {
   if (font_ == nullptr) return 0;
-  // Summed as integers: the same value a double sum reaches (whole numbers far
-  // below 2^53 add exactly), without a floating-point add chained per byte.
+  return WidthOfSum(WidthSum(text));
+}
+
+double TPdfWriter::WidthOfSum(int64_t sum) const {
+  return static_cast<double>(sum) * fontSize_ * 0.001 / factor_;
+}
+
+// Summed as integers: the same value a double sum reaches (whole numbers far
+// below 2^53 add exactly), without a floating-point add chained per byte.
+int64_t TPdfWriter::WidthSum(std::string_view text) const {
   int64_t sum = 0;
   for (char c : text) sum += font_->Metrics->Widths[static_cast<unsigned char>(c)];
-  return static_cast<double>(sum) * fontSize_ * 0.001 / factor_;
+  return sum;
 }
 
 double TPdfWriter::FontHeight() const {

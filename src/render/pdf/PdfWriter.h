@@ -88,7 +88,11 @@ class TPdfWriter {
   void SetPdfFont(std::string_view name, std::string_view style, std::string_view subtype,
                   std::string_view encoding, int32_t color, double size);
   double StringWidth(std::string_view text) const;  // in units
-  double FontHeight() const;                        // in units
+  // The metrics of the current font (nullptr before any SetPdfFont), and the
+  // sum of the widths of the text ShowText showed last, in those metrics.
+  const TFontMetrics* FontMetrics() const { return font_ != nullptr ? font_->Metrics : nullptr; }
+  int64_t LastWidthSum() const { return lastWidthSum_; }
+  double FontHeight() const;  // in units
 
   void DrawRect(bool stroke, bool fill, double x, double y, double width, double height);
   void DrawCircle(bool stroke, bool fill, double x, double y, double radius);
@@ -130,8 +134,10 @@ class TPdfWriter {
   void RequireDocument() const;
   void RequirePage() const;
   void Emit(std::string_view line);
-  void Num(double value);       // a number and its blank
-  void Pt(double x, double y);  // "x y " of a point (top-based points)
+  int64_t WidthSum(std::string_view text) const;  // of the current font
+  double WidthOfSum(int64_t sum) const;           // in units
+  void Num(double value);                         // a number and its blank
+  void Pt(double x, double y);                    // "x y " of a point (top-based points)
   void EmitLineWidth();
   void StrokePending();
   void StartGraphics();  // ends text, strokes a pending path
@@ -192,6 +198,7 @@ class TPdfWriter {
   int32_t lastFill_ = -1;
   const TFontEntry* lastFont_ = nullptr;  // the font the stream is set in
   double lastFontSize_ = 0;
+  int64_t lastWidthSum_ = 0;
   int alignment_ = 0;
   int lastAlignment_ = 0;
   double lastTextAngle_ = 0;
