@@ -8,7 +8,11 @@
 //   1, 7, 8   ORB/ORB4 answers 339 (24), counts 363 (Most 4, Least 4)
 //   2         RHO answers 371 (12 x 16-bit), totals 395 (6)
 //   6, 9      both of the above (ORB for 6, ORB4 for 9)
-//   3         HAB answers 339 (14), totals 353 (4), subject kind 357 (16-bit)
+//   3         HAB answers 339 (14), totals 353 (4), subject kind 357 (16-bit);
+//             for kinds 3..9 the compared person: company 359 and position
+//             429 (35 units each), first name 499 (15), last name 529 (20),
+//             "Most" then "Least" D I S C counts 583..590, sex 591, compared
+//             D I S C totals 592..595 (outside the checksum, carried as is)
 //   4         TEK categories 339..342, answers 343 (54), results 397 (56),
 //             461 = 1 when ProgNo is 174
 //   5         ORB as set 1; present HAB answers 371, totals 385; ideal HAB
@@ -52,6 +56,13 @@ inline constexpr std::size_t kRHOScores = 395;
 inline constexpr std::size_t kHABAnswers = 339;
 inline constexpr std::size_t kHABScores = 353;
 inline constexpr std::size_t kHABSubject = 357;
+inline constexpr std::size_t kComparedCompany = 359;
+inline constexpr std::size_t kComparedPosition = 429;
+inline constexpr std::size_t kComparedFirstName = 499;
+inline constexpr std::size_t kComparedLastName = 529;
+inline constexpr std::size_t kComparedCounts = 583;
+inline constexpr std::size_t kComparedSex = 591;
+inline constexpr std::size_t kComparedTotals = 592;
 inline constexpr std::size_t kTEKCategories = 339;
 inline constexpr std::size_t kTEKAnswers = 343;
 inline constexpr std::size_t kTEKResults = 397;

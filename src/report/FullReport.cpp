@@ -24,8 +24,13 @@
 #include "records/ScoreBlock.h"
 #include "render/BasePrinter.h"
 #include "report/RptAction.h"
+#include "report/RptEnvironment.h"
+#include "report/RptGraphPage.h"
 #include "report/RptSections.h"
 #include "report/RptTextSections.h"
+#include "report/RptTitle.h"
+#include "report/RptValues.h"
+#include "report/RptWheel.h"
 #include "report/TextCache.h"
 #include "store/VtaIter.h"
 
@@ -84,43 +89,6 @@ std::string BuiltInText(int32_t number) {
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
-}
-
-// Whether slot `slot` (1..8) of a classified graph holds a value: slots 1..4
-// only for a factor above the midline, slots 5..8 for one below it with a
-// plot code other than 0 or the bonus of a lone factor below.
-bool SlotHolds(const Derived::TGraphBlock& block, int slot) {
-  if (slot < 1 || slot > 8) return false;
-  const int factor = (slot - 1) % 4 + 1;
-  const auto i = static_cast<size_t>(factor - 1);
-  const bool above = block.Above[i];
-  if (slot <= 4) return above;
-  if (above) return false;
-  const int aboveCount = static_cast<int>(std::count(block.Above.begin(), block.Above.end(), true));
-  if (aboveCount == 3) return true;
-  const std::optional<int> code = Disc::PlotCode(block.Graph, factor, block.Value[i]);
-  return code && *code != 0;
-}
-
-TGraphRecord GraphRecordOf(const Derived::TGraphBlock& block) {
-  TGraphRecord record;
-  record.Kind = block.Graph;
-  for (size_t f = 0; f < 4; ++f) {
-    record.Raw[f] = block.Value[f];
-    record.Position[f] = static_cast<int16_t>(block.Position[f]);
-    record.High[f] = block.Above[f];
-  }
-  record.Style1 = block.Primary;
-  record.Style2 = SlotHolds(block, block.Secondary) ? block.Secondary : 0;
-  record.TopAbove = block.TopAbove;
-  return record;
-}
-
-bool HasORB(int set) {
-  return OneOf(set, {1, 5, 6, 7, 8, 9});
-}
-bool HasRHO(int set) {
-  return OneOf(set, {2, 6, 9, 12, 13});
 }
 
 }  // namespace
@@ -275,46 +243,11 @@ std::string JobListVariants(int32_t program, std::string_view jobVariants, int32
 
 bool IsSectionTypeNotYetAvailable(std::string_view type) {
   static constexpr std::string_view kTypes[] = {
-      "TITLE",       "DES",           "ORBGRAPH",    "WHEEL",
-      "WHEEL48",     "BFI",           "SPI",         "123PABARS",
-      "123CABARS",   "123CAQS",       "BRSALSUM",    "BRSALAREA",
-      "JOBLIST",     "PCI",           "CONCORD",     "RHOATT",
-      "RHOGRAPH",    "RHOGRAPHXML",   "RHOWHEEL",    "RHONORMS",
-      "HABGRAPH",    "HABWHEEL",      "HABWHEEL48",  "HABDISCPG",
-      "HABOV",       "HABINTRO",      "TEKCAT",      "TEKQUEST",
-      "TEKGRAPH",    "VSKASSESSMENT", "VSKATTITUDE", "VSKASSESSMENT2",
-      "VSKATTITUDE2"};
+      "BFI",       "SPI",           "123PABARS",   "123CABARS",      "123CAQS",     "BRSALSUM",
+      "BRSALAREA", "JOBLIST",       "PCI",         "CONCORD",        "TEKCAT",      "TEKQUEST",
+      "TEKGRAPH",  "VSKASSESSMENT", "VSKATTITUDE", "VSKASSESSMENT2", "VSKATTITUDE2"};
   if (Contains(type, "TALLY")) return true;
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
-}
-
-TRespondentScores ScoreRespondent(const TRecImage& image, const TProgInfo& program) {
-  TRespondentScores scores;
-  scores.Program = program.Number;
-  scores.InstrumentSet = program.InstrumentSet;
-  for (int i = 0; i < kStatementSeeds; ++i) {
-    scores.Seeds[static_cast<size_t>(i)] = image.Seed(i);
-  }
-  if (HasORB(program.InstrumentSet)) {
-    const TORBScores counts = TInstrumentBlock::StoredORBScores(image);
-    const std::array<Derived::TGraphBlock, 3> blocks =
-        Derived::ClassifyAll(counts, program.ClassifyOption1, program.ClassifyOption2);
-    for (size_t g = 0; g < blocks.size(); ++g) {
-      if (!blocks[g].Available) {
-        throw ERespondentRefused("the behavioural scores lie off the graph (graph " +
-                                 std::to_string(g + 1) + ")");
-      }
-      scores.Graphs.Graphs[g] = GraphRecordOf(blocks[g]);
-    }
-  }
-  if (HasRHO(program.InstrumentSet)) {
-    const TRHOTotals stored = TInstrumentBlock::StoredRHOTotals(image, program.InstrumentSet);
-    std::array<int, 6> totals{};
-    for (size_t i = 0; i < totals.size(); ++i) totals[i] = stored[i];
-    const Derived::TValuesResults values = Derived::ValuesResults(totals);
-    for (size_t i = 0; i < totals.size(); ++i) scores.ValueLevels[i] = values.Level[i];
-  }
-  return scores;
 }
 
 std::vector<std::string> SectionListOf(const std::vector<std::string>& lines,
@@ -355,6 +288,7 @@ std::string TFullReport::ReportText(int32_t number) const {
 bool TFullReport::Start(const void* job) {
   if (job == nullptr) return false;
   job_ = *static_cast<const TFullReportJob*>(job);
+  ReportType = job_.Type;
   dialogLanguage_ = Language;
   if (job_.Iterator != nullptr) job_.Iterator->First();
   index_ = 1;
@@ -505,8 +439,12 @@ void TFullReport::PrepareRespondent(const TRecImage& image) {
   r.Position = text(RecOffset::kPosition, RecCapacity::kPosition, 34);
 
   // A damaged record prints only its checksum page, whatever its scores.
+  Person.FullName = FullName(r.FirstName, r.LastName, Language);
+  Person.Company = r.Company;
+  Person.Position = r.Position;
+  Person.Date = FormatReportDate(image.DateTime(), LanguageDateFormat(Language));
   if (r.ChecksumOk) {
-    Respondent = ScoreRespondent(image, *program);
+    Respondent = ScoreRespondent(image, *program, LanguageCodePage(Language));
   } else {
     Respondent = TRespondentScores{};
     Respondent.Program = r.Program;
@@ -578,7 +516,7 @@ void TFullReport::BuildSectionList() {
 }
 
 void TFullReport::OpenReportText() {
-  Text.OpenText(*TReportTextCache::Expanded(current_.Files.TextFile));
+  Text.OpenShared(TReportTextCache::Expanded(current_.Files.TextFile));
   Text.Rewind();
   Text.SetFirstAlternative(current_.Male);
   Text.EnableAlternatives(true);
@@ -687,14 +625,66 @@ void TFullReport::SectionDispatch(int32_t index) {
     return;
   }
   if (type.empty()) return;
+  // Program 11's environment title belongs to the environment part only.
+  if (Respondent.Program == 11 && Respondent.EnvironmentKind == 0 &&
+      Trim(GetOption("SECTIONKEY", "")) == "HABTITLE") {
+    return;
+  }
   if (IsSectionTypeNotYetAvailable(type)) {
     throw ERespondentRefused("section type " + type + " is not yet available in this version");
   }
   PrintSection(type);
 }
 
+namespace {
+
+bool NeedsDiscCounts(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {
+      "ORBGRAPH",  "WHEEL",   "WHEEL48",  "DES",       "BFI",     "SPI", "123PABARS",
+      "123CABARS", "123CAQS", "BRSALSUM", "BRSALAREA", "JOBLIST", "PCI"};
+  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+bool NeedsValuesResults(std::string_view type) {
+  return type == "RHOATT" || type == "RHOGRAPH" || type == "RHOGRAPHXML" || type == "RHOWHEEL" ||
+         type == "RHONORMS";
+}
+
+}  // namespace
+
 void TFullReport::PrintSection(const std::string& type) {
-  if (type == "INTRO") {
+  // A page drawn from results the record does not hold (a DISC graph of a
+  // values-only record, values pages of a record without values results)
+  // prints nothing rather than an empty or bogus graph.
+  if (NeedsDiscCounts(type) && !Respondent.HasDisc) return;
+  if (NeedsValuesResults(type) && !Respondent.Values.Present) return;
+  if (type == "TITLE") {
+    PrintTitlePage(*this);
+  } else if (type == "DES") {
+    PrintDescriptors(*this);
+  } else if (type == "ORBGRAPH") {
+    PrintGraphPage(*this);
+  } else if (type == "WHEEL" || type == "WHEEL48") {
+    PrintWheelPage(*this, type == "WHEEL48" ? 48 : 60);
+  } else if (type == "RHOATT") {
+    PrintValuesAttitudes(*this);
+  } else if (type == "RHOGRAPH") {
+    PrintValuesGraph(*this);
+  } else if (type == "RHOWHEEL") {
+    PrintValuesWheel(*this);
+  } else if (type == "RHONORMS") {
+    PrintValuesNorms(*this);
+  } else if (type == "HABDISCPG") {
+    PrintEnvironmentFactors(*this);
+  } else if (type == "HABOV") {
+    PrintEnvironmentOverview(*this);
+  } else if (type == "HABINTRO") {
+    if (Respondent.EnvironmentKind > 0) PrintEnvironmentIntro(*this);
+  } else if (type == "HABGRAPH") {
+    PrintEnvironmentGraph(*this);
+  } else if (type == "HABWHEEL" || type == "HABWHEEL48") {
+    PrintEnvironmentWheel(*this, type == "HABWHEEL48" ? 48 : 60);
+  } else if (type == "INTRO") {
     PrintIntro(*this, Settings().ReadBool("TITLEPAGE", "QUOTE", false));
   } else if (type == "GENCHAR") {
     PrintGenChar(*this);

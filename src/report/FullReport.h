@@ -24,6 +24,7 @@
 #include "config/LocU.h"
 #include "records/VtaRec.h"
 #include "report/RptBase.h"
+#include "report/RptScores.h"
 
 class TProgInfo;
 class TProgList;
@@ -96,13 +97,6 @@ std::string JobListVariants(int32_t program, std::string_view jobVariants, int32
 // summary pages, tallies). Dispatching one fails the report.
 bool IsSectionTypeNotYetAvailable(std::string_view type);
 
-// A respondent whose report cannot be made (program missing, report text
-// missing, scores off the graph); what() says why.
-class ERespondentRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // What report assembly knows of the respondent being reported.
 struct TRespondentInfo {
   TRecID ID;
@@ -120,14 +114,6 @@ struct TRespondentInfo {
   int32_t PageEstimate = 0;
   std::string Title;
 };
-
-// The respondent's scored data as the section handlers read it, from the
-// stored counts: graphs I, II and III with counts (III differences),
-// positions, above-midline flags, primary and secondary style (secondary 0
-// when its slot holds nothing) and graph II's top above; the value levels
-// when the record carries values totals. Throws ERespondentRefused when a
-// count lies off the graph.
-TRespondentScores ScoreRespondent(const TRecImage& image, const TProgInfo& program);
 
 // The section list of one respondent (at most 30 entries): "BADCRC" alone
 // when the checksum fails; else every line of `lines` (KEY=flag) whose flag

@@ -270,6 +270,10 @@ class TQorReportBase : public TReportBase {
   uint32_t ShadeColor = 0xC0C0C0;
   TNameContext Names;
   TRespondentScores Respondent;
+  TPersonLines Person;
+  // The report type being made (1 full report, 6 graphs, 7 wheel, 14
+  // selling summary, ...): some pages draw differently in a type of their own.
+  int32_t ReportType = 1;
   // The lead-in of the last statement list printed in this report: lists of
   // instrument set 3 without one of their own repeat it.
   std::string LastLeadIn;
