@@ -96,10 +96,13 @@ namespace {
 std::optional<int64_t> TenThousandths(double value) {
   const double scaled = value * 10000.0;
   if (!(std::fabs(scaled) < 1e15)) return std::nullopt;
-  const double floor = std::floor(scaled);
-  const double fraction = scaled - floor;
+  // The floor through the integer: exact below 2^53, and shorter than
+  // std::floor on processors without a rounding instruction.
+  auto floor = static_cast<int64_t>(scaled);
+  if (static_cast<double>(floor) > scaled) --floor;
+  const double fraction = scaled - static_cast<double>(floor);
   if (std::fabs(fraction - 0.5) < 1e-6) return std::nullopt;
-  return static_cast<int64_t>(fraction < 0.5 ? floor : floor + 1);
+  return fraction < 0.5 ? floor : floor + 1;
 }
 
 }  // namespace
