@@ -105,10 +105,6 @@ std::optional<int64_t> TenThousandths(double value) {
   return fraction < 0.5 ? floor : floor + 1;
 }
 
-}  // namespace
-
-namespace {
-
 // The digits of a value in ten-thousandths: no trailing zeros after the
 // point, no point for a whole number, no sign for zero.
 void AppendTenThousandths(std::string& out, int64_t units) {
