@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,6 +212,78 @@ print(b[15:45].decode('utf-16-le').split('\x00')[0], struct.unpack_from('<hh', b
             "Al (12, -32768)\n");
 }
 
+// --compare K makes an environment compared with a person (kinds 5, 6, 8, 9:
+// their DISC counts) or a second environment (3, 4, 7: its totals): the stored
+// layout read by Python, and record show's account of it.
+TEST_F(ProgramCommandsTest, RecordNewStoresTheComparedPerson) {
+  const struct {
+    std::string Kind, Scores, Stored;
+  } cases[] = {{"5", "9,3,4,8,2,5,7,10", "[9, 3, 4, 8, 2, 5, 7, 10]"},
+               {"3", "20,30,40,50", "[20, 30, 40, 50]"}};
+  const std::string maria =
+      "Mar\xc3\xad"
+      "a";  // stored as Windows-1252, read back as UTF-8
+  for (const auto& c : cases) {
+    const std::string out = File("compare" + c.Kind + ".img");
+    const TRun run = Cli(Home(), {"record",
+                                  "new",
+                                  "--program",
+                                  "3",
+                                  "--compare",
+                                  c.Kind,
+                                  "--position",
+                                  "Team Lead",
+                                  "--compare-first",
+                                  maria,
+                                  "--compare-last",
+                                  "Lopez",
+                                  "--compare-position",
+                                  "Buyer",
+                                  "--compare-sex",
+                                  "F",
+                                  "--compare-scores",
+                                  c.Scores,
+                                  "--scores",
+                                  "35,35,35,35",
+                                  "-o",
+                                  out});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const std::string check = testsupport::RunPython(R"(
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+text = lambda at, units: b[at:at + 2 * units].decode('utf-16-le').split('\x00')[0]
+counts = sys.argv[2] == '5'
+print(struct.unpack_from('<h', b, 357)[0], text(499, 15), text(529, 20), text(429, 35), b[591],
+      list(b[583:591]) if counts else list(b[592:596]))
+)",
+                                                     {out, c.Kind});
+    EXPECT_EQ(check, c.Kind + " " + maria + " Lopez Buyer 0 " + c.Stored + "\n");
+    const TRun show = Cli(Home(), {"record", "show", out});
+    ASSERT_EQ(show.Code, 0) << show.Err;
+    const std::string shown = testsupport::RunPython(R"(
+import json, sys
+r = json.loads(open(sys.argv[1]).read())
+c = r['compared']
+print(r['environment_form_kind'], c['first'], c['position'], c['sex'], c.get('counts', c.get('totals')))
+)",
+                                                     {[&] {
+                                                       const std::string path = File("show.json");
+                                                       std::ofstream(path) << show.Out;
+                                                       return path;
+                                                     }()});
+    EXPECT_EQ(shown, c.Kind + " " + maria + " Buyer F " + c.Stored + "\n");
+  }
+  // A record without a comparison shows none.
+  const std::string job = File("job.img");
+  ASSERT_EQ(Cli(Home(), {"record", "new", "--program", "3", "--subject", "job", "--position",
+                         "Clerk", "--scores", "35,35,35,35", "-o", job})
+                .Code,
+            0);
+  const TRun show = Cli(Home(), {"record", "show", job});
+  EXPECT_NE(show.Out.find("\"environment_form_kind\": 1"), std::string::npos);
+  EXPECT_NE(show.Out.find("\"compared\": null"), std::string::npos);
+}
+
 // --seeds fixes the 30 statement seeds a report draws from: exactly 30 whole
 // numbers 0..32767, stored in order (record show reads them back).
 TEST_F(ProgramCommandsTest, RecordNewStoresGivenSeedsAndRefusesOthers) {
@@ -294,6 +367,35 @@ TEST_F(ProgramCommandsTest, WrongInputIsRefusedByNameAndNothingIsWritten) {
       {"a work environment without position",
        {"--program", "3", "--subject", "job", "--answers", Ranked(14, 4)},
        "--position"},
+      {"a compared environment without its scores",
+       {"--program", "3", "--compare", "5", "--position", "P", "--scores", "35,35,35,35"},
+       "--compare-scores"},
+      {"compared counts that are no valid direct scores",
+       {"--program", "3", "--compare", "6", "--position", "P", "--compare-scores",
+        "9,3,4,9,2,5,7,10", "--scores", "35,35,35,35"},
+       "--compare-scores"},
+      {"compared totals given as counts",
+       {"--program", "3", "--compare", "4", "--position", "P", "--compare-scores",
+        "9,3,4,8,2,5,7,10", "--scores", "35,35,35,35"},
+       "--compare-scores"},
+      {"a comparison kind outside 3..9",
+       {"--program", "3", "--compare", "2", "--position", "P", "--scores", "35,35,35,35"},
+       "--compare"},
+      {"a compared environment with own names",
+       {"--program", "3", "--compare", "3", "--position", "P", "--first", "A", "--compare-scores",
+        "35,35,35,35", "--scores", "35,35,35,35"},
+       "--first"},
+      {"both --compare and --subject",
+       {"--program", "3", "--compare", "3", "--subject", "job", "--position", "P",
+        "--compare-scores", "35,35,35,35", "--scores", "35,35,35,35"},
+       "--compare"},
+      {"compared names without --compare",
+       {"--program", "3", "--subject", "job", "--position", "P", "--compare-first", "A", "--scores",
+        "35,35,35,35"},
+       "--compare-first"},
+      {"--compare for another set",
+       {"--program", "1", "--first", "A", "--sex", "M", "--compare", "3", "--answers", orb},
+       "--compare"},
       {"role missing",
        {"--program", "25", "--first", "A", "--sex", "M", "--answers", orb},
        "--role"},

@@ -128,11 +128,12 @@ print(','.join(d))
 print(len(d['block']), d['block'] == [i % 256 for i in range(339, 1024)])
 )",
       {VTA_CLI_PATH, path});
-  EXPECT_EQ(block,
-            "kind,recid,prog_no,first_name,last_name,company,position,sex,company_no,dept_no,"
-            "search_codes,seeds,created,last_edited,status,block_type,creator,tag_id,crc_stored,"
-            "crc_computed,valid,block,instrument_set,scores,derived\n"
-            "685 True\n")
+  EXPECT_EQ(
+      block,
+      "kind,recid,prog_no,first_name,last_name,company,position,sex,company_no,dept_no,"
+      "search_codes,seeds,created,last_edited,status,block_type,creator,tag_id,crc_stored,"
+      "crc_computed,valid,block,instrument_set,environment_form_kind,compared,scores,derived\n"
+      "685 True\n")
       << "exactly these fields, in this order; block = bytes 339..1023";
 }
 

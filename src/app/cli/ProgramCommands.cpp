@@ -59,10 +59,30 @@ struct TNewOptions {
   }
 };
 
-constexpr std::string_view kValueOptions[] = {
-    "--program",    "--first",   "--last",    "--sex",       "--company", "--position",
-    "--answers",    "--scores",  "--subject", "--education", "--role",    "--categories",
-    "--company-no", "--dept-no", "--codes",   "--seeds",     "-o"};
+constexpr std::string_view kValueOptions[] = {"--program",
+                                              "--first",
+                                              "--last",
+                                              "--sex",
+                                              "--company",
+                                              "--position",
+                                              "--answers",
+                                              "--scores",
+                                              "--subject",
+                                              "--education",
+                                              "--role",
+                                              "--categories",
+                                              "--company-no",
+                                              "--dept-no",
+                                              "--codes",
+                                              "--seeds",
+                                              "-o",
+                                              "--compare",
+                                              "--compare-first",
+                                              "--compare-last",
+                                              "--compare-company",
+                                              "--compare-position",
+                                              "--compare-sex",
+                                              "--compare-scores"};
 
 TNewOptions ParseNewOptions(const std::vector<std::string>& args) {
   TNewOptions options;
@@ -286,6 +306,51 @@ std::vector<std::string> Parts(const std::string& text, std::size_t expected,
   return parts;
 }
 
+// An environment compared with a person or a second environment (set 3,
+// form kinds 3..9): the compared person's names, sex and scores, checked as
+// the questionnaire's direct scores are, written beside the environment.
+void WriteCompared(const TNewOptions& options, int kind, TRecImage& image) {
+  const bool counts = kind == 5 || kind == 6 || kind == 8 || kind == 9;
+  const std::string* scores = options.Get("--compare-scores");
+  if (!scores) {
+    throw EUsage(std::string("--compare-scores: ") +
+                 (counts ? "the 8 DISC counts (most D,I,S,C, least D,I,S,C)"
+                         : "the 4 environment totals (D,I,S,C)") +
+                 " of the compared " + (counts ? "person" : "environment") + " are required");
+  }
+  if (counts) {
+    TScoreORBInst holder;
+    EnterScores("--compare-scores: ORB", holder, *scores);
+    const TORBScores values = holder.Scores();
+    for (std::size_t f = 0; f < 4; ++f) {
+      image.SetU8(BlockOffset::kComparedCounts + f, values.Most[f]);
+      image.SetU8(BlockOffset::kComparedCounts + 4 + f, values.Least[f]);
+    }
+  } else {
+    TScoreHABInst holder;
+    EnterScores("--compare-scores: HAB", holder, *scores);
+    const THABTotals totals = holder.Scores();
+    for (std::size_t f = 0; f < 4; ++f) image.SetU8(BlockOffset::kComparedTotals + f, totals[f]);
+  }
+  const struct {
+    const char* Option;
+    std::size_t Offset, Capacity;
+    const char* What;
+  } texts[] = {{"--compare-first", BlockOffset::kComparedFirstName, 15, "a name"},
+               {"--compare-last", BlockOffset::kComparedLastName, 20, "a name"},
+               {"--compare-company", BlockOffset::kComparedCompany, 35, "a company name"},
+               {"--compare-position", BlockOffset::kComparedPosition, 35, "a position"}};
+  for (const auto& t : texts) {
+    image.SetText(t.Offset, t.Capacity, AnsiField(options, t.Option, t.Capacity, t.What));
+  }
+  if (const std::string* sex = options.Get("--compare-sex")) {
+    if (*sex != "M" && *sex != "F") {
+      throw EUsage("--compare-sex: '" + *sex + "' is neither M nor F");
+    }
+    image.SetU8(BlockOffset::kComparedSex, *sex == "M" ? 1 : 0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // record new
 
@@ -339,6 +404,17 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
       }
     };
     onlyFor("--subject", 3);
+    onlyFor("--compare", 3);
+    std::optional<int> compareKind;
+    if (const std::string* k = options.Get("--compare")) {
+      if (options.Get("--subject")) throw EUsage("--compare: in place of --subject, not with it");
+      compareKind = NumberIn(*k, 3, 9, "--compare");
+    } else {
+      for (const char* option : {"--compare-first", "--compare-last", "--compare-company",
+                                 "--compare-position", "--compare-sex", "--compare-scores"}) {
+        if (options.Get(option)) throw EUsage(std::string(option) + ": only with --compare");
+      }
+    }
     onlyFor("--education", 5);
     onlyFor("--role", 7);
     onlyFor("--categories", 4);
@@ -356,7 +432,10 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
 
     // The name page, in the wizard's order.
     int16_t subject = 0;
-    if (set == 3) {
+    if (set == 3 && compareKind) {
+      subject = static_cast<int16_t>(*compareKind);
+      block.HABSubject = subject;
+    } else if (set == 3) {
       const std::string* s = options.Get("--subject");
       if (!s) throw EUsage("--subject: job or person is required for instrument set 3");
       if (*s == "job") {
@@ -368,9 +447,12 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
       }
       block.HABSubject = subject;
     }
-    const bool namesEnabled = subject != kHABSubjectJob;
+    // A job, and an environment compared with another, carry no names of their own.
+    const bool namesEnabled = set != 3 || subject == kHABSubjectPerson;
     if (!namesEnabled && (options.Get("--first") || options.Get("--last"))) {
-      throw EUsage("--first/--last: a job is entered without names (--subject job)");
+      throw EUsage(compareKind ? "--first/--last: a compared environment has no names of its "
+                                 "own (--compare-first/--compare-last name the compared person)"
+                               : "--first/--last: a job is entered without names (--subject job)");
     }
     TWizRespondent input;
     input.FirstName = AnsiField(options, "--first", RecCapacity::kFirstName, "a name");
@@ -466,6 +548,7 @@ int RecordNew(const std::vector<std::string>& args, std::ostream&, std::ostream&
         {static_cast<uint32_t>(tag.SN), static_cast<uint32_t>(tag.RN)}, std::nullopt);
     if (!image)
       throw EUsage("--program: instrument set " + std::to_string(set) + " has no record layout");
+    if (compareKind) WriteCompared(options, *compareKind, *image);
     // Fixed seeds make the statements a report picks the same on every build.
     if (seeds) {
       for (int i = 0; i < kSeedCount; ++i) image->SetSeed(i, (*seeds)[static_cast<std::size_t>(i)]);
@@ -495,6 +578,12 @@ constexpr TCommand kCommands[] = {
      "      --scores TEXT              direct scores, comma-separated, ' / ' between\n"
      "                                 questionnaires (not for sets 4 and 14)\n"
      "      --subject job|person       set 3 (no --sex; a job has no names)\n"
+     "      --compare K                set 3, in place of --subject: an environment\n"
+     "                                 compared (kind 3..9; no names of its own) with\n"
+     "      --compare-first A  --compare-last B  --compare-company C\n"
+     "      --compare-position P  --compare-sex M|F   the compared person or position\n"
+     "      --compare-scores TEXT      kinds 5, 6, 8, 9: 8 DISC counts (most D,I,S,C,\n"
+     "                                 least D,I,S,C); kinds 3, 4, 7: 4 environment totals\n"
      "      --education 1,3            set 5: the ticked boxes\n"
      "      --role parent|young-adult  set 7\n"
      "      --categories a,b,c,d       set 4: years, income, product/services,\n"

@@ -89,6 +89,33 @@ std::string SexText(uint8_t sex) {
   return std::to_string(sex);
 }
 
+// Set 3: the form kind and, for kinds 3..9, the person or environment the
+// environment is compared with.
+void WriteEnvironmentForm(TJsonWriter& json, const TRecImage& image, int set) {
+  const int kind = set == 3 ? image.I16(BlockOffset::kHABSubject) : 0;
+  json.Key("environment_form_kind");
+  json.Number(kind);
+  json.Key("compared");
+  if (set != 3 || kind < 3 || kind > 9) {
+    json.Null();
+    return;
+  }
+  json.BeginObject();
+  WriteText(json, "first", image, BlockOffset::kComparedFirstName, 15);
+  WriteText(json, "last", image, BlockOffset::kComparedLastName, 20);
+  WriteText(json, "company", image, BlockOffset::kComparedCompany, 35);
+  WriteText(json, "position", image, BlockOffset::kComparedPosition, 35);
+  json.Key("sex");
+  json.String(SexText(image.U8(BlockOffset::kComparedSex)));
+  const bool counts = kind == 5 || kind == 6 || kind == 8 || kind == 9;
+  json.Key(counts ? "counts" : "totals");
+  json.BeginArray();
+  const size_t at = counts ? BlockOffset::kComparedCounts : BlockOffset::kComparedTotals;
+  for (size_t i = 0; i < (counts ? 8u : 4u); ++i) json.Number(image.U8(at + i));
+  json.EndArray();
+  json.EndObject();
+}
+
 // ------------------------------------------------------------------- scores
 
 template <typename T, std::size_t N>
@@ -485,6 +512,7 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   const int set = image.Kind() == kKindRespondent ? LayoutSetOf(image, catalogueSet) : 0;
   json.Key("instrument_set");
   json.Number(catalogueSet);
+  WriteEnvironmentForm(json, image, set);
   WriteScores(json, image, set);
   WriteDerived(json, image, set, catalogue);
   json.EndObject();
@@ -517,6 +545,10 @@ constexpr std::string_view kShowSummary =
     "      GAM1  response, basic, combined: D I S C\n"
     "      AXIO  ranks (4 profiles of 18), profile_scores, consistent\n"
     "    \"instrument_set\" is the program's set from the installed catalogue (0: unknown)\n"
+    "    \"environment_form_kind\": set 3's form kind (1 job, 2 a person's perception,\n"
+    "    3-9 compared; 0 for other sets); \"compared\": null, or the compared person or\n"
+    "    position (first, last, company, position, sex) with counts (kinds 5, 6, 8, 9:\n"
+    "    most D I S C, least D I S C) or totals (kinds 3, 4, 7: D I S C)\n"
     "    \"derived\" holds the indices derived from those scores (null: not available,\n"
     "    as for counts off the graph or an environment not answered):\n"
     "      ORB   style1, style2, style3: the classification of graphs I, II, III as\n"
