@@ -63,6 +63,23 @@ foreach(line IN LISTS lines)
   if(NOT sex STREQUAL "-")
     set(sex_option --sex ${sex})
   endif()
+  # "-" for a name the questionnaire does not take (a job, a compared
+  # environment).
+  set(name_options "")
+  if(NOT first STREQUAL "-")
+    list(APPEND name_options --first ${first})
+  endif()
+  if(NOT last STREQUAL "-")
+    list(APPEND name_options --last ${last})
+  endif()
+  # "@screen=N" among the further options: entered under screen language N
+  # (a program listed only for that language).
+  set(screen "")
+  if(extra MATCHES "@screen=([0-9]+)")
+    set(screen ${CMAKE_MATCH_1})
+    list(FILTER extra EXCLUDE REGEX "^@screen=")
+    file(WRITE ${work_home}/OPTIONS.INI "[LANG]\r\nScreen=${screen}\r\n")
+  endif()
   math(EXPR count "${count} + 1")
   # Fixed, non-zero statement seeds per row: every build picks the same
   # statements for the same respondent, so the demo reports do not change.
@@ -74,10 +91,13 @@ foreach(line IN LISTS lines)
   string(REPLACE ";" "," seeds "${seeds}")
   set(image ${WORK}/r${count}.img)
   execute_process(
-    COMMAND ${CLI} record new --program ${program} --first ${first} --last ${last} ${sex_option}
+    COMMAND ${CLI} record new --program ${program} ${name_options} ${sex_option}
             --company ${company} --position ${position} --company-no ${company_no}
             --dept-no ${dept_no} --scores ${scores} --seeds ${seeds} ${extra} -o ${image}
     RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(screen)
+    file(REMOVE ${work_home}/OPTIONS.INI)
+  endif()
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "respondents.tsv: ${first} ${last}: ${err}")
   endif()
