@@ -4,6 +4,11 @@
 // introduction ("HABINTRO"), and the environment graph and wheel
 // ("HABGRAPH", "HABWHEEL", "HABWHEEL48") drawn as the DISC pages are.
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "report/RptBase.h"
 
 namespace report {
@@ -13,5 +18,38 @@ void PrintEnvironmentOverview(TQorReportBase& report);              // "HABOV"
 void PrintEnvironmentIntro(TQorReportBase& report);                 // "HABINTRO"
 void PrintEnvironmentGraph(TQorReportBase& report);                 // "HABGRAPH"
 void PrintEnvironmentWheel(TQorReportBase& report, int positions);  // "HABWHEEL", "HABWHEEL48"
+
+// The zone 1..6 of a work-environment total (14..56); 0 off the scale.
+int EnvironmentZone(int32_t total);
+// The zone 1..6 of a DISC count (factor 0..3 = D..C) on the natural graph
+// (graph II) or the adapted graph (graph I); 0 off the table.
+int ComparisonZone(int factor, int32_t count, bool natural);
+
+// The paragraphs "HABINTRO" prints for form kind `kind` when "PARSTR" is
+// empty: kind 1 (and any unlisted kind up to 12) paragraphs 1 and 2, kinds 2
+// to 9 paragraph 1 and paragraph kind + 1, kinds 10 to 12 paragraph kind + 1
+// alone; above 12 none.
+std::string EnvironmentIntroPattern(int32_t kind);
+
+// The section options "HABGRAPH" sets before the graph page draws: the
+// graph captions "G1LABEL1=" .. "G2LABEL3=" for the respondent's form kind,
+// and empty title lines for kinds above 2.
+std::vector<std::string> EnvironmentGraphCaptions(const TQorReportBase& report);
+
+// One point of the environment wheel and its legend text ("Natural:").
+struct TEnvironmentPoint {
+  int32_t Position = 0;  // 1..60 (1..48)
+  std::string Label;
+};
+// One legend line: the points that share a wheel position.
+struct TEnvironmentLegendLine {
+  int32_t Position = 0;
+  std::vector<std::string> Labels;
+};
+// The points "HABWHEEL" draws on a wheel of `positions` (60 or 48), in
+// legend order; positions outside the wheel are left out.
+std::vector<TEnvironmentPoint> EnvironmentWheelPoints(const TQorReportBase& report, int positions);
+// The points grouped by position, in the order each position first appears.
+std::vector<TEnvironmentLegendLine> EnvironmentLegend(const std::vector<TEnvironmentPoint>& points);
 
 }  // namespace report
