@@ -7,6 +7,7 @@
 
 #include "records/DerivedWheel.h"
 #include "render/BasePrinter.h"
+#include "report/RptGraphPage.h"
 #include "report/RptScores.h"
 #include "report/RptStatements.h"
 #include "report/RptWheel.h"
@@ -15,10 +16,6 @@
 namespace report {
 
 namespace {
-
-[[noreturn]] void NotYet(const std::string& type) {
-  throw ERespondentRefused("section type " + type + " is not yet available in this version");
-}
 
 // Zone upper bounds per factor (D, I, S, C); a count above the last is off
 // the table.
@@ -246,37 +243,135 @@ void PrintEnvironmentIntro(TQorReportBase& report) {
 }
 
 std::vector<std::string> EnvironmentGraphCaptions(const TQorReportBase& report) {
-  (void)report;
-  return {};
-}
-
-std::vector<TEnvironmentPoint> EnvironmentWheelPoints(const TQorReportBase& report, int positions) {
-  (void)report;
-  (void)positions;
-  return {};
-}
-
-std::vector<TEnvironmentLegendLine> EnvironmentLegend(
-    const std::vector<TEnvironmentPoint>& points) {
-  std::vector<TEnvironmentLegendLine> lines;
-  for (const TEnvironmentPoint& point : points) {
-    const auto line = std::find_if(
-        lines.begin(), lines.end(),
-        [&point](const TEnvironmentLegendLine& l) { return l.Position == point.Position; });
-    if (line != lines.end()) {
-      line->Labels.push_back(point.Label);
-    } else {
-      lines.push_back({point.Position, {point.Label}});
+  const int32_t kind = report.Respondent.EnvironmentKind;
+  if (kind <= 2 || kind > 12) return {};
+  const TComparedPerson& compared = report.Respondent.Compared;
+  const auto option = [&report](std::string_view key, std::string_view def = {}) {
+    return report.GetOption(key, def);
+  };
+  const auto either = [](const std::string& first, const std::string& second) {
+    return first.empty() ? second : first;
+  };
+  std::array<std::string, 3> g1;
+  std::array<std::string, 3> g2;
+  const bool twoEnvironments = kind == 3 || kind == 4 || kind == 7;
+  if (kind <= 7) {
+    g1[0] = option("HABLAB", "hab");
+    g1[1] = either(report.Person.Position, report.Person.Company);
+  } else if (kind <= 9) {
+    g1[0] = option("HABLAB");
+  }
+  if (twoEnvironments) {
+    g2[0] = option("HABLAB", kind == 7 ? "" : "hab");
+    g2[1] = either(compared.Position, compared.Company);
+  } else if (kind <= 9) {
+    const bool natural = NaturalComparison(kind);
+    const bool defaults = kind <= 6;
+    g2[0] = option("ORBLAB", defaults ? "orb" : "");
+    g2[1] = natural ? option("NATURALLAB", defaults ? "ns" : "")
+                    : option("ADAPTEDLAB", defaults ? "as" : "");
+  } else {
+    g1[0] = option("HABLAB");
+    g1[1] = kind == 11 ? option("IDEALLAB", "IDEAL") : option("PRESENTLAB", "PRESENT");
+    if (kind == 12) {
+      g2[0] = option("HABLAB");
+      g2[1] = option("IDEALLAB", "IDEAL");
     }
   }
-  return lines;
+  if (kind <= 9) g2[2] = FullName(compared.FirstName, compared.LastName, report.Language);
+  std::vector<std::string> entries;
+  for (size_t n = 0; n < 3; ++n) {
+    entries.push_back("G1LABEL" + std::to_string(n + 1) + "=" + g1[n]);
+    entries.push_back("G2LABEL" + std::to_string(n + 1) + "=" + g2[n]);
+  }
+  return entries;
 }
 
-void PrintEnvironmentGraph(TQorReportBase& /*report*/) {
-  NotYet("HABGRAPH");
+std::vector<TWheelPoint> EnvironmentWheelPoints(const TQorReportBase& report, int positions) {
+  const TRespondentScores& respondent = report.Respondent;
+  const int32_t kind = respondent.EnvironmentKind;
+  std::vector<TWheelPoint> points;
+  if (kind <= 0 || !respondent.HasEnvironment) return points;
+  const bool color = WheelLookOf(report).Color;
+  const auto wheelOf = [positions](const TGraphRecord& graph) {
+    const std::array<int, 4> at{graph.Position[0], graph.Position[1], graph.Position[2],
+                                graph.Position[3]};
+    return positions == 48 ? Derived::WheelPosition48(at) : Derived::WheelPosition60(at);
+  };
+  const std::string environment = report.GetOption("HABLAB", "Work Environment");
+  // Program 11 asks for the present and the ideal environment in one record.
+  const bool named = respondent.Program == 11;
+  const std::string first = named ? (kind == 11 ? "Ideal " : "Present ") : "";
+  points.push_back({positions == 48 ? respondent.EnvironmentWheel48 : respondent.EnvironmentWheel60,
+                    first + environment, 'u', color ? 0x2E7D32u : render::kBlack});
+  if (kind == 12 && respondent.HasComparison) {
+    points.push_back({wheelOf(respondent.Graphs.Comparison()),
+                      (named ? "Ideal " : "") + environment, 'v',
+                      color ? 0x7B1FA2u : render::kBlack});
+  }
+  if (ComparesWithPerson(kind) && respondent.HasComparison) {
+    // Only the compared person's graph of the kind is stored with the record.
+    const bool natural = NaturalComparison(kind);
+    points.push_back({wheelOf(respondent.Graphs.Comparison()),
+                      natural ? report.GetOption("NATURALLAB", "Natural")
+                              : report.GetOption("ADAPTEDLAB", "Adapted"),
+                      natural ? 'l' : 'n',
+                      color ? (natural ? 0x8B3D1Fu : 0x1F1FB4u) : render::kBlack});
+  }
+  return points;
 }
-void PrintEnvironmentWheel(TQorReportBase& /*report*/, int positions) {
-  NotYet(positions == 48 ? "HABWHEEL48" : "HABWHEEL");
+
+// The name block of a page is left empty while this lives.
+class TWithoutNameBlock {
+ public:
+  explicit TWithoutNameBlock(TPersonLines& person) : person_(person), saved_(std::move(person)) {
+    person_ = {};
+  }
+  ~TWithoutNameBlock() { person_ = std::move(saved_); }
+  TWithoutNameBlock(const TWithoutNameBlock&) = delete;
+  TWithoutNameBlock& operator=(const TWithoutNameBlock&) = delete;
+
+ private:
+  TPersonLines& person_;
+  TPersonLines saved_;
+};
+
+void PrintEnvironmentGraph(TQorReportBase& report) {
+  const TRespondentScores& respondent = report.Respondent;
+  const int32_t kind = respondent.EnvironmentKind;
+  if (kind <= 0 || !respondent.HasEnvironment) return;
+  for (const std::string& entry : EnvironmentGraphCaptions(report)) report.SetOption(entry);
+  TGraphPageData data;
+  // Totals are no counts: neither a count scale nor the tally boxes fit them.
+  data.Tally = false;
+  const auto boxOf = [](const TGraphRecord& graph, int32_t scale) {
+    TGraphBox box;
+    box.Present = true;
+    for (size_t f = 0; f < 4; ++f) {
+      box.Position[f] = graph.Position[f];
+      box.Raw[f] = graph.Raw[f];
+    }
+    box.ScaleGraph = scale;
+    return box;
+  };
+  data.Graphs[0] = boxOf(respondent.Graphs.Environment(), 0);
+  if (respondent.HasComparison && ((kind >= 3 && kind <= 9) || kind == 12)) {
+    const int32_t scale = ComparesWithPerson(kind) ? (NaturalComparison(kind) ? 2 : 1) : 0;
+    data.Graphs[1] = boxOf(respondent.Graphs.Comparison(), scale);
+  }
+  if (kind > 2) {
+    TWithoutNameBlock blank(report.Person);
+    DrawGraphPage(report, data);
+  } else {
+    DrawGraphPage(report, data);
+  }
+}
+
+void PrintEnvironmentWheel(TQorReportBase& report, int positions) {
+  const std::vector<TWheelPoint> points = EnvironmentWheelPoints(report, positions);
+  if (points.empty()) return;
+  if (report.ReportType == 7) report.SetOption("PRINTPAGENO=FALSE");
+  DrawWheelPage(report, positions, points, WheelLookOf(report));
 }
 
 }  // namespace report

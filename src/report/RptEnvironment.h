@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/RptBase.h"
+#include "report/RptWheel.h"
 
 namespace report {
 
@@ -36,20 +37,10 @@ std::string EnvironmentIntroPattern(int32_t kind);
 // and empty title lines for kinds above 2.
 std::vector<std::string> EnvironmentGraphCaptions(const TQorReportBase& report);
 
-// One point of the environment wheel and its legend text ("Natural:").
-struct TEnvironmentPoint {
-  int32_t Position = 0;  // 1..60 (1..48)
-  std::string Label;
-};
-// One legend line: the points that share a wheel position.
-struct TEnvironmentLegendLine {
-  int32_t Position = 0;
-  std::vector<std::string> Labels;
-};
-// The points "HABWHEEL" draws on a wheel of `positions` (60 or 48), in
-// legend order; positions outside the wheel are left out.
-std::vector<TEnvironmentPoint> EnvironmentWheelPoints(const TQorReportBase& report, int positions);
-// The points grouped by position, in the order each position first appears.
-std::vector<TEnvironmentLegendLine> EnvironmentLegend(const std::vector<TEnvironmentPoint>& points);
+// The points "HABWHEEL" marks on a wheel of `positions` (60 or 48), in
+// legend order: the environment (and for kind 12 the ideal one), then the
+// compared person's natural or adapted graph. A point without a position on
+// the wheel is kept: the legend says so.
+std::vector<TWheelPoint> EnvironmentWheelPoints(const TQorReportBase& report, int positions);
 
 }  // namespace report

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "SectionRig.h"
+#include "records/DerivedWheel.h"
 
 namespace report {
 namespace {
@@ -393,6 +395,155 @@ TEST(EnvironmentIntro, PatternPrintsTheParagraphsOfTheKind) {
     EXPECT_EQ(printed, wanted) << pattern;
     EXPECT_EQ(pattern.find_first_not_of("Pp"), std::string::npos);
   }
+}
+
+// --- HABGRAPH -----------------------------------------------------------------
+
+struct TCaptionCase {
+  int Kind;
+  std::array<const char*, 3> G1, G2;  // nullptr: no captions set at all
+};
+
+const TCaptionCase kCaptionCases[] = {
+    {0, {nullptr}, {nullptr}},
+    {1, {nullptr}, {nullptr}},
+    {2, {nullptr}, {nullptr}},
+    {3, {"hab", "Sales Lead", ""}, {"hab", "Team Coach", "Dana Mills"}},
+    {4, {"hab", "Sales Lead", ""}, {"hab", "Team Coach", "Dana Mills"}},
+    {5, {"hab", "Sales Lead", ""}, {"orb", "ns", "Dana Mills"}},
+    {6, {"hab", "Sales Lead", ""}, {"orb", "as", "Dana Mills"}},
+    {7, {"hab", "Sales Lead", ""}, {"", "Team Coach", "Dana Mills"}},
+    {8, {"", "", ""}, {"", "", "Dana Mills"}},
+    {9, {"", "", ""}, {"", "", "Dana Mills"}},
+    {10, {"", "PRESENT", ""}, {"", "", ""}},
+    {11, {"", "IDEAL", ""}, {"", "", ""}},
+    {12, {"", "PRESENT", ""}, {"", "IDEAL", ""}},
+};
+
+TEST(EnvironmentGraph, CaptionsByKind) {
+  for (const TCaptionCase& c : kCaptionCases) {
+    SCOPED_TRACE(c.Kind);
+    TSectionRig rig;
+    SetKind(rig.report.Respondent, c.Kind, kEnvironmentTotals);
+    rig.report.Person.Position = "Sales Lead";
+    rig.report.Person.Company = "Acme";
+    rig.report.Respondent.Compared.Position = "Team Coach";
+    rig.report.LoadOptions({"G1LABEL1=own"});
+    for (const std::string& entry : EnvironmentGraphCaptions(rig.report)) {
+      rig.report.SetOption(entry);
+    }
+    for (size_t n = 0; n < 3; ++n) {
+      const std::string k = std::to_string(n + 1);
+      if (c.G1[0] == nullptr) {
+        EXPECT_EQ(rig.report.GetOption("G1LABEL1", "?"), "own");
+        EXPECT_EQ(rig.report.GetOption("G2LABEL" + k, "?"), "?");
+        continue;
+      }
+      EXPECT_EQ(rig.report.GetOption("G1LABEL" + k, "?"), c.G1[n]) << k;
+      EXPECT_EQ(rig.report.GetOption("G2LABEL" + k, "?"), c.G2[n]) << k;
+    }
+  }
+}
+
+TEST(EnvironmentGraph, OwnLabelsAndCompanyWithoutPosition) {
+  TSectionRig rig;
+  SetKind(rig.report.Respondent, 8, kEnvironmentTotals);
+  rig.report.LoadOptions({"HABLAB=Job", "ORBLAB=Person", "NATURALLAB=natural style"});
+  std::vector<std::string> entries = EnvironmentGraphCaptions(rig.report);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "G1LABEL1=Job"), entries.end());
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "G2LABEL2=natural style"), entries.end());
+  SetKind(rig.report.Respondent, 4, kEnvironmentTotals);
+  rig.report.Person.Company = "Acme";
+  rig.report.Respondent.Compared.Company = "Beta Ltd";
+  entries = EnvironmentGraphCaptions(rig.report);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "G1LABEL2=Acme"), entries.end());
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "G2LABEL2=Beta Ltd"), entries.end());
+}
+
+// Kinds above 2 leave the page's name block to the captions.
+TEST(EnvironmentGraph, NameBlockOnlyForASingleEnvironment) {
+  for (int kind : {0, 1, 5, 12}) {
+    SCOPED_TRACE(kind);
+    TSectionRig rig;
+    rig.report.Respondent.Program = 3;
+    SetKind(rig.report.Respondent, kind, kEnvironmentTotals);
+    rig.report.Person.FullName = "James Carter";
+    rig.report.LoadOptions({"SECTIONHEADER=Graphs"});
+    PrintEnvironmentGraph(rig.report);
+    EXPECT_EQ(rig.Pages(), kind == 0 ? 0 : 1);
+    EXPECT_EQ(rig.Find("Carter").has_value(), kind == 1);
+    EXPECT_EQ(rig.Find("Mills").has_value(), kind == 5);
+    EXPECT_EQ(rig.report.Person.FullName, "James Carter");  // put back
+  }
+}
+
+// --- HABWHEEL -------------------------------------------------------------------
+
+struct TWheelCase {
+  int Program, Kind;
+  std::vector<std::string> Labels;
+};
+
+TEST(EnvironmentWheel, PointsByKindAndProgram) {
+  const std::vector<TWheelCase> cases{
+      {3, 0, {}},
+      {3, 1, {"Work Environment"}},
+      {3, 3, {"Work Environment"}},
+      {3, 5, {"Work Environment", "Natural"}},
+      {3, 8, {"Work Environment", "Natural"}},
+      {3, 6, {"Work Environment", "Adapted"}},
+      {3, 9, {"Work Environment", "Adapted"}},
+      {11, 10, {"Present Work Environment"}},
+      {11, 11, {"Ideal Work Environment"}},
+      {11, 12, {"Present Work Environment", "Ideal Work Environment"}},
+  };
+  for (const TWheelCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Program) + "/" + std::to_string(c.Kind));
+    TSectionRig rig;
+    rig.report.Respondent.Program = c.Program;
+    SetKind(rig.report.Respondent, c.Kind, kEnvironmentTotals);
+    std::vector<std::string> labels;
+    for (const TWheelPoint& p : EnvironmentWheelPoints(rig.report, 60)) labels.push_back(p.Label);
+    EXPECT_EQ(labels, c.Labels);
+  }
+}
+
+// Points on one position share a legend line; the wheel's own positions are
+// those of the graphs.
+TEST(EnvironmentWheel, SharedPositionsShareOneLegendLine) {
+  const std::array<int16_t, 4> present{80, 60, 30, 20};
+  for (const bool shared : {true, false}) {
+    for (const int positions : {60, 48}) {
+      SCOPED_TRACE(std::to_string(positions) + (shared ? " shared" : " apart"));
+      TSectionRig rig;
+      TRespondentScores& r = rig.report.Respondent;
+      r.Program = 11;
+      SetKind(r, 12, kEnvironmentTotals);
+      r.Graphs.Graphs[TGraphSet::kEnvironment].Position = present;
+      r.Graphs.Graphs[TGraphSet::kComparison].Position =
+          shared ? present : std::array<int16_t, 4>{20, 30, 80, 60};
+      const std::array<int, 4> at{80, 60, 30, 20};
+      r.EnvironmentWheel60 = Derived::WheelPosition60(at);
+      r.EnvironmentWheel48 = Derived::WheelPosition48(at);
+      rig.report.LoadOptions({"SECTIONHEADER=Wheel", "HABLAB=Setting"});
+      PrintEnvironmentWheel(rig.report, positions);
+      ASSERT_EQ(rig.Pages(), 1);
+      const std::optional<TSectionRig::TText> first = rig.Find("Present");
+      const std::optional<TSectionRig::TText> second = rig.Find("Ideal");
+      ASSERT_TRUE(first && second);
+      EXPECT_EQ(first->Y == second->Y, shared);
+      const int own = positions == 48 ? r.EnvironmentWheel48 : r.EnvironmentWheel60;
+      EXPECT_TRUE(rig.Find("(" + std::to_string(own) + ")"));
+    }
+  }
+}
+
+TEST(EnvironmentWheel, NothingWithoutAnEnvironment) {
+  TSectionRig rig;
+  rig.report.Respondent.Program = 11;
+  SetKind(rig.report.Respondent, 0, kEnvironmentTotals);
+  PrintEnvironmentWheel(rig.report, 60);
+  EXPECT_EQ(rig.Pages(), 0);
 }
 
 }  // namespace
