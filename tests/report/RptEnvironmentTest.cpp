@@ -397,6 +397,46 @@ TEST(EnvironmentIntro, PatternPrintsTheParagraphsOfTheKind) {
   }
 }
 
+// Paragraph options valued as their keys: which printed, and as what.
+TEST(EnvironmentIntro, PagePrintsTheChosenParagraphsAndBullets) {
+  struct TCase {
+    int Kind;
+    const char* Pattern;
+    std::vector<std::string> Printed;
+  };
+  const std::vector<TCase> cases{
+      {1, "", {"INTRO1", "INTRO2"}},
+      {4, "", {"INTRO1", "INTRO5"}},
+      {11, "", {"INTRO12"}},
+      {12, "", {"INTRO13"}},
+      {3, "PpB", {"INTRO1", "INTRO3"}},
+      // Only the first 15 letters count.
+      {3, "pppppppppppppPPPP", {"INTRO14", "INTRO15"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Kind) + c.Pattern);
+    TSectionRig rig;
+    SetKind(rig.report.Respondent, c.Kind, kEnvironmentTotals);
+    std::vector<std::string> options{"SECTIONHEADER=About", std::string("PARSTR=") + c.Pattern};
+    for (int n = 1; n <= 17; ++n) {
+      options.push_back("INTRO" + std::to_string(n) + "=INTRO" + std::to_string(n));
+    }
+    rig.Load(options, "");
+    PrintEnvironmentIntro(rig.report);
+    EXPECT_EQ(rig.Pages(), 1);
+    std::vector<std::string> printed;
+    for (const TSectionRig::TText& t : rig.Texts()) {
+      const std::string word = t.Text.substr(0, t.Text.find(' '));
+      if (word.rfind("INTRO", 0) == 0) printed.push_back(word);
+    }
+    EXPECT_EQ(printed, c.Printed);
+  }
+  TSectionRig rig;
+  SetKind(rig.report.Respondent, 0, kEnvironmentTotals);
+  PrintEnvironmentIntro(rig.report);
+  EXPECT_EQ(rig.Pages(), 0);
+}
+
 // --- HABGRAPH -----------------------------------------------------------------
 
 struct TCaptionCase {
