@@ -49,16 +49,19 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 std::vector<std::string> SplitLines(std::string_view contents) {
   std::vector<std::string> lines;
-  std::string line;
-  for (char c : contents) {
-    if (c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-    } else if (c != '\r') {
-      line.push_back(c);
+  lines.reserve(static_cast<size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
+  while (!contents.empty()) {
+    const size_t lf = contents.find('\n');
+    const std::string_view raw = contents.substr(0, lf);
+    std::string& line = lines.emplace_back(raw);
+    // CRs are dropped wherever they stand; most lines have one at the end.
+    if (raw.find('\r') != std::string_view::npos) std::erase(line, '\r');
+    if (lf == std::string_view::npos) {
+      if (line.empty()) lines.pop_back();  // an unended last line of CRs only
+      break;
     }
+    contents.remove_prefix(lf + 1);
   }
-  if (!line.empty()) lines.push_back(std::move(line));
   return lines;
 }
 

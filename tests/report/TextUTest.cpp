@@ -410,6 +410,26 @@ TEST(TextReader, PropertyRandomTextsPlainEqualsLocked) {
 
 // --- Section index and lookup ----------------------------------------------------
 
+// Index lines end at LF; CRs are dropped wherever they stand, and an unended
+// last line counts unless nothing is left of it.
+TEST(SectionIndex, LinesTable) {
+  const struct {
+    const char* Name;
+    std::string Contents;
+    std::vector<std::string> Keys;
+  } cases[] = {
+      {"CrLf", "A=1\r\nB=2\r\n", {"A", "B"}},        {"CrInsideKey", "A\r\rB=1\n", {"AB"}},
+      {"UnendedLastLine", "A=1\nB=2", {"A", "B"}},   {"UnendedCrOnly", "A=1\n\r\r", {"A"}},
+      {"EmptyLinesSkipped", "\n\r\nA=1\n\n", {"A"}}, {"Empty", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> keys;
+    for (const auto& entry : TSectionIndex(c.Contents).Entries()) keys.push_back(entry.Key);
+    EXPECT_EQ(keys, c.Keys);
+  }
+}
+
 TEST(SectionIndex, OffsetTable) {
   const TSectionIndex index(
       "DES=\"Description\",3456\r\n"
