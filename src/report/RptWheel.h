@@ -42,11 +42,11 @@ int WheelSectorOf(int positions, int position);
 
 // How the wheel face looks: the "WHEEL" settings and the page's options.
 struct TWheelLook {
-  bool Color = false;     // quadrant sweeps (and the device prints colour)
-  bool Numbers = true;    // position numbers at their spots
-  bool Names = true;      // style names around the rim
-  bool Letters = true;    // factor letters (or words) outside the rim
-  bool Reverse = false;   // "REVERSEFLG"
+  bool Color = false;    // quadrant sweeps (and the device prints colour)
+  bool Numbers = true;   // position numbers at their spots
+  bool Names = true;     // style names around the rim
+  bool Letters = true;   // factor letters (or words) outside the rim
+  bool Reverse = false;  // "REVERSEFLG"
   int32_t DiscOffset = 750;
   std::array<std::string, 4> FactorLabels{"D", "I", "S", "C"};
   std::array<std::string, 8> StyleNames{};  // sector 1..8
