@@ -166,12 +166,13 @@ void PrintEnvironmentFactors(TQorReportBase& report) {
     const int ze = EnvironmentZone(environment.Raw[f]);
     int zc = 0;
     bool same = IsSingleEnvironment(kind);
-    if (!same) {
+    // A comparison the record does not hold has no zone: only the left column.
+    if (!same && respondent.HasComparison) {
       zc = ComparesWithPerson(kind)
                ? ComparisonZone(factor, comparison.Raw[f], NaturalComparison(kind))
                : EnvironmentZone(comparison.Raw[f]);
-      same = ze == zc;
     }
+    if (!same) same = zc > 0 && ze == zc;
 
     report.PageHeader(true, false);
     device.SetPen(0, 0);

@@ -230,6 +230,18 @@ TEST(FactorPages, ZoneOffTheScalePrintsNoListForItsColumn) {
   EXPECT_TRUE(rig.Find(Statement(1, 3)));  // the next factor reads its own blocks
 }
 
+TEST(FactorPages, WithoutTheComparedCountsOnlyTheEnvironmentColumn) {
+  TSectionRig rig;
+  rig.report.Respondent.Program = 3;
+  SetKind(rig.report.Respondent, 5, kEnvironmentTotals);
+  rig.report.Respondent.HasComparison = false;
+  rig.Load(FactorOptions(), FactorBody());
+  PrintEnvironmentFactors(rig.report);
+  ASSERT_EQ(rig.Pages(), 4);
+  EXPECT_FALSE(rig.Find("RPT5LEADINR"));
+  EXPECT_TRUE(FindOn(rig, "RPT5PREDIF", 1));
+}
+
 TEST(FactorPages, StatementsBeyondTheBottomAreDroppedWithoutANewPage) {
   TSectionRig rig;
   rig.report.Respondent.Program = 3;
