@@ -26,7 +26,7 @@ constexpr int kKonstColorLabels = 30;
 
 // Our own factor colours (0x00BBGGRR) when neither settings nor constants
 // name one: red, amber, green, blue.
-constexpr std::array<uint32_t, 4> kFactorColors{0x0000CC, 0x00B4F0, 0x449900, 0xA45200};
+constexpr std::array<uint32_t, 4> kFactorColors{0x0000CC, 0x00A8E8, 0x449900, 0xA45200};
 
 // Small texts of the graph (scale, plot points, tally) use a slot of their
 // own, so the report's configured slots stay as the settings made them.

@@ -32,7 +32,7 @@ constexpr int kKonstWheelNumbers = 16;
 constexpr int kKonstWheelLetters = 18;
 constexpr int kKonstWheelNames = 19;
 
-constexpr std::array<uint32_t, 4> kFactorColors{0x0000CC, 0x00B4F0, 0x449900, 0xA45200};
+constexpr std::array<uint32_t, 4> kFactorColors{0x0000CC, 0x00A8E8, 0x449900, 0xA45200};
 // Slots of our own for the small numbers and the markers, so the report's
 // configured slots stay as the settings made them.
 constexpr int32_t kMarkerSlot = 19;
@@ -186,7 +186,8 @@ void DrawSweeps(render::TBasePrinter& device, int32_t cx, int32_t cy, int32_t ra
       a2 = 180 - from;
     }
     for (int band = 2; band <= kWheelRings; ++band) {
-      const uint32_t color = Mix(base, render::kWhite, (kWheelRings - band) * 0.2);
+      // Light enough everywhere for the black position numbers.
+      const uint32_t color = Mix(base, render::kWhite, 0.3 + (kWheelRings - band) * 0.15);
       device.RingSector(cx, cy, ring * (band - 1), ring * band, a1, a2, 1, color);
     }
   }
@@ -287,8 +288,11 @@ void DrawWheelFace(TQorReportBase& report, int32_t cx, int32_t cy, int32_t radiu
       // The arc writer takes angles from 0 to 360.
       double angle = SectorAngle(k, look.Reverse);
       if (angle < 0) angle += 360;
+      // Below the centre the writer turns the text so it still reads left to
+      // right; its foot must then face the centre.
+      const bool lower = angle > 210 && angle < 330;
       device.WriteArcText(cx, cy, radius + 60, angle, look.StyleNames[static_cast<size_t>(k - 1)],
-                          true);
+                          lower);
     }
   }
   if (look.Letters) {
@@ -316,6 +320,9 @@ void DrawWheelMarker(TQorReportBase& report, int32_t cx, int32_t cy, int32_t rad
   device.SelectFont(kMarkerSlot);
   device.SetTextColor(point.Color);
   const render::TPoint at = render::PointAt(cx, cy, spot.Radius * radius, spot.Angle);
+  // A white halo keeps the marker clear of the sweep and the number under it.
+  device.SetPen(0, 0);
+  device.Circle(at.X, at.Y, 115, 1, render::kWhite, render::kBlack);
   WriteMiddle(device, std::string(1, point.Marker), at.X, at.Y);
   device.SetTextColor(render::kBlack);
 }
@@ -325,14 +332,16 @@ void DrawWheelPage(TQorReportBase& report, int positions, const std::vector<TWhe
   render::TBasePrinter& device = report.Device();
   report.PageHeader(true, false);
   report.UseFont(5);
+  device.NewLine(1);
   if (!report.Person.FullName.empty()) device.WriteCentered(report.Person.FullName, device.Y, 1);
   report.UseFont(6);
   if (!report.Person.Company.empty()) device.WriteCentered(report.Person.Company, device.Y, 1);
   report.UseFont(7);
   if (!report.Person.Date.empty()) device.WriteCentered(report.Person.Date, device.Y, 1);
 
-  // The style names and the letters reach about this far beyond the rim.
-  const int32_t reach = std::max(300, look.Letters ? look.DiscOffset * 3 / 4 + 200 : 300);
+  // The style names reach this far beyond the rim at the top and bottom; the
+  // letters stand on the diagonals, level with the rim.
+  const int32_t reach = 330;
   const int32_t cx = device.PageWidth / 2;
   const int32_t cy = device.Y + kWheelRadius + reach;
   DrawWheelFace(report, cx, cy, kWheelRadius, positions, look);
