@@ -360,7 +360,9 @@ void PrintEnvironmentGraph(TQorReportBase& report) {
     const int32_t scale = ComparesWithPerson(kind) ? (NaturalComparison(kind) ? 2 : 1) : 0;
     data.Graphs[1] = boxOf(respondent.Graphs.Comparison(), scale);
   }
-  if (kind > 2) {
+  // Kinds 3 to 9 name the two sides in the captions, so the page's own name
+  // block would only repeat one of them; present and ideal keep it.
+  if (kind > 2 && kind <= 9) {
     TWithoutNameBlock blank(report.Person);
     DrawGraphPage(report, data);
   } else {

@@ -33,8 +33,8 @@ int ComparisonZone(int factor, int32_t count, bool natural);
 std::string EnvironmentIntroPattern(int32_t kind);
 
 // The section options "HABGRAPH" sets before the graph page draws: the
-// graph captions "G1LABEL1=" .. "G2LABEL3=" for the respondent's form kind,
-// and empty title lines for kinds above 2.
+// graph captions "G1LABEL1=" .. "G2LABEL3=" for the respondent's form kind
+// (none for kinds 1 and 2, which keep the section's own).
 std::vector<std::string> EnvironmentGraphCaptions(const TQorReportBase& report);
 
 // The points "HABWHEEL" marks on a wheel of `positions` (60 or 48), in

@@ -512,7 +512,8 @@ TEST(EnvironmentGraph, OwnLabelsAndCompanyWithoutPosition) {
   EXPECT_NE(std::find(entries.begin(), entries.end(), "G2LABEL2=Beta Ltd"), entries.end());
 }
 
-// Kinds above 2 leave the page's name block to the captions.
+// Kinds 3 to 9 leave the page's name block to the captions, which name both
+// sides; the others keep it.
 TEST(EnvironmentGraph, NameBlockOnlyForASingleEnvironment) {
   for (int kind : {0, 1, 5, 12}) {
     SCOPED_TRACE(kind);
@@ -523,7 +524,7 @@ TEST(EnvironmentGraph, NameBlockOnlyForASingleEnvironment) {
     rig.report.LoadOptions({"SECTIONHEADER=Graphs"});
     PrintEnvironmentGraph(rig.report);
     EXPECT_EQ(rig.Pages(), kind == 0 ? 0 : 1);
-    EXPECT_EQ(rig.Find("Carter").has_value(), kind == 1);
+    EXPECT_EQ(rig.Find("Carter").has_value(), kind == 1 || kind == 12);
     EXPECT_EQ(rig.Find("Mills").has_value(), kind == 5);
     EXPECT_EQ(rig.report.Person.FullName, "James Carter");  // put back
   }
