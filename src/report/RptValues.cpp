@@ -1,6 +1,7 @@
 #include "report/RptValues.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -294,7 +295,12 @@ bool PrintNormsList(TQorReportBase& report, std::string_view heading, std::strin
   for (int d = 1; d <= kDimensions; ++d) {
     if (!qualifies(report.Respondent.Values.Totals[Slot(d)], ValuesNorm(d))) continue;
     if (!any) {
-      const std::string text = report.GetOption(heading, "");
+      // Report sources keep their keys upper-case, so the upper-case spelling
+      // of the mixed-case key is read as well.
+      std::string upper(heading);
+      std::transform(upper.begin(), upper.end(), upper.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+      const std::string text = report.GetOption(heading, report.GetOption(upper, ""));
       KeepRoomFor(report, text, 800, right);
       if (WriteOptionParagraph(report, text, 800, right)) device.NewLine(2);
       any = true;

@@ -405,9 +405,10 @@ TEST_P(ValuesNormsCategory, BoundariesSortTheTotalsAndTheInterpretationLists) {
   }
   TSectionRig rig;
   SetTotals(rig, totals);
-  const std::vector<std::string> keys{"UHReport", "ULReport", "MSPAR1",      "LEGEND1",
-                                      "LEGEND2",  "LEGEND3",  "TABLEHEADING"};
-  rig.Load(Join(Join(OwnKeys(Numbered("LABEL", 6)), OwnKeys(keys)),
+  // The heading keys are read in either spelling (sources keep keys upper-case).
+  const std::vector<std::string> keys{"ULReport", "MSPAR1",  "LEGEND1",
+                                      "LEGEND2",  "LEGEND3", "TABLEHEADING"};
+  rig.Load(Join(Join(OwnKeys(Numbered("LABEL", 6)), Join(OwnKeys(keys), {"UHREPORT=UHReport"})),
                 Join(Join(OwnKeys(Numbered("UH", 6)), OwnKeys(Numbered("UL", 6))),
                      OwnKeys(Numbered("MSBUL", 4)))),
            "");
