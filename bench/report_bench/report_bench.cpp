@@ -11,11 +11,11 @@
 // tree of this build) in a new temporary folder (under /dev/shm, else $TMPDIR
 // or /tmp; --dir D for one under D), made the installation through
 // VANTORA_HOME. The batch is --count respondents (default 100): the demo's
-// behavioural respondents (programs with a behavioural questionnaire) in name
-// order, then generated ones, stored in the scratch database: the demo's
-// behavioural programs in turn, both sexes, random valid answers and random
-// non-zero statement seeds, all from fixed seeds, so every run reports the
-// same people.
+// behavioural respondents (programs with a behavioural questionnaire and an
+// installed report text) in name order, then generated ones, stored in the
+// scratch database: the demo's behavioural programs in turn, both sexes,
+// random valid answers and random non-zero statement seeds, all from fixed
+// seeds, so every run reports the same people.
 //
 // Figures:
 //  - ours: the batch as type 1 reports, PDF, one file each: from moving to the
@@ -142,23 +142,28 @@ void AnswerAtRandom(TInstrumentBlock& block, std::mt19937& rng) {
   }
 }
 
-bool IsBehavioural(const TProgList& programs, int32_t program) {
+// A behavioural program whose report text is installed: the demo also holds
+// respondents of programs whose report is still to be written.
+bool IsBehavioural(const TProgList& programs, int32_t program, const std::string& home) {
   const int index = programs.IndexOf(program);
   if (index < 0) return false;
-  TInstrumentBlock block(programs.Item(index).InstrumentSet);
-  return block.ORBAny() != nullptr;
+  const TProgInfo& info = programs.Item(index);
+  TInstrumentBlock block(info.InstrumentSet);
+  if (block.ORBAny() == nullptr) return false;
+  std::error_code ec;
+  return fs::exists(report::ResolveReportFiles(home, info.FileCode, 0, false).TextFile, ec);
 }
 
 // The batch: positions in the scratch database, demo respondents first.
 std::vector<int32_t> PrepareBatch(store::TVtaDB& db, TSettings& settings, const TProgList& programs,
-                                  int count, int& fromDemo) {
+                                  const std::string& home, int count, int& fromDemo) {
   std::vector<int32_t> batch;
   std::vector<int32_t> behaviouralPrograms;
   auto query = db.QueryByKey(store::kKeyName);
   TRecImage image;
   for (int32_t i = 0; i < query->Count() && static_cast<int>(batch.size()) < count; ++i) {
     if (!query->GetRecord(i, image) || image.Kind() != kKindRespondent) continue;
-    if (!IsBehavioural(programs, image.ProgNo())) continue;
+    if (!IsBehavioural(programs, image.ProgNo(), home)) continue;
     batch.push_back(query->Ref(i));
     if (std::find(behaviouralPrograms.begin(), behaviouralPrograms.end(), image.ProgNo()) ==
         behaviouralPrograms.end())
@@ -346,7 +351,7 @@ int main(int argc, char** argv) {
     if (inst.Language < 0) inst.Language = 0;
     inst.Paper =
         settings.WorkingOptions().ReadInteger("REPORT_OPTIONS", "PDFLETTER", 1) == 0 ? 1 : 0;
-    inst.Batch = PrepareBatch(*inst.Cli->DB, settings, *inst.Programs, opt.Count, fromDemo);
+    inst.Batch = PrepareBatch(*inst.Cli->DB, settings, *inst.Programs, home, opt.Count, fromDemo);
   } catch (const std::exception& e) {
     Die(e.what());
   }

@@ -1,5 +1,5 @@
 // vantora-cli's database verbs as real processes on a fresh copy of the demo
-// installation (40 respondents): repair that never loses a record, messages a
+// installation (its demo respondents): repair that never loses a record, messages a
 // user can act on, the shared-folder files, what db add stores, the tag rules
 // of db delete and the refusals of unusable input. Locks are held by Python,
 // a process we did not write.
@@ -150,13 +150,15 @@ struct TDbCli : ::testing::Test {
 TEST_F(TDbCli, ReindexOfADataFileCutShortSetsTheLastRecordAsideAndNeverShortensTheFile) {
   const std::string dat = Home("DATABASE.DAT");
   const std::string whole = ReadFile(dat);
-  ASSERT_EQ(whole.size(), 41 * kSlot);
-  const std::string lastId = SlotIdentity(whole, 40);
+  ASSERT_EQ(whole.size() % kSlot, 0u);
+  const std::size_t n = whole.size() / kSlot - 1;  // the header slot, then one per respondent
+  ASSERT_GE(n, 2u);
+  const std::string lastId = SlotIdentity(whole, n);
   fs::resize_file(dat, whole.size() - 1);
 
   const TProgramRun reindex = Cli({"reindex"});
   EXPECT_EQ(reindex.Code, 1) << reindex.Out << reindex.Err;
-  EXPECT_TRUE(Contains(reindex.Out, "records found: 40")) << reindex.Out;
+  EXPECT_TRUE(Contains(reindex.Out, "records found: " + std::to_string(n))) << reindex.Out;
   EXPECT_TRUE(Contains(reindex.Err, lastId)) << reindex.Err;
   EXPECT_TRUE(Contains(reindex.Err, "DATABASE.DAT.recovered-")) << reindex.Err;
   EXPECT_GE(fs::file_size(dat), whole.size() - 1) << "the data file was cut short";
@@ -165,11 +167,11 @@ TEST_F(TDbCli, ReindexOfADataFileCutShortSetsTheLastRecordAsideAndNeverShortensT
   for (const auto& entry : fs::directory_iterator(home))
     if (Contains(entry.path().filename().string(), "DATABASE.DAT.recovered-"))
       side = ReadFile(entry.path().string());
-  EXPECT_EQ(side, whole.substr(40 * kSlot, kSlot - 1));
+  EXPECT_EQ(side, whole.substr(n * kSlot, kSlot - 1));
 
   const TProgramRun list = Cli({"db", "list"});
   EXPECT_EQ(list.Code, 0) << list.Err;
-  EXPECT_EQ(Lines(list.Out).size(), 39u);
+  EXPECT_EQ(Lines(list.Out).size(), n - 1);
   // Once set aside, the next reindex finds a sound file.
   const TProgramRun again = Cli({"reindex"});
   EXPECT_EQ(again.Code, 0) << again.Out << again.Err;
@@ -179,40 +181,42 @@ TEST_F(TDbCli, ReindexOfADataFileCutShortSetsTheLastRecordAsideAndNeverShortensT
 TEST_F(TDbCli, OneDamagedSlotHeaderByteIsReportedRepairedAndNeverOverwrittenByANewRecord) {
   const std::string dat = Home("DATABASE.DAT");
   const std::string id = SlotIdentity(ReadFile(dat), 5);
+  const std::size_t n = fs::file_size(dat) / kSlot - 1;
   Patch(dat, 5 * kSlot, std::string(1, '\x01'));
 
   // Before the repair both readers say the index points at a slot without a record.
   const TProgramRun list = Cli({"db", "list"});
   EXPECT_EQ(list.Code, 1);
   EXPECT_TRUE(Contains(list.Err, "slot 5")) << list.Err;
-  EXPECT_EQ(Lines(list.Out).size(), 39u);
+  EXPECT_EQ(Lines(list.Out).size(), n - 1);
   const TProgramRun check = Cli({"db", "check"});
   EXPECT_EQ(check.Code, 1);
   EXPECT_TRUE(Contains(check.Out, "slot 5")) << check.Out;
 
   const TProgramRun reindex = Cli({"reindex"});
   EXPECT_EQ(reindex.Code, 0) << reindex.Out << reindex.Err;
-  EXPECT_TRUE(Contains(reindex.Out, "records found: 40")) << reindex.Out;
-  EXPECT_TRUE(Contains(reindex.Out, "records indexed: 40")) << reindex.Out;
+  EXPECT_TRUE(Contains(reindex.Out, "records found: " + std::to_string(n))) << reindex.Out;
+  EXPECT_TRUE(Contains(reindex.Out, "records indexed: " + std::to_string(n))) << reindex.Out;
   EXPECT_TRUE(ListedIds(Cli({"db", "list"}).Out).contains(id));
 
   const std::string fresh = ImageFile("new.img", {Respondent("Person", "New")});
   const TProgramRun add = Cli({"db", "add", fresh});
   ASSERT_EQ(add.Code, 0) << add.Err;
   const std::set<std::string> after = ListedIds(Cli({"db", "list"}).Out);
-  EXPECT_EQ(after.size(), 41u);
+  EXPECT_EQ(after.size(), n + 1);
   EXPECT_TRUE(after.contains(id)) << "the repaired record was overwritten";
   EXPECT_EQ(Cli({"db", "check"}).Code, 0);
 }
 
 TEST_F(TDbCli, ADataFileWhoseHeaderAloneIsDamagedIsRepairedByReindex) {
+  const std::size_t n = fs::file_size(Home("DATABASE.DAT")) / kSlot - 1;
   Patch(Home("DATABASE.DAT"), 0, std::string(kSlot, '\0'));
   const TProgramRun list = Cli({"db", "list"});
   EXPECT_EQ(list.Code, 1);
   EXPECT_TRUE(Contains(list.Err, "reindex")) << list.Err;
   const TProgramRun reindex = Cli({"reindex"});
   EXPECT_EQ(reindex.Code, 0) << reindex.Out << reindex.Err;
-  EXPECT_EQ(Lines(Cli({"db", "list"}).Out).size(), 40u);
+  EXPECT_EQ(Lines(Cli({"db", "list"}).Out).size(), n);
   // Not whole slots as well: reindex cannot know where the records are.
   Patch(Home("DATABASE.DAT"), 0, std::string(kSlot, '\0'));
   { std::ofstream(Home("DATABASE.DAT"), std::ios::app | std::ios::binary) << "xyz"; }
@@ -382,7 +386,7 @@ TEST_F(TDbCli, DbAddStoresOnlyVerifiedRespondentRecords) {
       {"a device", "/dev/zero", 2, "not a regular file"},
       {"a sound respondent", ImageFile("good.img", {Respondent("Sound", "One")}), 0, ""},
   };
-  std::size_t expected = 40;
+  std::size_t expected = fs::file_size(Home("DATABASE.DAT")) / kSlot - 1;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TProgramRun add = Cli({"db", "add", c.File});
@@ -451,12 +455,13 @@ TEST_F(TDbCli, UnusableArgumentsAndInputAreRefusedWithExitCode2) {
 TEST_F(TDbCli, ThePlainListingShowsStoredControlCharactersEscaped) {
   const std::string file = ImageFile(
       "esc.img", {Respondent("Zed\x1b[31m", "x\x1b]2;title\a"), Respondent("Two\nLines", "A")});
+  const std::size_t demo = fs::file_size(Home("DATABASE.DAT")) / kSlot - 1;
   ASSERT_EQ(Cli({"db", "add", file}).Code, 0);
   const TProgramRun list = Cli({"db", "list"});
   ASSERT_EQ(list.Code, 0) << list.Err;
   EXPECT_EQ(list.Out.find('\x1b'), std::string::npos);
   EXPECT_EQ(list.Out.find('\a'), std::string::npos);
-  EXPECT_EQ(Lines(list.Out).size(), 42u) << "one line per record";
+  EXPECT_EQ(Lines(list.Out).size(), demo + 2) << "one line per record";
 }
 
 }  // namespace
