@@ -591,6 +591,20 @@ TEST(EnvironmentWheel, SharedPositionsShareOneLegendLine) {
   }
 }
 
+TEST(EnvironmentWheel, WheelReportLeavesOutThePageNumber) {
+  for (const int type : {1, 7}) {
+    TSectionRig rig;
+    rig.report.Respondent.Program = 3;
+    rig.report.ReportType = type;
+    SetKind(rig.report.Respondent, 1, kEnvironmentTotals);
+    rig.report.Respondent.EnvironmentWheel60 = 12;
+    rig.report.LoadOptions({"SECTIONHEADER=Wheel", "PRINTPAGENO=TRUE"});
+    PrintEnvironmentWheel(rig.report, 60);
+    EXPECT_EQ(rig.Pages(), 1);
+    EXPECT_EQ(rig.report.GetOption("PRINTPAGENO", ""), type == 7 ? "FALSE" : "TRUE");
+  }
+}
+
 TEST(EnvironmentWheel, NothingWithoutAnEnvironment) {
   TSectionRig rig;
   rig.report.Respondent.Program = 11;
