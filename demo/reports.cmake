@@ -25,11 +25,20 @@ foreach(source IN LISTS demo_report_sources)
   list(APPEND demo_report_outputs ${VTA_DEMO_HOME}/Text/RPT${stem} ${VTA_DEMO_HOME}/System/PGN${stem})
 endforeach()
 
+# The descriptor page's count rows (behaviour/des/ROW-*.inc) are generated from
+# the plotting positions by vta-desrows; the compile refuses rows that differ
+# from what the tool gives.
+vta_core_executable(vta-desrows
+  SOURCES ${PROJECT_SOURCE_DIR}/tools/desrows/desrows.cpp
+  DEPENDS vta_report_engine
+)
+
 if(demo_report_sources)
   add_custom_command(
     OUTPUT ${demo_report_outputs}
+    COMMAND vta-desrows check ${CMAKE_CURRENT_SOURCE_DIR}/reports/behaviour/des
     COMMAND vantora-cli rpt compile --force ${VTA_DEMO_HOME} ${demo_report_sources}
-    DEPENDS ${demo_report_inputs} vantora-cli
+    DEPENDS ${demo_report_inputs} vantora-cli vta-desrows
     COMMENT "Compiling the demo report texts into demo-home/Text and demo-home/System"
     VERBATIM)
   list(APPEND demo_outputs ${demo_report_outputs})

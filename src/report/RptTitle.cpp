@@ -176,14 +176,28 @@ std::vector<std::string> ReadLayoutBlock(TCompressedTextFile& text) {
   return lines;
 }
 
+// Whether a text block follows (the body is not over); its opening "[" line,
+// when it has one, is passed over so that the block starts without a break.
+bool AtTextBlock(TCompressedTextFile& text) {
+  const uint32_t at = text.Position();
+  std::string next;
+  while (!text.Eof() && TrimView(next).empty()) next = text.ReadLine();
+  const std::string_view opening = TrimView(next);
+  if (opening == "[") return true;
+  text.Seek(at);
+  return !opening.empty() && opening.front() != '+';
+}
+
 // --- The name block ---------------------------------------------------------------
 
+// Texts stand on their baseline: each line first moves down by its own font's
+// line height.
 void WriteCenteredLine(TQorReportBase& report, int32_t slot, std::string_view text,
                        int32_t centre) {
   render::TBasePrinter& device = report.Device();
   report.UseFont(slot);
-  if (!TrimView(text).empty()) device.WriteCenteredAt(text, centre, device.Y);
   device.NewLine(1);
+  if (!TrimView(text).empty()) device.WriteCenteredAt(text, centre, device.Y);
 }
 
 std::string ComparedName(const TComparedPerson& person) {
@@ -276,7 +290,10 @@ void DrawCustomLogo(TQorReportBase& report, const std::string& name) {
   const int32_t x = report.GetIntOption("CUSTOMLOGOX", device.PageWidth - width - 500);
   const int32_t y =
       report.GetIntOption("CUSTOMLOGOY", report.GetIntOption("SECTIONHEADERBOXY", 500));
-  const std::string file = report.Context.ProgramDir + name;
+  // Report texts name the file the Windows way ("System\\LOGO.BMP").
+  std::string file = report.Context.ProgramDir + name;
+  std::replace(file.begin() + static_cast<std::ptrdiff_t>(report.Context.ProgramDir.size()),
+               file.end(), '\\', '/');
   // A picture the device cannot place is left out like a missing one: the
   // title page matters more than its logo.
   try {
@@ -432,13 +449,7 @@ void PrintIntroduction(TQorReportBase& report, const TTitleLayout& layout, int32
       WriteCenteredLine(report, kSubheadingFontSlot, report.PersonaliseString(part), centre);
     device.NewLine(1);
   }
-  // The introduction text block, when the body holds one after the layout.
-  const uint32_t at = report.Text.Position();
-  std::string next;
-  while (!report.Text.Eof() && TrimView(next).empty()) next = report.Text.ReadLine();
-  report.Text.Seek(at);
-  const std::string_view opening = TrimView(next);
-  if (opening.empty() || opening.front() == '+') return;
+  if (!AtTextBlock(report.Text)) return;
   report.UseFont(8);
   TTextBlockLayout block;
   block.FirstLineIndent = report.GetBoolOption("INDENT", false);
@@ -573,6 +584,18 @@ struct TDescriptorColumn {
   std::vector<std::string> Words;
 };
 
+// Light fills (a yellow) carry black writing, dark ones white.
+bool IsLight(uint32_t color) {
+  const uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+  return 299 * r + 587 * g + 114 * b > 160000;
+}
+
+// About the height of a capital of the current font: a baseline that far
+// below a row's middle centres the word on the row.
+int32_t CapHeight(const render::TBasePrinter& device) {
+  return device.LineHeight * 3 / 5;
+}
+
 TDescriptorColumn ReadDescriptorColumn(TCompressedTextFile& text) {
   TDescriptorColumn column;
   text.SkipToMarker('[', 1);
@@ -603,7 +626,6 @@ void PrintDescriptors(TQorReportBase& report) {
   constexpr int32_t kTotalWidth = 6800;
   constexpr int32_t kColumnWidth = kTotalWidth - 3 * kPitch;
   constexpr int32_t kHeadingHeight = 330;
-  constexpr int32_t kRowHeight = 170;
   const int32_t left = (device.PageWidth - kTotalWidth) / 2;
 
   const bool colour =
@@ -624,7 +646,13 @@ void PrintDescriptors(TQorReportBase& report) {
 
   const int32_t headingTop = device.Y + 100;
   const int32_t rowsTop = headingTop + kHeadingHeight + 120;
-  const int32_t midY = rowsTop + (kDescriptorMidRow - 1) * kRowHeight + kRowHeight / 2;
+  // The rows share what the page has left above room for a few lines of
+  // closing text; a word font of 9 points stays readable down to 125.
+  report.UseFont(kBodyFontSlot);
+  const int32_t closingRoom = 150 + 6 * device.LineHeight;
+  const int32_t rowHeight =
+      std::clamp((device.BottomMargin - rowsTop - closingRoom) / kDescriptorRows, 125, 190);
+  const int32_t midY = rowsTop + (kDescriptorMidRow - 1) * rowHeight + rowHeight / 2;
 
   for (int f = 0; f < 4; ++f) {
     const TDescriptorColumn column = ReadDescriptorColumn(report.Text);
@@ -642,12 +670,12 @@ void PrintDescriptors(TQorReportBase& report) {
     device.Rectangle(x, headingTop, kColumnWidth, kHeadingHeight);
     report.UseFont(kSubheadingFontSlot);
     const uint32_t saved = device.TextColor;
-    device.SetTextColor(colour ? render::kWhite : saved);
+    device.SetTextColor(colour && !IsLight(factorColor) ? render::kWhite : render::kBlack);
     const std::string fallback(1,
                                letters.size() == 4 ? letters[static_cast<size_t>(f)] : "DISC"[f]);
     const std::string heading = report.PersonaliseString(report.GetOption(subheads[f], fallback));
     device.WriteCenteredAt(heading, x + kColumnWidth / 2,
-                           headingTop + (kHeadingHeight - device.LineHeight) / 2);
+                           headingTop + (kHeadingHeight + CapHeight(device)) / 2);
     device.SetTextColor(saved);
 
     // The words; the 18th stands for the midline.
@@ -655,7 +683,7 @@ void PrintDescriptors(TQorReportBase& report) {
     for (int row = 1; row <= kDescriptorRows; ++row) {
       if (row == kDescriptorMidRow) continue;
       const std::string& word = column.Words[static_cast<size_t>(row - 1)];
-      const int32_t y = rowsTop + (row - 1) * kRowHeight + (kRowHeight - device.LineHeight) / 2;
+      const int32_t y = rowsTop + (row - 1) * rowHeight + (rowHeight + CapHeight(device)) / 2;
       device.WriteCenteredAt(word, x + kColumnWidth / 2, y);
     }
 
@@ -665,9 +693,9 @@ void PrintDescriptors(TQorReportBase& report) {
     if (count < 0 || static_cast<size_t>(count) >= column.Rows.size()) continue;
     const int row = column.Rows[static_cast<size_t>(count)];
     if (row < 1 || row > kDescriptorRows || row == kDescriptorMidRow) continue;
-    const int32_t rowTop = rowsTop + (row - 1) * kRowHeight;
+    const int32_t rowTop = rowsTop + (row - 1) * rowHeight;
     const int32_t top = row < kDescriptorMidRow ? rowTop : midY;
-    const int32_t bottom = row < kDescriptorMidRow ? midY : rowTop + kRowHeight;
+    const int32_t bottom = row < kDescriptorMidRow ? midY : rowTop + rowHeight;
     device.SetPenColor(colour ? factorColor : render::kBlack);
     device.SetPen(1, 0);
     device.Rectangle(x + 60, top, kColumnWidth - 120, bottom - top);
@@ -679,17 +707,20 @@ void PrintDescriptors(TQorReportBase& report) {
   device.HorzLine(left, midY, kTotalWidth);
   device.SetPen(0, 0);
 
-  // The closing text under the columns.
-  device.GotoXY(1, rowsTop + kDescriptorRows * kRowHeight + 150);
-  report.UseFont(kBodyFontSlot);
-  TTextBlockLayout block;
-  block.LeftX = left;
-  block.RightX = left + kTotalWidth;
-  block.PageBreakCheck = true;
-  block.RepeatHeader = true;
-  block.BottomRules = true;
-  report.PrintTextBlock(block);
   device.Fonts[kWordSlot] = spareFont;
+
+  // The closing text under the columns.
+  if (AtTextBlock(report.Text)) {
+    device.GotoXY(1, rowsTop + kDescriptorRows * rowHeight + 150);
+    report.UseFont(kBodyFontSlot);
+    TTextBlockLayout block;
+    block.LeftX = left;
+    block.RightX = left + kTotalWidth;
+    block.PageBreakCheck = true;
+    block.RepeatHeader = true;
+    block.BottomRules = true;
+    report.PrintTextBlock(block);
+  }
   report.DrawBottomRules();
   report.FinishPage();
 }

@@ -93,7 +93,7 @@ TEST(TitlePage, NamePlacesFromTheLayoutLinesAndSlots) {
   EXPECT_EQ(rig.Pages(), 1);
   const auto prefor = rig.Find("PREFOR");
   ASSERT_TRUE(prefor);
-  EXPECT_EQ(prefor->Y, 3600);
+  EXPECT_EQ(prefor->Y, 3600 + rig.LineHeightOf(kBodyFontSlot));  // texts stand on their baseline
   const auto name = rig.Find("James");
   const auto company = rig.Find("Northwind");
   const auto position = rig.Find("Head");
@@ -108,7 +108,7 @@ TEST(TitlePage, NamePlacesFromTheLayoutLinesAndSlots) {
   const auto intro = rig.Find("INTRO1");
   const auto text = rig.Find("INTROTEXT");
   ASSERT_TRUE(intro && text);
-  EXPECT_EQ(intro->Y, 6500);
+  EXPECT_EQ(intro->Y, 6500 + rig.LineHeightOf(kSubheadingFontSlot));
   EXPECT_GT(text->Y, intro->Y);
   EXPECT_GE(text->X, 1500);
 }
