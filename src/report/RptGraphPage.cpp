@@ -73,6 +73,15 @@ TGraphSettings ReadSettings(const TQorReportBase& report) {
   return out;
 }
 
+// A shade darker than the graph colour: amber letters on white stay legible.
+uint32_t Darker(uint32_t color) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    out |= static_cast<uint32_t>(((color >> shift) & 0xFF) * 4 / 5) << shift;
+  }
+  return out;
+}
+
 void SetSmallFont(render::TBasePrinter& device, int32_t points) {
   render::TFontSpec spec;
   spec.Name = "Arial";
@@ -230,7 +239,7 @@ void DrawCaptions(TQorReportBase& report, const TGraphSettings& settings,
   // Texts stand on their baseline.
   const int32_t letterY = top - 80;
   for (size_t f = 0; f < 4; ++f) {
-    device.SetTextColor(settings.ColorLabels ? settings.Colors[f] : render::kBlack);
+    device.SetTextColor(settings.ColorLabels ? Darker(settings.Colors[f]) : render::kBlack);
     device.WriteCenteredAt(letters.substr(f, 1), left + width * static_cast<int32_t>(f + 1) / 5,
                            letterY);
   }
@@ -260,6 +269,8 @@ TGraphLayout DrawGraphPage(TQorReportBase& report, const TGraphPageData& data) {
   const TGraphSettings settings = ReadSettings(report);
   report.PageHeader(false, false);
   const int32_t start = device.Y;
+  // The name block's first line stands on its baseline: one line clear of the header.
+  device.NewLine(1);
   WriteNameBlock(report, data.ProductText);
 
   TGraphLayout layout;
@@ -315,6 +326,8 @@ TGraphPageData BehaviouralGraphData(const TQorReportBase& report) {
 }
 
 void PrintGraphPage(TQorReportBase& report) {
+  // A record without DISC counts has no graph to draw, not an all-zero one.
+  if (!report.Respondent.HasDisc) return;
   DrawGraphPage(report, BehaviouralGraphData(report));
 }
 

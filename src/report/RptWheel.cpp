@@ -300,7 +300,9 @@ void DrawWheelFace(TQorReportBase& report, int32_t cx, int32_t cy, int32_t radiu
     for (size_t f = 0; f < 4; ++f) {
       const double angle = look.Reverse ? Normal(180 - kFactorAngle[f]) : kFactorAngle[f];
       const render::TPoint at = render::PointAt(cx, cy, radius + look.DiscOffset, angle);
-      device.SetTextColor(look.Color ? look.FactorColors[f] : render::kBlack);
+      // A shade darker than the sweep: amber letters on white stay legible.
+      device.SetTextColor(look.Color ? Mix(look.FactorColors[f], render::kBlack, 0.2)
+                                     : render::kBlack);
       WriteMiddle(device, look.FactorLabels[f], at.X, at.Y);
     }
     device.SetTextColor(render::kBlack);
@@ -390,6 +392,8 @@ void DrawWheelPage(TQorReportBase& report, int positions, const std::vector<TWhe
 }
 
 void PrintWheelPage(TQorReportBase& report, int positions) {
+  // A record without DISC counts has no wheel positions.
+  if (!report.Respondent.HasDisc) return;
   const std::array<int32_t, 2>& wheel =
       positions == 48 ? report.Respondent.Wheel48 : report.Respondent.Wheel60;
   const int32_t adapted = wheel[0];  // graph I

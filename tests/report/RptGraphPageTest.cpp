@@ -217,6 +217,30 @@ TEST(GraphPage, CaptionsAndLettersStandAboveTheirBoxes) {
   EXPECT_FALSE(rig.Find("D").has_value());
 }
 
+TEST(GraphPage, ProgramSeventyEightPrintsItsProductTextForTheName) {
+  for (int program : {78, 7}) {
+    TSectionRig rig;
+    SetGraphs(rig);
+    rig.report.Respondent.Program = program;
+    rig.report.Person.FullName = "James Carter";
+    rig.report.Person.Company = "Bluehill";
+    rig.Load({}, "");
+    report::PrintGraphPage(rig.report);
+    EXPECT_EQ(rig.Find("Carter").has_value(), program != 78) << program;
+    EXPECT_EQ(rig.Find("Bluehill").has_value(), program != 78) << program;
+    EXPECT_EQ(rig.Find("Graphs").has_value(), program == 78) << program;
+  }
+}
+
+TEST(GraphPage, RecordWithoutDiscCountsPrintsNothing) {
+  TSectionRig rig;
+  SetGraphs(rig);
+  rig.report.Respondent.HasDisc = false;
+  rig.Load({}, "");
+  report::PrintGraphPage(rig.report);
+  EXPECT_EQ(rig.Pages(), 0);
+}
+
 TEST(GraphPage, PlotPointsPrintTheCountsAtTheirHeights) {
   TSectionRig rig;
   SetGraphs(rig);

@@ -143,6 +143,7 @@ TEST(WheelPage, PointsLegendAndSkips) {
   };
   for (const auto& row : rows) {
     TSectionRig rig;
+    rig.report.Respondent.HasDisc = true;
     rig.report.Respondent.Wheel60 = {row.Adapted, row.Natural};
     std::vector<std::string> options = row.Options;
     options.push_back("SKIPINTRO=TRUE");
@@ -176,10 +177,32 @@ TEST(WheelPage, PointsLegendAndSkips) {
   }
 }
 
+TEST(WheelPage, CallersPointsShareLegendLinesByPosition) {
+  // The environment wheel's three points: two on one position.
+  TSectionRig rig;
+  rig.Load({}, "");
+  const std::vector<report::TWheelPoint> points = {
+      {9, "ENVLAB", 'u', 0}, {30, "NATLAB", 'l', 0}, {9, "ADALAB", 'n', 0}, {61, "OFFLAB", 'l', 0}};
+  report::DrawWheelPage(rig.report, 60, points, report::WheelLookOf(rig.report));
+  int onWheel = 0;
+  for (const auto& m : Markers(rig)) onWheel += m.Size == 16 ? 1 : 0;
+  EXPECT_EQ(onWheel, 3);  // 61 lies off the wheel
+  const auto env = rig.Find("ENVLAB:");
+  const auto nat = rig.Find("NATLAB:");
+  const auto ada = rig.Find("ADALAB:");
+  const auto off = rig.Find("OFFLAB:");
+  ASSERT_TRUE(env && nat && ada && off);
+  EXPECT_EQ(env->Y, ada->Y);  // shared line, in the callers' order
+  EXPECT_LT(env->X, ada->X);
+  EXPECT_GT(nat->Y, env->Y);
+  EXPECT_GT(off->Y, nat->Y);
+}
+
 TEST(WheelPage, MarkersStandOnTheirSpots) {
   for (int positions : {60, 48}) {
     for (bool reverse : {false, true}) {
       TSectionRig rig;
+      rig.report.Respondent.HasDisc = true;
       rig.report.Respondent.Wheel60 = {7, 30};
       rig.report.Respondent.Wheel48 = {22, 5};
       rig.Load({"SKIPINTRO=TRUE", reverse ? "REVERSEFLG=TRUE" : "REVERSEFLG=FALSE"}, "");
@@ -225,6 +248,7 @@ TEST(WheelPage, LettersOrWordsAndMirroring) {
   };
   for (const auto& row : rows) {
     TSectionRig rig;
+    rig.report.Respondent.HasDisc = true;
     std::vector<std::string> options = row.Options;
     options.push_back("SKIPINTRO=TRUE");
     rig.Load(options, "");
@@ -247,6 +271,7 @@ TEST(WheelPage, LettersOrWordsAndMirroring) {
 TEST(WheelPage, IntroductionComesFirstUnlessSkipped) {
   for (bool skip : {false, true}) {
     TSectionRig rig;
+    rig.report.Respondent.HasDisc = true;
     rig.report.Respondent.Wheel60 = {7, 30};
     rig.report.Person.FullName = "James Carter";
     rig.Load({skip ? "SKIPINTRO=TRUE" : "SKIPINTRO=FALSE", "TOINTROSETUP=P", "TOINTRO1=TOINTRO1",
@@ -263,6 +288,16 @@ TEST(WheelPage, IntroductionComesFirstUnlessSkipped) {
       EXPECT_EQ(natural->Page, 1);
       EXPECT_LT(natural->Y, adapted->Y);
     }
+  }
+}
+
+TEST(WheelPage, RecordWithoutDiscCountsPrintsNothing) {
+  for (int positions : {60, 48}) {
+    TSectionRig rig;
+    rig.report.Respondent.HasDisc = false;
+    rig.Load({}, "");
+    report::PrintWheelPage(rig.report, positions);
+    EXPECT_EQ(rig.Pages(), 0) << positions;
   }
 }
 
