@@ -317,9 +317,16 @@ TGraphPageData BehaviouralGraphData(const TQorReportBase& report) {
       box.Position[f] = records[g]->Position[f];
       box.Raw[f] = records[g]->Raw[f];
     }
-    // GAM1 graphs come from weighted totals: no count scale fits them.
-    const int32_t set = report.Respondent.InstrumentSet;
-    box.ScaleGraph = set >= 11 && set <= 13 ? 0 : static_cast<int32_t>(g + 1);
+    box.ScaleGraph = static_cast<int32_t>(g + 1);
+  }
+  // GAM1 graphs come from weighted totals: no count scale fits them, and the
+  // tally shows the totals.
+  const int32_t set = report.Respondent.InstrumentSet;
+  if (set >= 11 && set <= 13) {
+    for (size_t g = 0; g < 3; ++g) {
+      data.Graphs[g].ScaleGraph = 0;
+      data.TallyLabels[g] = "Weighted totals";
+    }
   }
   data.ProductText = report.Respondent.Program == 78;
   return data;

@@ -27,11 +27,11 @@ struct TGraphBox {
 // the section options.
 struct TGraphPageData {
   std::array<TGraphBox, 3> Graphs{};
-  // The tally boxes under the graphs: the row labels and which graph's raw
-  // values fill each row (0 = none). Drawn unless "NOTALLY" is "TRUE" or the
-  // program is 1.
+  // The tally boxes under the graphs, each with its graph's raw values under
+  // a label (the options "TALLYLABEL1".."3" replace these). Drawn unless
+  // "NOTALLY" is "TRUE" or the program is 1.
   bool Tally = true;
-  std::array<std::string, 3> TallyLabels{"MOST", "LEAST", "CHANGE"};
+  std::array<std::string, 3> TallyLabels{"Most", "Least", "Most minus Least"};
   // Program 78 prints its product text in place of the name block.
   bool ProductText = false;
 };

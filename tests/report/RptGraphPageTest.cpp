@@ -264,13 +264,19 @@ TEST(GraphPage, PlotPointsPrintTheCountsAtTheirHeights) {
     ++checked;
   }
   EXPECT_GE(checked, 8);
-  // No labels without the setting.
-  TSectionRig plain;
-  SetGraphs(plain);
-  plain.report.Settings().WriteBool("ORBGRAPH", "PLOTPOINTS", false);
-  plain.Load({"GRAPH2ONLY=TRUE"}, "");
-  report::PrintGraphPage(plain.report);
-  for (const auto& t : plain.Texts()) EXPECT_NE(t.Size, 5) << t.Text;
+  // No labels without the setting, nor for a GAM1 graph (weighted totals,
+  // whose tally says so).
+  for (int set : {1, 12}) {
+    TSectionRig plain;
+    SetGraphs(plain);
+    plain.report.Respondent.InstrumentSet = set;
+    plain.report.Settings().WriteBool("ORBGRAPH", "PLOTPOINTS", set == 12);
+    plain.Load({"GRAPH2ONLY=TRUE"}, "");
+    report::PrintGraphPage(plain.report);
+    for (const auto& t : plain.Texts()) EXPECT_NE(t.Size, 5) << t.Text;
+    EXPECT_EQ(plain.Find("Weighted").has_value(), set == 12);
+    EXPECT_EQ(plain.Find("Least").has_value(), set == 1);
+  }
 }
 
 }  // namespace
