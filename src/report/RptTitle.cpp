@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -208,42 +209,55 @@ std::string ComparedName(const TComparedPerson& person) {
   return name;
 }
 
-// Environment programs name what the environment was compared with: kinds 3,
-// 4 and 7 compare positions, 5, 6, 8 and 9 persons; other kinds have one side.
+// The first non-blank of `texts`.
+std::string FirstOf(std::initializer_list<std::string_view> texts) {
+  for (const std::string_view text : texts) {
+    if (!TrimView(text).empty()) return std::string(text);
+  }
+  return {};
+}
+
+// Environment programs name what was compared. Records of kinds 3 to 9 have no
+// names of their own: their side is the position (else the company). Kinds 3,
+// 4 and 7 compare it with a second position, 5, 6, 8 and 9 with a person;
+// other kinds have one side, a person or a job.
 void PrintEnvironmentNames(TQorReportBase& report, int32_t centre) {
   render::TBasePrinter& device = report.Device();
   const TRespondentScores& r = report.Respondent;
+  const TPersonLines& person = report.Person;
   const int kind = r.EnvironmentKind;
   WriteCenteredLine(report, 6,
                     report.PersonaliseString(report.GetOption("WETYPE" + std::to_string(kind), "")),
                     centre);
   device.NewLine(0.5);
-  const std::string vs = report.GetOption("VS", "vs.");
+  if (kind < 3 || kind > 9) {
+    WriteCenteredLine(report, 5, FirstOf({person.FullName, person.Position, person.Company}),
+                      centre);
+    return;
+  }
+  WriteCenteredLine(report, 5, FirstOf({person.Position, person.Company, person.FullName}), centre);
+  WriteCenteredLine(report, 7, report.GetOption("VS", "vs."), centre);
+  const std::string name = ComparedName(r.Compared);
   if (kind == 3 || kind == 4 || kind == 7) {
-    const std::string own =
-        TrimView(report.Person.Position).empty() ? report.Person.Company : report.Person.Position;
-    WriteCenteredLine(report, 5, own, centre);
-    WriteCenteredLine(report, 7, vs, centre);
-    WriteCenteredLine(report, 5, r.Compared.Position, centre);
-    WriteCenteredLine(report, 6, ComparedName(r.Compared), centre);
-  } else if (kind >= 5 && kind <= 9) {
-    WriteCenteredLine(report, 5, report.Person.FullName, centre);
-    WriteCenteredLine(report, 7, vs, centre);
-    WriteCenteredLine(report, 5, ComparedName(r.Compared), centre);
+    WriteCenteredLine(report, 5, FirstOf({r.Compared.Position, r.Compared.Company}), centre);
+    if (!name.empty()) WriteCenteredLine(report, 6, name, centre);
   } else {
-    WriteCenteredLine(report, 5, report.Person.FullName, centre);
+    WriteCenteredLine(report, 5, name, centre);
+    if (!TrimView(r.Compared.Position).empty())
+      WriteCenteredLine(report, 6, r.Compared.Position, centre);
   }
 }
 
 void PrintNameBlock(TQorReportBase& report, int32_t nameY, int32_t centre) {
   render::TBasePrinter& device = report.Device();
   device.GotoXY(device.X, nameY);
-  const std::string prefor = report.GetOption("PREFOR", "");
+  const bool environment = report.Respondent.InstrumentSet == 3;
+  const std::string prefor = environment ? std::string() : report.GetOption("PREFOR", "");
   if (!prefor.empty()) {
     WriteCenteredLine(report, kBodyFontSlot, report.PersonaliseString(prefor), centre);
     device.NewLine(0.5);
   }
-  if (report.Respondent.InstrumentSet == 3) {
+  if (environment) {
     PrintEnvironmentNames(report, centre);
   } else {
     WriteCenteredLine(report, 5, report.Person.FullName, centre);
@@ -327,7 +341,9 @@ void DrawColourBand(TQorReportBase& report, const TTitleLayout& layout, uint32_t
   for (int step = 0; step < kColourBandSteps; ++step) {
     const int32_t y0 = top + height * step / kColourBandSteps;
     const int32_t y1 = top + height * (step + 1) / kColourBandSteps;
-    device.FillRect(layout.BandMargin, y0, kBandWidth, y1 - y0,
+    // Each step reaches a little under the next, so that no seam shows.
+    const int32_t overlap = step + 1 < kColourBandSteps ? 10 : 0;
+    device.FillRect(layout.BandMargin, y0, kBandWidth, y1 - y0 + overlap,
                     Lighter(color, step, kColourBandSteps));
   }
 }

@@ -81,6 +81,19 @@ TEST(TitleLayout, HpLinesApplyAndHpa4LinesOnlyOnA4) {
   }
 }
 
+TEST(TitlePage, HpA4LinesOnlyOnA4Paper) {
+  for (const uint8_t paper : {uint8_t{0}, uint8_t{1}}) {
+    TSectionRig rig;
+    SetPerson(rig);
+    rig.device.SetPaperSize(paper);
+    rig.Load(kTitleOptions, "HP NY=3600\nHPA4 NY=3700\n]\n");
+    PrintTitlePage(rig.report);
+    const auto name = rig.Find("James");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->Y, (paper == 1 ? 3700 : 3600) + rig.LineHeightOf(5)) << int{paper};
+  }
+}
+
 TEST(TitlePage, NamePlacesFromTheLayoutLinesAndSlots) {
   TSectionRig rig;
   SetPerson(rig);
@@ -160,7 +173,7 @@ TEST(TitlePage, EnvironmentProgramsNameWhatIsCompared) {
   };
   const std::vector<TCase> cases = {
       {3, {"Head of Sales", "vs.", "Area Manager", "Ann Lee"}, true},
-      {5, {"James Carter", "vs.", "Ann Lee"}, true},
+      {5, {"Head of Sales", "vs.", "Ann Lee", "Area Manager"}, true},
       {1, {"James Carter"}, false},
   };
   for (const TCase& c : cases) {
@@ -171,6 +184,7 @@ TEST(TitlePage, EnvironmentProgramsNameWhatIsCompared) {
     rig.report.Respondent.Compared = {"Ann", "Lee", "Northwind Ltd", "Area Manager", false};
     std::vector<std::string> options = kTitleOptions;
     options.push_back("WETYPE" + std::to_string(c.Kind) + "=CAPTION" + std::to_string(c.Kind));
+    options.push_back("PREFOR=PREFOR");
     rig.Load(options, "]\n");
     PrintTitlePage(rig.report);
     const auto caption = rig.Find("CAPTION" + std::to_string(c.Kind));
@@ -186,6 +200,7 @@ TEST(TitlePage, EnvironmentProgramsNameWhatIsCompared) {
     }
     EXPECT_EQ(HasText(rig, "vs."), c.Vs) << c.Kind;
     EXPECT_FALSE(HasText(rig, "Northwind Ltd")) << c.Kind;
+    EXPECT_FALSE(HasText(rig, "PREFOR")) << c.Kind;
   }
 }
 
