@@ -243,9 +243,11 @@ std::string JobListVariants(int32_t program, std::string_view jobVariants, int32
 
 bool IsSectionTypeNotYetAvailable(std::string_view type) {
   static constexpr std::string_view kTypes[] = {
-      "BFI",       "SPI",           "123PABARS",   "123CABARS",      "123CAQS",     "BRSALSUM",
-      "BRSALAREA", "JOBLIST",       "PCI",         "CONCORD",        "TEKCAT",      "TEKQUEST",
-      "TEKGRAPH",  "VSKASSESSMENT", "VSKATTITUDE", "VSKASSESSMENT2", "VSKATTITUDE2"};
+      "BFI",           "SPI",         "123PABARS",      "123CABARS",
+      "123CAQS",       "BRSALSUM",    "BRSALAREA",      "JOBLIST",
+      "PCI",           "CONCORD",     "TEKCAT",         "TEKQUEST",
+      "TEKGRAPH",      "TEKPRI",      "TEKPRISEC",      "TEKLEAST",
+      "VSKASSESSMENT", "VSKATTITUDE", "VSKASSESSMENT2", "VSKATTITUDE2"};
   if (Contains(type, "TALLY")) return true;
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }

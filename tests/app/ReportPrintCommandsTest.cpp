@@ -97,9 +97,12 @@ TEST_F(ReportCli, ExitCodesAndNothingWrittenOnRefusal) {
       {{"--type", "11", "--all"}, 2, "not a report type"},
       {{"--type", "99", "--all"}, 2, "not a report type"},
       {{"--type", "x", "--all"}, 2, "not a report type"},
-      {{"--type", "5", "--all"}, 1, "report type 5 is not yet available in this version"},
-      {{"--type", "13", "--all"}, 1, "report type 13 is not yet available in this version"},
-      {{"--type", "22", "--all"}, 1, "report type 22 is not yet available in this version"},
+      // Respondents a type makes nothing for are passed over by --all with a line each.
+      {{"--type", "5", "--all"}, 1, "None of the selected records can produce this report."},
+      {{"--type", "13", "--all"}, 1, "report type 13 makes nothing for program 1\n"},
+      {{"--type", "22", "--all"}, 1, "section type TALLY-3 is not yet available in this version"},
+      {{"--type", "13", "--variants", "4", "--all"}, 2, "--variants: '4'"},
+      {{"--type", "13", "--variants", "", "--all"}, 2, "--variants: ''"},
       {{"--paper", "b5", "--all"}, 2, "--paper takes letter or a4"},
       {{"--format", "png", "--all"}, 2, "--format takes pdf or ops"},
       {{"--lang", "XX", "--all"}, 2, "not a language code"},
@@ -116,6 +119,20 @@ TEST_F(ReportCli, ExitCodesAndNothingWrittenOnRefusal) {
     EXPECT_EQ(run.Out, "");
     EXPECT_TRUE(FilesIn(out_).empty()) << c.Message;
   }
+}
+
+// A report type that makes nothing for a respondent's program: refused when
+// the respondent is named, passed over with a line under --all.
+TEST_F(ReportCli, ATypeThatMakesNothingIsRefusedWhenNamedAndPassedOverByAll) {
+  const std::string carter = RecIdOf("Carter, James");  // program 1: no selling summary
+  const std::string line = carter + ": report type 14 makes nothing for program 1";
+  const TProgramRun named = Cli({"report", "--type", "14", "--out", out_, carter});
+  EXPECT_EQ(named.Code, 1) << named.Err;
+  EXPECT_TRUE(Has(named.Err, line)) << named.Err;
+  EXPECT_TRUE(FilesIn(out_).empty());
+  const TProgramRun all = Cli({"report", "--type", "14", "--out", out_, "--all"});
+  EXPECT_TRUE(Has(all.Err, line)) << all.Err;
+  EXPECT_FALSE(Has(all.Out, carter));
 }
 
 TEST_F(ReportCli, WritesOnePdfPerRespondentAndRefusesTheRest) {

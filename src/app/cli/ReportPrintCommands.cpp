@@ -35,6 +35,24 @@ namespace cli {
 namespace {
 
 constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max() / 4;
+constexpr std::string_view kTypes = "1, 4-7, 12-14, 21-23";
+
+// A device that counts the pages it begins, so a report that drew none is
+// told from one that did.
+template <class Device>
+class TPageCounting : public Device {
+ public:
+  explicit TPageCounting(int32_t& pages) : pages_(pages) {}
+
+ protected:
+  void PutBeginPage() override {
+    ++pages_;
+    Device::PutBeginPage();
+  }
+
+ private:
+  int32_t& pages_;
+};
 
 struct TReportArgs {
   int32_t Type = report::ReportType::kFull;
@@ -44,6 +62,7 @@ struct TReportArgs {
   std::string Out = ".";
   bool Force = false;
   bool All = false;
+  std::string Variants;             // job-list variants, digits 1..3
   std::vector<std::string> RecIds;  // upper case, first occurrence only
 };
 
@@ -62,7 +81,7 @@ int32_t ParseType(const std::string& text) {
   int32_t type = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), type);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-    throw EUsage("--type: '" + text + "' is not a report type (1 or 12)");
+    throw EUsage("--type: '" + text + "' is not a report type (" + std::string(kTypes) + ")");
   }
   return type;
 }
@@ -92,6 +111,13 @@ TReportArgs ParseArgs(const std::vector<std::string>& args) {
     } else if (arg == "--out") {
       a.Out = value();
       if (a.Out.empty()) throw EUsage("--out: an empty folder name was given");
+    } else if (arg == "--variants") {
+      a.Variants = value();
+      if (a.Variants.empty() || a.Variants.size() > 3 ||
+          a.Variants.find_first_not_of("123") != std::string::npos) {
+        throw EUsage("--variants: '" + a.Variants +
+                     "' is not a choice of job-list variants (digits 1, 2, 3, e.g. 13)");
+      }
     } else if (arg == "--force") {
       a.Force = true;
     } else if (arg == "--all") {
@@ -124,7 +150,7 @@ TReportArgs ParseArgs(const std::vector<std::string>& args) {
       break;
     default:
       throw EUsage("--type: " + std::to_string(a.Type) +
-                   " is not a report type this verb prints (1 or 12)");
+                   " is not a report type this verb prints (" + std::string(kTypes) + ")");
   }
   struct stat info {};
   if (::stat(a.Out.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
@@ -186,10 +212,6 @@ bool Exists(const std::string& path) {
 int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     const TReportArgs a = ParseArgs(args);
-    if (a.Type != report::ReportType::kFull && a.Type != report::ReportType::kEnvironment) {
-      throw std::runtime_error("report type " + std::to_string(a.Type) +
-                               " is not yet available in this version");
-    }
 
     TCliDatabase cli = OpenCliDatabase();
     if (!cli.DB->IsOpen()) throw std::runtime_error(ReindexMessage(*cli.DB));
@@ -240,11 +262,12 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const TProgList* programs = RegisteredProgramList(settings);
     const TLocConfigSecBase* texts =
         settings.Loc() != nullptr ? &settings.Loc()->Report() : nullptr;
+    const std::string noneProducible =
+        texts != nullptr ? texts->Text(36)
+                         : "None of the selected records can produce this report.";
     if (query->Count() == 0) {
       if (refused) return kExitFailure;
-      throw std::runtime_error(texts != nullptr ? texts->Text(36)
-                                                : "None of the selected records can produce this "
-                                                  "report.");
+      throw std::runtime_error(noneProducible);
     }
 
     std::error_code ec;
@@ -252,11 +275,12 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (ec) throw std::runtime_error("--out: " + a.Out + ": " + ec.message());
     const std::string folder = a.Out.back() == '/' ? a.Out : a.Out + "/";
 
+    int32_t pages = 0;
     std::unique_ptr<render::TPdfDeviceBase> device;
     if (a.Ops) {
-      device = std::make_unique<render::TRecordDevice>();
+      device = std::make_unique<TPageCounting<render::TRecordDevice>>(pages);
     } else {
-      device = std::make_unique<render::TPdf>();
+      device = std::make_unique<TPageCounting<render::TPdf>>(pages);
     }
     store::TVtaIterator iterator(std::move(query));
     report::TFullReport rpt(language, ReportContextOf(settings), settings.WorkingOptions());
@@ -289,12 +313,55 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       return tag;
     };
 
+    job.JobVariants = a.Variants;
+
+    // A report type other than the full ones that makes nothing for a
+    // respondent (not offered for the program, or every page of it needs
+    // results the record lacks): named, it is refused; under --all the
+    // respondent is passed over with a line saying so.
+    const bool listDriven =
+        a.Type == report::ReportType::kFull || a.Type == report::ReportType::kEnvironment;
+    auto makesNothing = [&](const std::string& id, int32_t program) {
+      const std::string reason = id + ": report type " + std::to_string(a.Type) +
+                                 " makes nothing for program " + std::to_string(program);
+      if (a.All) {
+        PrintError(err, reason);
+      } else {
+        refuse(id, "report type " + std::to_string(a.Type) + " makes nothing for program " +
+                       std::to_string(program));
+      }
+    };
+    // Respondents the report stepped over as not producible.
+    auto passedOver = [&](int32_t from, int32_t to) {
+      TRecImage image;
+      for (int32_t at = from; at < to; ++at) {
+        if (iterator.GoTo(at) && iterator.GetRecord(image)) {
+          makesNothing(image.RecID().KeyText(), image.ProgNo());
+        }
+      }
+    };
+
     TInterruptGuard interruptGuard;
     rpt.Start(&job);
+    int32_t reached = 0;
+    int32_t written = 0;
     while (gInterrupted == 0 && rpt.NextRespondent()) {
       if (gInterrupted != 0) break;
       const report::TRespondentInfo& r = rpt.Current();
-      const std::string id = r.ID.KeyText();
+      const bool tally = report::IsTallyType(a.Type);
+      // A tally sheet covers the whole selection: it is named by its type.
+      const std::string id = tally ? "report type " + std::to_string(a.Type) : r.ID.KeyText();
+      if (!tally) {
+        passedOver(reached + 1, rpt.RespondentIndex());
+        reached = rpt.RespondentIndex();
+      }
+      const bool drewNothing = report::TypeSectionLines(a.Type, r.Program).empty() ||
+                               (rpt.BuildSucceeded() && pages == 0);
+      pages = 0;
+      if (!listDriven && !tally && drewNothing) {
+        makesNothing(id, r.Program);
+        continue;
+      }
       if (!rpt.BuildSucceeded()) {
         refuse(id, rpt.ErrorText());
         continue;
@@ -315,6 +382,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
         continue;
       }
       out << path << std::endl;
+      ++written;
       if (!r.ChecksumOk) {
         refuse(id,
                "the stored answers do not match their checksum; only the checksum page was "
@@ -325,16 +393,22 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       PrintError(err, "interrupted; the report in the making was not written");
       return kExitFailure;
     }
+    if (!report::IsTallyType(a.Type)) passedOver(reached + 1, total + 1);
+    if (written == 0 && !refused) throw std::runtime_error(noneProducible);
     return refused ? kExitFailure : kExitOk;
   });
 }
 
 constexpr TCommand kCommands[] = {
     {"report",
-     "[--type N] [--lang CODE] [--paper letter|a4] [--format pdf|ops] [--out DIR] [--force] "
-     "(RECID...|--all)",
-     "print respondents' reports into DIR, one PDF (or ops dump) each, named after the report", 0,
-     &Report, kAnyCount},
+     "[--type N] [--variants DIGITS] [--lang CODE] [--paper letter|a4] [--format pdf|ops] "
+     "[--out DIR] [--force] (RECID...|--all)",
+     "print respondents' reports into DIR, one PDF (or ops dump) each, named after the report\n"
+     "      --type N  1 full (default), 4 name list, 5 feature index, 6 graphs, 7 wheel,\n"
+     "                12 environment comparison, 13 job indicator, 14 selling summary,\n"
+     "                21-23 tally sheets (one file for the whole selection)\n"
+     "      --variants DIGITS  job-list variants 1-3 for type 13 (e.g. 13)",
+     0, &Report, kAnyCount},
 };
 
 }  // namespace
