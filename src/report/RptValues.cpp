@@ -51,6 +51,15 @@ std::string Option(const TQorReportBase& report, std::string_view key, int n,
   return report.GetOption(Numbered(key, n), def);
 }
 
+// An option as the page shows it: personalised (markers resolved, British
+// spelling in language 12).
+std::string Shown(const TQorReportBase& report, std::string_view key, std::string_view def = "") {
+  return report.PersonaliseString(report.GetOption(key, def));
+}
+std::string Shown(const TQorReportBase& report, std::string_view key, int n) {
+  return Shown(report, Numbered(key, n));
+}
+
 bool KonstDefault(const TQorReportBase& report, int no) {
   return report.Context.Konst == nullptr || report.Context.Konst->GetBool(no);
 }
@@ -103,6 +112,20 @@ void TitleLines(TQorReportBase& report) {
   report.UseFont(kBodyFontSlot);
 }
 
+// How far TitleLines moves down from the name's line to the date's.
+int32_t TitleAdvance(TQorReportBase& report) {
+  render::TBasePrinter& device = report.Device();
+  const int32_t slot = device.FontIndex;
+  int32_t advance = 0;
+  for (const int32_t line : {5, 6}) {
+    if (line == 6 && report.Person.Company.empty()) continue;
+    report.UseFont(line);
+    advance += device.LineHeight;
+  }
+  report.UseFont(slot);
+  return advance;
+}
+
 // An option text personalised (British spelling in language 12) and flowed
 // from `left` to `right`; nothing for an empty text.
 bool WriteOptionParagraph(TQorReportBase& report, std::string_view text, int32_t left,
@@ -144,9 +167,9 @@ void SetArialTen(render::TBasePrinter& device) {
 // The text of a level: levels 1 and 2 share "LEVEL1", level 3 is "LEVEL2",
 // anything lower "LEVEL3".
 std::string LevelText(const TQorReportBase& report, int32_t level) {
-  if (level <= 2) return report.GetOption("LEVEL1", "");
-  if (level == 3) return report.GetOption("LEVEL2", "");
-  return report.GetOption("LEVEL3", "");
+  if (level <= 2) return Shown(report, "LEVEL1");
+  if (level == 3) return Shown(report, "LEVEL2");
+  return Shown(report, "LEVEL3");
 }
 
 // The ranking table: rank, attitude and level of the six dimensions, best
@@ -158,7 +181,7 @@ void PrintRankingTable(TQorReportBase& report) {
   int32_t widestLabel = 0;
   int32_t widestLevel = 0;
   for (int d = 1; d <= kDimensions; ++d) {
-    widestLabel = std::max(widestLabel, device.TextWidth(Option(report, "LABEL", d)));
+    widestLabel = std::max(widestLabel, device.TextWidth(Shown(report, "LABEL", d)));
     widestLevel =
         std::max(widestLevel, device.TextWidth(LevelText(report, values.Levels[Slot(d)])));
   }
@@ -181,15 +204,15 @@ void PrintRankingTable(TQorReportBase& report) {
   device.VertLine(left + rankWidth + attitudeWidth, top + 250, 1500);
   for (int32_t i = 1; i <= 6; ++i) device.HorzLine(left, top + 250 * i, width);
 
-  device.WriteCenteredAt(report.GetOption("TABLEHEADING", ""), left + width / 2, top + 200);
+  device.WriteCenteredAt(Shown(report, "TABLEHEADING"), left + width / 2, top + 200);
   device.NewLine(1);
   device.LeftMargin = 0;
   for (int32_t n = 1; n <= kDimensions; ++n) {
     const int d = values.Order[static_cast<size_t>(n - 1)];
     const int32_t y = top + 250 * n + 200;
-    device.WriteCenteredAt(Option(report, "RANK", n), left + 250, y);
+    device.WriteCenteredAt(Shown(report, "RANK", n), left + 250, y);
     device.GotoXY(left + 700, y);
-    device.WriteText(Option(report, "LABEL", d));
+    device.WriteText(Shown(report, "LABEL", d));
     device.GotoXY(left + rankWidth + attitudeWidth + 200, y);
     device.WriteText(LevelText(report, values.Levels[Slot(d)]));
   }
@@ -230,7 +253,7 @@ void NormsLegendLine(TQorReportBase& report, std::string_view key) {
   render::TBasePrinter& device = report.Device();
   device.WriteCenteredAt("-", 1225, device.Y);
   device.GotoXY(1425, device.Y);
-  device.WriteLine(report.PersonaliseString(report.GetOption(key, "")), 1);
+  device.WriteLine(Shown(report, key), 1);
 }
 
 void PrintNormsTable(TQorReportBase& report) {
@@ -247,9 +270,12 @@ void PrintNormsTable(TQorReportBase& report) {
   device.VertLine(left + 5200, top + 500, 1500);
   for (int32_t i = 1; i <= 6; ++i) device.HorzLine(left, top + 250 + 250 * i, 6700);
   report.UseFont(kSubheadingFontSlot);
-  device.WriteCenteredAt(report.GetOption("TABLEHEADING", ""), left + 3350, top + 200);
+  device.WriteCenteredAt(Shown(report, "TABLEHEADING"), left + 3350, top + 200);
   device.NewLine(1);
-  report.UseFont(5);
+  // The name takes the face of the title page's name, no larger than its row.
+  render::TFontSpec name = device.Fonts[5];
+  while (name.Size > 8 && device.PointsToUnits(render::Rnd(name.Size * 1.12)) > 250) --name.Size;
+  device.SetFont(5, name);
   device.WriteCenteredAt(TrimRight(report.Person.FullName), left + 3350, top + 450);
   device.NewLine(1);
   report.UseFont(kBodyFontSlot);
@@ -262,7 +288,7 @@ void PrintNormsTable(TQorReportBase& report) {
     const int32_t s = norm.Deviation;
     const int32_t b = top + 250 * i + 500;
     device.GotoXY(left + 200, b - 50);
-    device.WriteText(Option(report, "LABEL", i));
+    device.WriteText(Shown(report, "LABEL", i));
     device.FillRect(NormsX(left, m - s), b - 225, render::Rnd(2.0 * s * 3000 / 84), 200,
                     device.ShadeColor);
     device.SetPen(0, 0);
@@ -270,13 +296,13 @@ void PrintNormsTable(TQorReportBase& report) {
     device.WriteCenteredAt("*", NormsX(left, total), b - 83);
     std::string category;
     if (total < m - 2 * s || total > m + 2 * s) {
-      category = report.GetOption("EXT", "Extreme");
+      category = Shown(report, "EXT", "Extreme");
     } else if (total < m - s) {
-      category = report.GetOption("INDIF", "Indifferent");
+      category = Shown(report, "INDIF", "Indifferent");
     } else if (total > m + s) {
-      category = report.GetOption("PASS", "Passionate");
+      category = Shown(report, "PASS", "Passionate");
     } else {
-      category = report.GetOption("MS", "Main stream");
+      category = Shown(report, "MS", "Main stream");
     }
     device.GotoXY(left + 5300, b - 50);
     device.WriteText(category);
@@ -374,14 +400,19 @@ void PrintValuesGraph(TQorReportBase& report) {
   device.NewLine(9);
   const int32_t y0 = device.Y;
   const int32_t e = device.IsPdf ? 20 : 0;
-  device.GotoXY(0, y0 - device.LinesToUnits(5));
+  // The title lines start five lines above the graph; taller title fonts
+  // start them higher, so that the date ends above the label row.
+  const int32_t advance = TitleAdvance(report);
+  const int32_t titleTop =
+      std::min(y0 - device.LinesToUnits(5), y0 - 100 - device.LineHeight - advance);
+  device.GotoXY(0, titleTop);
   TitleLines(report);
 
   // 75 at the top line, 10 at the bottom.
   const auto y = [y0](int32_t v) { return y0 + 4680 - (v - 10) * 72; };
   for (int i = 1; i <= kDimensions; ++i) {
     const int32_t x = 2000 + 800 * (i - 1);
-    const std::string label = Option(report, "LABEL", i).substr(0, 80);
+    const std::string label = report.PersonaliseString(Option(report, "LABEL", i).substr(0, 80));
     // A total off the scale would draw outside the frame.
     const int32_t total = std::clamp(values.Totals[Slot(i)], 10, 75);
     device.FillRect(x - 125, y(total), 250, y(10) - y(total),
@@ -393,7 +424,7 @@ void PrintValuesGraph(TQorReportBase& report) {
     device.SetPen(0, 0);
     device.VertLine(x, y0 - e - 40, e + 40);
     device.VertLine(x, y0 + e + 4680, 40);
-    device.WriteCenteredAt(Option(report, "RANK", values.Ranks[Slot(i)]), x, y0 + 5330);
+    device.WriteCenteredAt(Shown(report, "RANK", values.Ranks[Slot(i)]), x, y0 + 5330);
   }
 
   device.SetPen(1, 0);
@@ -413,11 +444,11 @@ void PrintValuesGraph(TQorReportBase& report) {
   device.HorzLine(3250, device.Y - device.LineHeight / 2, 250);
   device.SetPen(0, 0);
   device.GotoXY(3650, device.Y);
-  device.WriteText(report.GetOption("NATMEAN", ""));
+  device.WriteText(Shown(report, "NATMEAN"));
 
   device.LeftMargin = 0;
-  device.WriteRight(report.GetOption("SCORE", "Score"), 0, y0 + 5080, 1550);
-  device.WriteRight(report.GetOption("RANK", "Rank"), 0, y0 + 5330, 1550);
+  device.WriteRight(Shown(report, "SCORE", "Score"), 0, y0 + 5080, 1550);
+  device.WriteRight(Shown(report, "RANK", "Rank"), 0, y0 + 5330, 1550);
   report.DrawBottomRules();
   report.FinishPage();
 }
@@ -459,9 +490,9 @@ void PrintValuesWheel(TQorReportBase& report) {
     // The two lower sectors read upright from outside the circle.
     const bool lower = k == 3 || k == 4;
     report.UseFont(kSubheadingFontSlot);
-    device.WriteArcText(cx, cy, 2500, middle, Option(report, "LABEL", d), lower);
+    device.WriteArcText(cx, cy, 2500, middle, Shown(report, "LABEL", d), lower);
     SetArialTen(device);
-    device.WriteArcText(cx, cy, 1950, middle, Option(report, "RANK", values.Ranks[Slot(d)]), lower);
+    device.WriteArcText(cx, cy, 1950, middle, Shown(report, "RANK", values.Ranks[Slot(d)]), lower);
     device.WriteArcText(cx, cy, 2150, middle, std::to_string(values.Totals[Slot(d)]), lower);
   }
   report.UseFont(kBodyFontSlot);
@@ -545,7 +576,7 @@ void ValuesWheelStatsPage(TQorReportBase& report, std::string_view title, int ge
   device.NewLine(2);
   report.UseFont(5);
   device.WriteCentered(title, device.Y, 1);
-  device.WriteCentered(Option(report, "GENDERTITLE", gender), device.Y, 1);
+  device.WriteCentered(Shown(report, "GENDERTITLE", gender), device.Y, 1);
   device.WriteCentered("N=" + std::to_string(groupSize), device.Y, 1);
   report.UseFont(kBodyFontSlot);
   const int32_t cx = device.PageWidth / 2;
@@ -578,7 +609,7 @@ void ValuesWheelStatsPage(TQorReportBase& report, std::string_view title, int ge
     const double middle = 420 - 60 * (k - 1);
     const bool lower = k == 3 || k == 4;
     report.UseFont(kSubheadingFontSlot);
-    device.WriteArcText(cx, cy, band + 2300, middle, Option(report, "LABEL", d), lower);
+    device.WriteArcText(cx, cy, band + 2300, middle, Shown(report, "LABEL", d), lower);
     SetArialTen(device);
     for (size_t ring = 0; ring < rings.size(); ++ring) {
       const int32_t count = (*rings[ring])[Slot(d)];
@@ -593,9 +624,9 @@ void ValuesWheelStatsPage(TQorReportBase& report, std::string_view title, int ge
 
   report.UseFont(kBodyFontSlot);
   device.GotoXY(device.X, cy + band + 2950);
-  device.WriteCentered(report.GetOption("RING1", "Outside ring = #1 attitude"), device.Y, 1);
-  device.WriteCentered(report.GetOption("RING2", "Middle ring = #2 attitude"), device.Y, 1);
-  device.WriteCentered(report.GetOption("RING3", "Inside ring = #3 attitude"), device.Y, 1);
+  device.WriteCentered(Shown(report, "RING1", "Outside ring = #1 attitude"), device.Y, 1);
+  device.WriteCentered(Shown(report, "RING2", "Middle ring = #2 attitude"), device.Y, 1);
+  device.WriteCentered(Shown(report, "RING3", "Inside ring = #3 attitude"), device.Y, 1);
   report.DrawBottomRules();
   report.FinishPage();
 }

@@ -192,6 +192,36 @@ TEST(ValuesGraph, ScoreAndRankCaptionsEndAtTheFrame) {
   EXPECT_EQ(rank->Y - score->Y, 250);
 }
 
+// Title fonts taller than the page's spacing: the graph's title lines start
+// higher so that the date ends above the labels, and the norms table's name
+// row takes the name face no larger than the row.
+TEST(ValuesGraph, TallTitleFontsKeepClearOfTheLabelsAndTheNormsRow) {
+  TSectionRig graph;
+  graph.device.Fonts[5].Size = 28;
+  graph.device.Fonts[6].Size = 18;
+  SetTotals(graph, kLevelsOneToFour);
+  graph.Load(OwnKeys(Numbered("LABEL", 6)), "");
+  PrintValuesGraph(graph.report);
+  const int64_t y0 = FindOp(graph, "rect", {{"x", 1250}, {"w", 5500}})->Int("y");
+  const auto date = graph.Find("5-1-2026");
+  const auto label = graph.Find("LABEL1");
+  ASSERT_TRUE(date && label);
+  EXPECT_EQ(label->Y, y0 - 100);
+  EXPECT_LE(date->Y, y0 - 100 - graph.LineHeightOf(kBodyFontSlot));
+  EXPECT_GT(graph.Find("James")->Y, OpsNamed(graph, "rect").front().Int("y"));
+
+  TSectionRig norms;
+  norms.device.Fonts[5].Size = 28;
+  SetTotals(norms, kLevelsOneToFour);
+  norms.Load({}, "");
+  PrintValuesNorms(norms.report);
+  const auto name = norms.Find("James");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name->Page, 1);
+  EXPECT_LE(name->Size, 16);  // rnd(16 x 1.12) points are 250 units
+  EXPECT_GE(name->Size, 15);
+}
+
 // --- Ranking ties ----------------------------------------------------------------
 
 // An "RHOATT" body: six parts, each an option block and four level blocks of
