@@ -271,7 +271,7 @@ TGraphLayout DrawGraphPage(TQorReportBase& report, const TGraphPageData& data) {
   const int32_t start = device.Y;
   // The name block's first line stands on its baseline: one line clear of the header.
   device.NewLine(1);
-  WriteNameBlock(report, data.ProductText);
+  if (data.NameBlock || data.ProductText) WriteNameBlock(report, data.ProductText);
 
   TGraphLayout layout;
   const std::vector<int32_t> chosen = ChosenGraphs(report, data, settings.GraphIII);

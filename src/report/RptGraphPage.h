@@ -32,8 +32,10 @@ struct TGraphPageData {
   // "NOTALLY" is "TRUE" or the program is 1.
   bool Tally = true;
   std::array<std::string, 3> TallyLabels{"Most", "Least", "Most minus Least"};
-  // Program 78 prints its product text in place of the name block.
+  // Program 78 prints its product text in place of the name block; without
+  // NameBlock the lines stay empty (the captions carry the names).
   bool ProductText = false;
+  bool NameBlock = true;
 };
 
 // Where the page puts its boxes: left edges in drawing order, their width and

@@ -230,6 +230,16 @@ TEST(GraphPage, ProgramSeventyEightPrintsItsProductTextForTheName) {
     EXPECT_EQ(rig.Find("Bluehill").has_value(), program != 78) << program;
     EXPECT_EQ(rig.Find("Graphs").has_value(), program == 78) << program;
   }
+  // A caller whose captions carry the names leaves the name block empty.
+  TSectionRig rig;
+  SetGraphs(rig);
+  rig.report.Person.FullName = "James Carter";
+  rig.Load({}, "");
+  report::TGraphPageData data = report::BehaviouralGraphData(rig.report);
+  data.NameBlock = false;
+  report::DrawGraphPage(rig.report, data);
+  EXPECT_FALSE(rig.Find("Carter").has_value());
+  EXPECT_EQ(Boxes(rig).size(), 3u);
 }
 
 TEST(GraphPage, RecordWithoutDiscCountsPrintsNothing) {
