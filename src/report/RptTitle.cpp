@@ -26,6 +26,7 @@ namespace {
 
 constexpr uint8_t kA4Paper = 1;
 constexpr int kColourBandSteps = 36;
+constexpr uint32_t kLogoBlue = 0xA05010;  // blue-green-red bytes: a deep blue
 
 // Factory constants that default the page settings.
 constexpr int kKonstTitleQuote = 4;
@@ -558,8 +559,13 @@ void PrintTitlePage(TQorReportBase& report) {
     if (report.GetBoolOption("CUSTOMLOGO", false) && !custom.empty()) {
       DrawCustomLogo(report, custom);
     } else {
-      DrawColourBand(report, layout, report.BoxColor);
-      DrawBuiltInLogo(report, report.BoxColor);
+      // "LOGOBLUE" keeps the built-in logo in its blue whatever the box colour.
+      const uint32_t logoColor =
+          report.Settings().ReadBool("REPORT_OPTIONS", "LOGOBLUE", false) && device.ColorOutput
+              ? kLogoBlue
+              : report.BoxColor;
+      DrawColourBand(report, layout, logoColor);
+      DrawBuiltInLogo(report, logoColor);
     }
   }
   if (headerStyle != 3 && headerStyle != 4) DrawDoubleFrame(report);
