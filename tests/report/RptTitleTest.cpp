@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SectionRig.h"
+#include "config/Cfg2.h"
 #include "records/DiscValues.h"
 #include "render/pdf/PdfImages.h"
 #include "report/RptTitle.h"
@@ -458,6 +459,53 @@ TEST(DescriptorPage, ColumnsWordsAndTheFramedRegion) {
       }
     }
     EXPECT_EQ(next, frames.size()) << c.Name;
+  }
+}
+
+TEST(DescriptorPage, HeadingsInTheFactorColoursOrShaded) {
+  std::vector<std::vector<int>> rows;
+  for (int f = 1; f <= 4; ++f) rows.push_back(DescriptorCountRow(f));
+  struct TCase {
+    bool Colour, Shaded;
+    std::vector<std::string> Fills;  // heading fills D, I, S, C; empty: none
+    std::string InfluenceText;       // colour of the I heading's writing
+  };
+  const std::vector<TCase> cases = {
+      {true, true, {"#c00000", "#f0e000", "#008000", "#0000c0"}, "#000000"},
+      {false, true, {"#c0c0c0", "#c0c0c0", "#c0c0c0", "#c0c0c0"}, "#000000"},
+      {false, false, {}, "#000000"},
+  };
+  for (const TCase& c : cases) {
+    TSectionRig rig;
+    SetPerson(rig);
+    SetGraphs(rig, {4, 4, 4, 4}, {3, 3, 3, 3});
+    rig.device.ColorOutput = c.Colour;
+    Cfg2::TSectionedConfigFile& settings = rig.report.Settings();
+    settings.WriteString("DESCRIPTORS", "COLOR", "1");
+    settings.WriteString("DESCRIPTORS", "SHADED", c.Shaded ? "1" : "0");
+    settings.WriteString("DESCRIPTORS", "DCOLOR", std::to_string(0x0000C0));
+    settings.WriteString("DESCRIPTORS", "ICOLOR", std::to_string(0x00E0F0));
+    settings.WriteString("DESCRIPTORS", "SCOLOR", std::to_string(0x008000));
+    settings.WriteString("DESCRIPTORS", "CCOLOR", std::to_string(0xC00000));
+    rig.report.ShadeColor = 0xC0C0C0;
+    rig.Load({"SECTIONKEY=DES", "SECTIONTYPE=DES", "DSUBHEAD=HD", "ISUBHEAD=HI", "SSUBHEAD=HS",
+              "CSUBHEAD=HC"},
+             DescriptorBody(rows));
+    PrintDescriptors(rig.report);
+    std::vector<std::string> fills;
+    for (const TOp& op : OpsNamed(rig, "fill_rect")) {
+      if (op.Int("w") == 1550) fills.push_back(op.Text("color"));
+    }
+    EXPECT_EQ(fills, c.Fills) << c.Colour << c.Shaded;
+    const std::vector<TOp> texts = OpsNamed(rig, "text");
+    for (const TOp& op : texts) {
+      if (op.Text("text") == "HI") {
+        EXPECT_EQ(op.Text("color"), c.InfluenceText);
+      }
+      if (op.Text("text") == "HD") {
+        EXPECT_EQ(op.Text("color"), c.Colour ? "#ffffff" : "#000000");
+      }
+    }
   }
 }
 
