@@ -8,13 +8,17 @@
 
 #include <cmath>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "records/DerivedTables.h"
 #include "records/DerivedWheel.h"
 #include "render/BasePrinter.h"
+#include "render/Pdf.h"
 #include "report/SectionRig.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -299,6 +303,73 @@ TEST(WheelPage, RecordWithoutDiscCountsPrintsNothing) {
     report::PrintWheelPage(rig.report, positions);
     EXPECT_EQ(rig.Pages(), 0) << positions;
   }
+}
+
+// The wheel page as a PDF, read back by qpdf, pdffonts and poppler: every
+// position number stands where its spot is, and the markers use ZapfDingbats.
+TEST(WheelPage, PdfReadsBackWithIndependentTools) {
+  testsupport::TTempDir dir;
+  Cfg2::TSectionedConfigFile settings(Cfg2::CreateEmpty, "", 0);
+  for (int slot = 1; slot <= 18; ++slot) {
+    settings.WriteString("REPORT_OPTIONS", "FONT" + std::to_string(slot), "\"Arial\",11,,0");
+  }
+  // The same page on the PDF device and on the recorder (which gives the centre).
+  const auto draw = [&settings](render::TBasePrinter& device) {
+    report::TQorReportBase report(0, report::TConfigInfo{}, settings);
+    report.SetDevice(device);
+    report.InitFonts();
+    report.Names = report::MakeNameContext(true, "James", "Carter", 0);
+    report.LoadOptions({"SECTIONHEADER=Wheel"});
+    const report::TWheelLook look = report::WheelLookOf(report);
+    EXPECT_TRUE(look.Color);
+    report::DrawWheelPage(report, 60, {{12, "Natural", 'l', 0}}, look);
+    device.EndDoc();
+  };
+  render::TPdf device;
+  device.OutputDir = dir.Path() + "/";
+  device.OutputName = "wheel.pdf";
+  ASSERT_TRUE(device.BeginDoc(true, 100, false, " ", 0));
+  draw(device);
+  render::TRecordDevice recorder;
+  recorder.OutputDir = dir.Path() + "/";
+  recorder.OutputName = "wheel.ops";
+  ASSERT_TRUE(recorder.BeginDoc(true, 100, false, " ", 0));
+  draw(recorder);
+  const std::string path = dir.File("wheel.pdf");
+
+  const testsupport::TProgramRun check =
+      testsupport::RunProgram({"/usr/bin/qpdf", "--check", path});
+  EXPECT_EQ(check.Code, 0) << check.Out << check.Err;
+  const testsupport::TProgramRun fonts = testsupport::RunProgram({"/usr/bin/pdffonts", path});
+  EXPECT_NE(fonts.Out.find("ZapfDingbats"), std::string::npos) << fonts.Out;
+
+  int64_t cx = -1, cy = -1;
+  for (const std::string& line : recorder.Lines()) {
+    const render::TOp op = render::ParseOpLine(line);
+    if (Kind(op) == "circle" && op.Int("r") == report::kWheelRadius) {
+      cx = op.Int("cx");
+      cy = op.Int("cy");
+    }
+  }
+  ASSERT_GT(cy, 0);
+  const testsupport::TProgramRun bbox =
+      testsupport::RunProgram({"/usr/bin/pdftotext", "-bbox", path, "-"});
+  static const std::regex word(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(\d+)</word>)re");
+  std::vector<bool> seen(61, false);
+  for (std::sregex_iterator it(bbox.Out.begin(), bbox.Out.end(), word), end; it != end; ++it) {
+    const int p = std::stoi((*it)[5]);
+    if (p < 1 || p > 60) continue;
+    // The word box's centre, points to units.
+    const double x = (std::stod((*it)[1]) + std::stod((*it)[3])) / 2 * 1000 / 72;
+    const double y = (std::stod((*it)[2]) + std::stod((*it)[4])) / 2 * 1000 / 72;
+    const render::TPoint spot = At(60, p, false);
+    if (std::hypot(x - static_cast<double>(cx + spot.X), y - static_cast<double>(cy + spot.Y)) <
+        80) {
+      seen[static_cast<size_t>(p)] = true;
+    }
+  }
+  for (int p = 1; p <= 60; ++p) EXPECT_TRUE(seen[static_cast<size_t>(p)]) << p;
 }
 
 // --- PatternIntroPage -------------------------------------------------------
