@@ -404,8 +404,6 @@ void PrintWheelPage(TQorReportBase& report, int positions) {
   if (intro) {
     PatternIntroPage(report, "", false, natural, adapted, report.Person.Company,
                      report.Person.FullName);
-    // The wheel page reads its options afresh: the introduction moved nothing
-    // but the page.
   }
   const TWheelLook look = WheelLookOf(report);
   std::vector<TWheelPoint> points;
