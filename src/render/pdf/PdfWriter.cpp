@@ -498,7 +498,9 @@ void TPdfWriter::SetPdfFont(std::string_view name, std::string_view style, std::
   auto it = fonts_.find(key);
   if (it == fonts_.end()) {
     TFontEntry entry;
-    entry.Resource = "F" + std::to_string(fonts_.size());
+    // Appended, not "F" + ...: GCC 12 sees a bogus overlap in that (-Wrestrict).
+    entry.Resource = "F";
+    entry.Resource += std::to_string(fonts_.size());
     std::string baseFont = key;
     TIndirectObject* widths = nullptr;
     TPdfDictionaryObject* descriptor = nullptr;
