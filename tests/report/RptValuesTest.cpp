@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "render/OpsDump.h"
 #include "render/Pdf.h"
 #include "render/RecordDevice.h"
+#include "report/RptSource.h"
 #include "support/Python.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -730,6 +732,109 @@ TEST(ValuesModel, RanksAndCategoriesMatchThePythonModel) {
   const std::string path = dir.Write("values.txt", lines.str());
   EXPECT_EQ(testsupport::RunPython(kModel, {path}), "checked\n");
 }
+
+// --- The demo values reports ---------------------------------------------------
+
+// The attitude statements of a demo source's RHOATT include, by dimension and
+// level, as a male respondent named James Carter reads them.
+std::map<std::pair<int, int>, std::vector<std::string>> AttitudeStatements(
+    const std::string& path, const std::string& name, const std::string& pronoun) {
+  std::map<std::pair<int, int>, std::vector<std::string>> blocks;
+  std::ifstream in(path);
+  std::string line;
+  int part = 0;
+  int level = 0;
+  bool inBlock = false;
+  const std::regex alternatives(R"(\{([^/{}]*)/[^{}]*\})");
+  while (std::getline(in, line)) {
+    if (line == "|") {
+      ++part;
+      level = 0;
+    } else if (line == "%%statements") {
+      ++level;
+      inBlock = true;
+    } else if (line == "%%end") {
+      inBlock = false;
+    } else if (inBlock) {
+      std::string text = line.substr(line.find('|') + 2);
+      text = std::regex_replace(text, std::regex(R"(\{Name\})"), name);
+      text = std::regex_replace(text, std::regex(R"(\{He\})"), pronoun);
+      text = std::regex_replace(text, alternatives, "$1");
+      blocks[{part, level}].push_back(text);
+    }
+  }
+  return blocks;
+}
+
+struct TDemoSource {
+  const char* Source;
+  const char* Include;
+  int Language;
+  const char* Name;     // {Name} for James Carter
+  const char* Pronoun;  // {He} for a man
+};
+
+class ValuesDemo : public testing::TestWithParam<TDemoSource> {};
+
+// Every attitude page of the compiled demo report prints six to eight
+// statements of the block for its value and level, in rank order.
+TEST_P(ValuesDemo, AttitudePagesTakeTheBlockOfTheirValueAndLevel) {
+  const std::string folder = VTA_DEMO_REPORTS;
+  const TCompiledSource compiled =
+      CompileReportSource(folder + "/" + GetParam().Source, GetParam().Language);
+  ASSERT_TRUE(compiled.Errors.empty()) << compiled.Errors.front().Text();
+  const auto section = std::find_if(compiled.Sections.begin(), compiled.Sections.end(),
+                                    [](const TSourceSection& s) { return s.Key == "RHOATT"; });
+  ASSERT_NE(section, compiled.Sections.end());
+  const auto blocks = AttitudeStatements(folder + "/values/" + GetParam().Include, GetParam().Name,
+                                         GetParam().Pronoun);
+  ASSERT_EQ(blocks.size(), 24u);
+
+  for (const Totals& totals : RandomTotals(24)) {
+    TSectionRig rig(GetParam().Language);
+    SetTotals(rig, totals);
+    rig.report.Text.OpenText(compiled.Text);
+    rig.report.Text.SetFirstAlternative(true);  // as a report opens it for a man
+    rig.report.Text.EnableAlternatives(true);
+    rig.report.Text.Seek(section->Offset);
+    rig.report.Text.SkipToMarker('+', 1);
+    rig.report.ReadSectionOptions();
+    PrintValuesAttitudes(rig.report);
+    ASSERT_EQ(rig.Pages(), 7);
+    const TValuesScores& values = rig.report.Respondent.Values;
+    for (int n = 1; n <= 6; ++n) {
+      const int d = values.Order[static_cast<size_t>(n - 1)];
+      const auto& block = blocks.at({d, values.Levels[static_cast<size_t>(d - 1)]});
+      int printed = 0;
+      bool afterBullet = false;
+      for (const auto& t : rig.Texts()) {
+        if (t.Page != n + 1) continue;
+        if (t.Text == "\u2022") {  // a statement's bullet; its first line follows
+          ++printed;
+          afterBullet = true;
+          continue;
+        }
+        if (!afterBullet) continue;
+        afterBullet = false;
+        std::string first = t.Text;
+        while (!first.empty() && first.back() == ' ') first.pop_back();
+        EXPECT_TRUE(std::any_of(block.begin(), block.end(), [&first](const std::string& s) {
+          return s.compare(0, first.size(), first) == 0;
+        })) << first;
+      }
+      EXPECT_GE(printed, 6) << n;
+      EXPECT_LE(printed, 8) << n;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ValuesDemo,
+    testing::Values(TDemoSource{"RHO243.US.txt", "RHOATT.US.inc", 0, "James", "He"},
+                    TDemoSource{"RHO1243.GR.txt", "RHOATT.GR.inc", 4, "James Carter", "Er"}),
+    [](const testing::TestParamInfo<TDemoSource>& param) {
+      return param.param.Language == 0 ? std::string("US") : std::string("GR");
+    });
 
 }  // namespace
 }  // namespace report
