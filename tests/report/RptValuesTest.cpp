@@ -585,6 +585,31 @@ INSTANTIATE_TEST_SUITE_P(
                                {"MSPAR1", "MSBUL1", "MSBUL2", "MSBUL3", "MSBUL4"}}),
     [](const testing::TestParamInfo<TNormsCase>& param) { return std::string(param.param.Name); });
 
+// Long interpretation texts for six outstanding values go on over the page
+// instead of running below the bottom margin.
+TEST(ValuesNorms, LongInterpretationListsBreakThePage) {
+  TSectionRig rig;
+  SetTotals(rig, {72, 72, 12, 12, 12, 72});
+  std::string words;
+  for (int i = 0; i < 160; ++i) words += " word";
+  std::vector<std::string> options{"SECTIONHEADER=Norms"};
+  for (int d = 1; d <= 6; ++d) {
+    options.push_back("UH" + std::to_string(d) + "=High" + std::to_string(d) + words);
+    options.push_back("UL" + std::to_string(d) + "=Low" + std::to_string(d) + words);
+  }
+  rig.Load(options, "");
+  PrintValuesNorms(rig.report);
+  EXPECT_GT(rig.Pages(), 2);
+  for (const auto& t : rig.Texts()) EXPECT_LE(t.Y, rig.device.BottomMargin) << t.Text;
+  std::vector<std::string> listed;
+  for (const auto& t : rig.Texts()) {
+    if (t.Page >= 2 && (t.Text.rfind("High", 0) == 0 || t.Text.rfind("Low", 0) == 0)) {
+      listed.push_back(t.Text.substr(0, t.Text.find(' ')));
+    }
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"High1", "High2", "High6", "Low3", "Low4", "Low5"}));
+}
+
 // --- Selling summary -------------------------------------------------------------
 
 TEST(ValuesSummary, AttitudesAndNormsShareOnePlainPage) {
