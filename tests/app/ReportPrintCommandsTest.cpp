@@ -138,7 +138,9 @@ TEST_F(ReportCli, ATypeThatMakesNothingIsRefusedWhenNamedAndPassedOverByAll) {
 TEST_F(ReportCli, WritesOnePdfPerRespondentAndRefusesTheRest) {
   if (!HasText(".GR")) GTEST_SKIP() << "the German demo report text is not installed";
   const std::string carter = RecIdOf("Carter, James");
-  const std::string lopez = RecIdOf("Lopez, Maria");  // a work-environment program: no text
+  // A work-environment respondent whose program's report text is not installed.
+  const std::string lopez = RecIdOf("Lopez, Maria");
+  for (const char* text : {"/Text/RPTHAB3.US", "/Text/RPTHAB3.GR"}) fs::remove(home_ + text);
   const TProgramRun run =
       Cli({"report", "--lang", "de", "--out", out_, carter, lopez, carter, "0000000000000099"});
   EXPECT_EQ(run.Code, 1) << run.Err;
@@ -297,7 +299,7 @@ TEST_F(ReportCli, DemoReportsForEveryRespondent) {
   std::map<std::string, TWho> who;
   for (const std::string& line : Lines(Cli({"db", "list"}).Out)) {
     const size_t comma = line.find(", ");
-    const size_t end = line.find("  ", comma);
+    const size_t end = comma == std::string::npos ? comma : line.find("  ", comma + 2);
     if (comma == std::string::npos || end == std::string::npos) continue;
     who[line.substr(0, 16)] = {line.substr(comma + 2, end - comma - 2),
                                line.substr(end + 2, 1) == "M"};
@@ -312,9 +314,12 @@ TEST_F(ReportCli, DemoReportsForEveryRespondent) {
     // NAME_RECIDus.pdf: the identity ends 18 characters from the end.
     const std::string id = path.substr(path.size() - 22, 16);
     ASSERT_TRUE(who.count(id)) << path;
-    EXPECT_TRUE(Has(text, who[id].First)) << path;
-    const std::string other = who[id].Male ? "She" : "He";
-    EXPECT_FALSE(Has(text, " " + other + " ") || Has(text, "\n" + other + " ")) << path;
+    // A job or an environment compared with another has no names (nor sex) of its own.
+    if (!who[id].First.empty()) {
+      EXPECT_TRUE(Has(text, who[id].First)) << path;
+      const std::string other = who[id].Male ? "She" : "He";
+      EXPECT_FALSE(Has(text, " " + other + " ") || Has(text, "\n" + other + " ")) << path;
+    }
     for (char c = '\x14'; c <= '\x18'; ++c) EXPECT_FALSE(Has(text, std::string(1, c))) << path;
   }
 }
