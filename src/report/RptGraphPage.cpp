@@ -161,13 +161,18 @@ void DrawPlotPoints(TQorReportBase& report, int32_t graph, int32_t x, int32_t to
   render::TBasePrinter& device = report.Device();
   SetSmallFont(device, 5);
   const int32_t gap = device.LineHeight;
-  int32_t lastY = -100000;
+  // Several counts can plot at one height, and not only neighbouring ones:
+  // a label goes where no label stands yet.
+  std::vector<int32_t> used;
   for (int32_t value = 24; value >= -21; --value) {
     const std::optional<int> pos = Disc::PlotPosition(graph, factor, value);
     if (!pos) continue;
     const int32_t y = GraphValueY(top, *pos);
-    if (std::abs(y - lastY) < gap) continue;
-    lastY = y;
+    if (std::any_of(used.begin(), used.end(),
+                    [&](int32_t other) { return std::abs(y - other) < gap; })) {
+      continue;
+    }
+    used.push_back(y);
     device.GotoXY(x + 40, y + gap / 3);
     device.WriteText(std::to_string(value));
   }

@@ -193,13 +193,15 @@ bool AtTextBlock(TCompressedTextFile& text) {
 // --- The name block ---------------------------------------------------------------
 
 // Texts stand on their baseline: each line first moves down by its own font's
-// line height.
+// line height. A line in the large name slot keeps a little room below, where
+// its descent would touch a smaller line's ascent.
 void WriteCenteredLine(TQorReportBase& report, int32_t slot, std::string_view text,
                        int32_t centre) {
   render::TBasePrinter& device = report.Device();
   report.UseFont(slot);
   device.NewLine(1);
   if (!TrimView(text).empty()) device.WriteCenteredAt(text, centre, device.Y);
+  if (slot == 5) device.NewLine(0.2);
 }
 
 std::string ComparedName(const TComparedPerson& person) {

@@ -102,15 +102,56 @@ bool StackedBullets(const TWordBox& a, const TWordBox& b) {
   return pitch >= (a.YMax - a.YMin) / 2;
 }
 
+// Characters drawn at an angle in a report, from its ops dump: the wheels set
+// their labels letter by letter along a circle, and pdftotext boxes rotated
+// letters upright, so neighbours on an arc seem to overlap. Taken over the
+// whole report, as a run with fresh seeds may place the wheel on another page.
+using TRotated = std::set<std::string>;
+TRotated RotatedCharacters(const std::string& ops) {
+  TRotated rotated;
+  static const std::regex text(R"re("op":"text".*"angle":([-\d.]+).*"text":"(.*)"\})re");
+  std::istringstream in(ops);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, text) && std::stod(m[1]) != 0) rotated.insert(m[2]);
+  }
+  return rotated;
+}
+
+// A word made only of characters set at an angle on its page.
+bool OnAnArc(const std::string& word, const std::set<std::string>& rotated) {
+  if (rotated.empty()) return false;
+  for (std::size_t i = 0; i < word.size();) {
+    std::size_t n = 1;  // one UTF-8 character
+    while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80) ++n;
+    if (!rotated.contains(word.substr(i, n))) return false;
+    i += n;
+  }
+  return true;
+}
+
+// The wheels mark a position with a marker (a dingbat or geometric shape)
+// drawn over its number.
+bool WheelMarker(const std::string& word) {
+  if (word.size() != 3 || static_cast<unsigned char>(word[0]) != 0xE2) return false;
+  const auto second = static_cast<unsigned char>(word[1]);
+  return second >= 0x96 && second <= 0x9E;  // U+2580..U+27BF
+}
+
 // Every word at least 0.4 in (28.8 pt) inside the paper, no page without
 // words, and no two words whose boxes intersect by more than 0.5 pt both ways.
-void ExpectWordsPlacedCleanly(const std::string& path) {
+void ExpectWordsPlacedCleanly(const std::string& path, const TRotated& rotated) {
   const std::vector<TPageBoxes> pages = WordBoxes(path);
   ASSERT_FALSE(pages.empty()) << path;
   int faults = 0;
   for (const TPageBoxes& page : pages) {
     const int number = static_cast<int>(&page - pages.data()) + 1;
     EXPECT_FALSE(page.Words.empty()) << path << ": page " << number << " is empty";
+    const auto drawn = [&](const TWordBox& a, const TWordBox& b) {
+      return WheelMarker(a.Word) || WheelMarker(b.Word) ||
+             (OnAnArc(a.Word, rotated) && OnAnArc(b.Word, rotated));
+    };
     for (std::size_t i = 0; i < page.Words.size() && faults < 10; ++i) {
       const TWordBox& a = page.Words[i];
       const bool inside = a.XMin >= 28.8 && a.YMin >= 28.8 && a.XMax <= page.Width - 28.8 &&
@@ -125,7 +166,7 @@ void ExpectWordsPlacedCleanly(const std::string& path) {
         const TWordBox& b = page.Words[j];
         const double dx = std::min(a.XMax, b.XMax) - std::max(a.XMin, b.XMin);
         const double dy = std::min(a.YMax, b.YMax) - std::max(a.YMin, b.YMin);
-        if (dx > 0.5 && dy > 0.5 && !StackedBullets(a, b)) {
+        if (dx > 0.5 && dy > 0.5 && !StackedBullets(a, b) && !drawn(a, b)) {
           ++faults;
           ADD_FAILURE() << path << " page " << number << ": '" << a.Word << "' (" << a.XMin << ", "
                         << a.YMin << ") overlaps '" << b.Word << "' (" << b.XMin << ", " << b.YMin
@@ -155,7 +196,10 @@ int OpsPages(const std::string& ops) {
 }
 
 // The checks every printed report must pass, whoever it is for.
-void ExpectSoundPdf(const std::string& path, const std::string& paper) {
+// `ops`: the ops dump of the same report, which tells text set at an angle
+// (none: no text is taken as set at an angle).
+void ExpectSoundPdf(const std::string& path, const std::string& paper,
+                    const std::string& ops = "") {
   const TProgramRun check = RunProgram({"/usr/bin/qpdf", "--check", path});
   EXPECT_EQ(check.Code, 0) << path << "\n" << check.Out << check.Err;
   EXPECT_EQ(PdfPaper(ToolOut({"/usr/bin/pdfinfo", path})), paper) << path;
@@ -164,7 +208,7 @@ void ExpectSoundPdf(const std::string& path, const std::string& paper) {
     EXPECT_FALSE(Has(text, std::string(1, c))) << path << ": marker byte " << int(c);
   }
   EXPECT_FALSE(Has(text, "{")) << path << ": an unresolved {token}";
-  ExpectWordsPlacedCleanly(path);
+  ExpectWordsPlacedCleanly(path, ops.empty() ? TRotated{} : RotatedCharacters(ReadFile(ops)));
 }
 
 // Words that betray the other sex in an English report (others are "they").
@@ -270,7 +314,7 @@ class ReportQuality : public ::testing::Test {
     const std::string pdf = ReportPath(args);
     args.insert(args.begin(), {"--format", "ops"});
     const std::string ops = ReportPath(args);
-    ExpectSoundPdf(pdf, paper);
+    ExpectSoundPdf(pdf, paper, ops);
     const int pages = PdfPages(ToolOut({"/usr/bin/pdfinfo", pdf}));
     EXPECT_GT(pages, 0) << pdf;
     if (fixedSeeds) {
@@ -438,7 +482,7 @@ TEST_F(ReportQuality, DemoReportsKeepTheirWordsApartAndInsideThePage) {
   ASSERT_EQ(dumps.size(), written.size());
   for (std::size_t i = 0; i < written.size(); ++i) {
     SCOPED_TRACE(written[i]);
-    ExpectSoundPdf(written[i], "612 x 792");
+    ExpectSoundPdf(written[i], "612 x 792", dumps[i]);
     EXPECT_EQ(PdfPages(ToolOut({"/usr/bin/pdfinfo", written[i]})), OpsPages(ReadFile(dumps[i])));
   }
 }

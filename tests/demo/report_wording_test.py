@@ -22,13 +22,18 @@ import re
 import subprocess
 import sys
 
-# Words that are names, not prose.
-NAMES = {"Vantora"}
+# Words that are names, not prose: the product's own name and the names of
+# the eight styles of the wheel.
+NAMES = {"Vantora", "CONDUCTOR", "PERSUADER", "PROMOTER", "RELATER", "SUPPORTER", "COORDINATOR",
+         "ANALYZER", "IMPLEMENTOR"}
 
 # The British spellings of the US words the English demo uses. Every entry
 # must occur in the English text, so the list cannot silently go stale.
 US_TO_UK = {
     "behavior": "behaviour",
+    "behavioral": "behavioural",
+    "analyzing": "analysing",
+    "skeptical": "sceptical",
     "favorite": "favourite",
     "labor": "labour",
     "fulfill": "fulfil",
@@ -41,7 +46,13 @@ DICTIONARIES = {"US": ["en_US"], "GR": ["de_DE"]}
 
 TOKEN = re.compile(r"\{\{|\}\}|\{([^{}]*)\}")
 OPTION = re.compile(r"^([A-Z][A-Z0-9_]*)=(.*)$")
-NON_PROSE_KEYS = {"SECTIONKEY", "SECTIONTYPE"}
+# Keys whose values are identifiers, file names or letter patterns.
+NON_PROSE_KEYS = {"SECTIONKEY", "SECTIONTYPE", "CUSTOMLOGOBMP", "TOINTROSETUP", "INTROSETUP",
+                  "PARSTR"}
+# A title page's layout lines: KEY=number pairs after "HP" or "HPA4".
+LAYOUT_LINE = re.compile(r"^\s*HP(A4)?\s")
+# Ordinal endings ("1st") are not words.
+ORDINAL = re.compile(r"\b\d+(st|nd|rd|th)\b")
 PLACEHOLDER = re.compile(r"#[12]s?")
 BLOCK_WORDS = {"[", "]", "\\", "\\C", "\\I"}
 WORD = re.compile(r"[^\W\d_]+(?:['’][^\W\d_]+)*")
@@ -119,7 +130,7 @@ def prose(path):
                 value = header_text(value)
             yield where, number, value
             continue
-        if line.strip() in ("|", "[") or re.fullmatch(r"\s*\d+\s*", line):
+        if line.strip() in ("|", "[") or re.fullmatch(r"\s*\d+\s*", line) or LAYOUT_LINE.match(line):
             continue
         yield where, number, " ".join(w for w in line.split() if w not in BLOCK_WORDS)
 
@@ -127,7 +138,7 @@ def prose(path):
 def words_of(path):
     found = []
     for where, number, text in prose(path):
-        text = PLACEHOLDER.sub(" ", resolve_tokens(text))
+        text = ORDINAL.sub(" ", PLACEHOLDER.sub(" ", resolve_tokens(text)))
         for word in WORD.findall(text):
             if word not in NAMES:
                 found.append((word, where, number))
@@ -175,11 +186,12 @@ def printed_words(lines, names):
                 value = header_text(value)
             text = value
         else:
-            if line.strip() in ("|", "[") or CODE_LINE.match(line.strip()) or line.strip().isdigit():
+            if (line.strip() in ("|", "[") or CODE_LINE.match(line.strip())
+                    or line.strip().isdigit() or LAYOUT_LINE.match(line)):
                 continue
             text = re.sub(r"^\s*\w+:\s?", "", line)
             text = " ".join(w for w in text.split() if w not in BLOCK_WORDS)
-        found += [w for w in WORD.findall(text) if w not in names]
+        found += [w for w in WORD.findall(ORDINAL.sub(" ", text)) if w not in names]
     return found
 
 
@@ -222,6 +234,7 @@ def main():
         elif result != [wrong]:
             failures.append(f"hunspell -d {dictionary} accepts '{wrong}': the dictionary is missing")
 
+    us_words = set()  # every word of the English sources
     for source in sources:
         m = re.fullmatch(r"[A-Z0-9_]+\.([A-Z]{2})F?\.txt", source.name)
         if not m or m.group(1) not in DICTIONARIES:
@@ -241,17 +254,20 @@ def main():
         if lang != "US":
             continue
         lower = {w.lower() for w in words}
-        for us in US_TO_UK:
-            if us not in lower:
-                failures.append(f"{source.name}: the US word '{us}' is listed for the British check but not used")
-        for keep in UK_KEEPS:
-            if keep not in lower:
-                failures.append(f"{source.name}: '{keep}' should show a word the British form keeps")
+        us_words |= lower
         if "ensure" in lower:
             failures.append(f"{source.name}: 'ensure' prints as 'insure' in British reports")
         british = [british_form(w) for w in words]
         for w in dict.fromkeys(misspelt(british, "en_GB")):
             failures.append(f"{source.name}: British form '{w}' is not en_GB")
+
+    # The British lists must be seen at work somewhere in the English demo.
+    for us in US_TO_UK:
+        if us not in us_words:
+            failures.append(f"the US word '{us}' is listed for the British check but not used")
+    for keep in UK_KEEPS:
+        if keep not in us_words:
+            failures.append(f"'{keep}' should show a word the British form keeps")
 
     if len(sys.argv) == 4:
         cli, home = sys.argv[2], sys.argv[3]
