@@ -398,10 +398,6 @@ TEST(PdfDevice, QuickRoundingIsRnd) {
     EXPECT_EQ(render::QuickRnd(value), render::Rnd(value)) << value;
 }
 
-}  // namespace
-
-namespace {
-
 // The PDF device takes the writer's sum of a text it shows as its own measure;
 // its pen must move exactly as the recorder's, which measures every text itself.
 TEST(PdfDevice, WrittenTextMovesThePenAsTheRecorders) {
@@ -409,6 +405,7 @@ TEST(PdfDevice, WrittenTextMovesThePenAsTheRecorders) {
   TPdf pdf;
   pdf.OutputDir = dir.Path() + "/";
   TRecordDevice recorder;
+  recorder.OutputDir = dir.Path() + "/";
   render::TPdfDeviceBase* const devices[] = {&pdf, &recorder};
   std::mt19937 rng(29);
   const TFontSpec fonts[] = {Font("Arial", 11), Font("Times New Roman", 13, "BI"),
