@@ -25,8 +25,11 @@
 #include "render/BasePrinter.h"
 #include "report/RptAction.h"
 #include "report/RptEnvironment.h"
+#include "report/RptFeatures.h"
 #include "report/RptGraphPage.h"
+#include "report/RptJobs.h"
 #include "report/RptSections.h"
+#include "report/RptTally.h"
 #include "report/RptTextSections.h"
 #include "report/RptTitle.h"
 #include "report/RptValues.h"
@@ -243,12 +246,8 @@ std::string JobListVariants(int32_t program, std::string_view jobVariants, int32
 
 bool IsSectionTypeNotYetAvailable(std::string_view type) {
   static constexpr std::string_view kTypes[] = {
-      "BFI",           "SPI",         "123PABARS",      "123CABARS",
-      "123CAQS",       "BRSALSUM",    "BRSALAREA",      "JOBLIST",
-      "PCI",           "CONCORD",     "TEKCAT",         "TEKQUEST",
-      "TEKGRAPH",      "TEKPRI",      "TEKPRISEC",      "TEKLEAST",
-      "VSKASSESSMENT", "VSKATTITUDE", "VSKASSESSMENT2", "VSKATTITUDE2"};
-  if (Contains(type, "TALLY")) return true;
+      "CONCORD",  "TEKCAT",        "TEKQUEST",    "TEKGRAPH",       "TEKPRI",      "TEKPRISEC",
+      "TEKLEAST", "VSKASSESSMENT", "VSKATTITUDE", "VSKASSESSMENT2", "VSKATTITUDE2"};
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
@@ -291,6 +290,9 @@ bool TFullReport::Start(const void* job) {
   if (job == nullptr) return false;
   job_ = *static_cast<const TFullReportJob*>(job);
   ReportType = job_.Type;
+  Selection = job_.Iterator;
+  Programs = job_.Programs;
+  DialogData = &job_.DialogData;
   dialogLanguage_ = Language;
   if (job_.Iterator != nullptr) job_.Iterator->First();
   index_ = 1;
@@ -686,6 +688,18 @@ void TFullReport::PrintSection(const std::string& type) {
     PrintEnvironmentGraph(*this);
   } else if (type == "HABWHEEL" || type == "HABWHEEL48") {
     PrintEnvironmentWheel(*this, type == "HABWHEEL48" ? 48 : 60);
+  } else if (type == "BFI" || type == "SPI") {
+    PrintFeatureIndex(*this, type);
+  } else if (type == "123PABARS" || type == "123CABARS" || type == "123CAQS") {
+    PrintFeatureBars(*this, type);
+  } else if (type == "BRSALSUM" || type == "BRSALAREA") {
+    PrintFeatureSummary(*this, type);
+  } else if (type == "JOBLIST") {
+    PrintJobList(*this);
+  } else if (type.starts_with("TALLY-") && type.size() == 7 && type[6] >= '1' && type[6] <= '4') {
+    PrintTallySheet(*this, type[6] - '0');
+  } else if (type == "PCI") {
+    PrintPatternSummary(*this);
   } else if (type == "INTRO") {
     PrintIntro(*this, Settings().ReadBool("TITLEPAGE", "QUOTE", false));
   } else if (type == "GENCHAR") {

@@ -31,7 +31,11 @@ class TCodePage;
 namespace render {
 class TBasePrinter;
 }
+namespace store {
+class TRecIterator;
+}
 class TKonst;
+class TProgList;
 
 namespace report {
 
@@ -274,6 +278,13 @@ class TQorReportBase : public TReportBase {
   // The report type being made (1 full report, 6 graphs, 7 wheel, 14
   // selling summary, ...): some pages draw differently in a type of their own.
   int32_t ReportType = 1;
+  // The whole selection and the program catalogue, for pages that list every
+  // respondent of it (the tally sheets); not owned, null outside a report run.
+  store::TRecIterator* Selection = nullptr;
+  const TProgList* Programs = nullptr;
+  // The print dialog's data block (standards chosen for the feature pages,
+  // job-list variants), as the job carries it.
+  const std::array<uint8_t, 4 * 1024>* DialogData = nullptr;
   // The lead-in of the last statement list printed in this report: lists of
   // instrument set 3 without one of their own repeat it.
   std::string LastLeadIn;
