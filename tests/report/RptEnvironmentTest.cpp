@@ -161,6 +161,11 @@ const TFactorCase kFactorCases[] = {
     {12, 4, {-1, 6, 4, 0}},
 };
 
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const TFactorCase& c, std::ostream* os) {
+  *os << "kind " << c.Kind;
+}
+
 class FactorPages : public ::testing::TestWithParam<TFactorCase> {};
 
 TEST_P(FactorPages, PagesColumnsAndKeysFollowTheZones) {
@@ -338,6 +343,10 @@ const TOverviewCase kOverviewCases[] = {
      {{"LEADINL", {"S7a", "S7b", "S7c"}}, {"LEADINR", {"S7a", "S7b", "S7c"}}}},
     {"kind0_nothing", 11, 0, 1, false, 0, false, {}},
 };
+
+void PrintTo(const TOverviewCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class Overview : public ::testing::TestWithParam<TOverviewCase> {};
 

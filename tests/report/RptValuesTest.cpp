@@ -139,6 +139,11 @@ struct TGraphColorCase {
   bool Colored;
 };
 
+// Test names and failure messages show the case, not its bytes.
+void PrintTo(const TGraphColorCase& c, std::ostream* os) {
+  *os << "device colour " << c.DeviceColor << ", GRAPHCOLOR '" << c.GraphColor << "'";
+}
+
 class ValuesGraphColor : public testing::TestWithParam<TGraphColorCase> {};
 
 TEST_P(ValuesGraphColor, BarsStandOnTheScaleWithNormMarksAtTheMeans) {
@@ -500,6 +505,10 @@ struct TNormsCase {
   std::vector<std::string> Listed;  // the interpretation page's entries, in order
 };
 
+void PrintTo(const TNormsCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class ValuesNormsCategory : public testing::TestWithParam<TNormsCase> {};
 
 TEST_P(ValuesNormsCategory, BoundariesSortTheTotalsAndTheInterpretationLists) {
@@ -798,6 +807,10 @@ struct TDemoSource {
   const char* Name;     // {Name} for James Carter
   const char* Pronoun;  // {He} for a man
 };
+
+void PrintTo(const TDemoSource& c, std::ostream* os) {
+  *os << c.Source;
+}
 
 class ValuesDemo : public testing::TestWithParam<TDemoSource> {};
 
