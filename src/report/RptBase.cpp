@@ -246,6 +246,25 @@ int32_t TQorReportBase::GetIntOption(std::string_view key, int32_t def) const {
   return static_cast<int32_t>(*number);
 }
 
+bool TQorReportBase::KonstBool(int number, bool def) const {
+  return Context.Konst != nullptr ? Context.Konst->GetBool(number) : def;
+}
+
+int TQorReportBase::KonstInt(int number, int def) const {
+  return Context.Konst != nullptr ? Context.Konst->GetInt(number) : def;
+}
+
+uint32_t TQorReportBase::FactorColor(std::string_view section, int factor) const {
+  static constexpr std::array<const char*, 4> kKeys{"DCOLOR", "ICOLOR", "SCOLOR", "CCOLOR"};
+  // Red, amber, green, blue.
+  static constexpr std::array<uint32_t, 4> kOwn{0x0000CC, 0x00A8E8, 0x449900, 0xA45200};
+  constexpr int kKonstFactorColor = 9;  // 9..12: D, I, S, C
+  const auto f = static_cast<size_t>(std::clamp(factor, 0, 3));
+  int def = KonstInt(kKonstFactorColor + static_cast<int>(f), 0);
+  if (def <= 0) def = static_cast<int>(kOwn[f]);
+  return static_cast<uint32_t>(Settings().ReadInteger(section, kKeys[f], def)) & 0xFFFFFFu;
+}
+
 void TQorReportBase::ReadSectionOptions() {
   ClearOptions();
   while (!Text.Eof()) {

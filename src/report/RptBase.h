@@ -238,6 +238,15 @@ class TQorReportBase : public TReportBase {
   void LoadOptions(const std::vector<std::string>& lines);
   const std::vector<std::string>& Options() const { return options_; }
 
+  // A value of the constants file (the factory defaults of the settings), or
+  // `def` when the report runs without one.
+  bool KonstBool(int number, bool def) const;
+  int KonstInt(int number, int def) const;
+  // The colour (0x00BBGGRR) of factor 0..3 (D, I, S, C) as the settings
+  // section names it ("DCOLOR".."CCOLOR"), else the constants file's, else
+  // our own (a constant of 0, black or missing, keeps ours).
+  uint32_t FactorColor(std::string_view section, int factor) const;
+
   // --- Page layout ----------------------------------------------------------
   // Lays out the footer of the page (tag lines, "COPYRIGHT", second footer
   // line) and sets the device's bottom margin above it.

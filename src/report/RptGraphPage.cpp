@@ -17,28 +17,15 @@ namespace report {
 namespace {
 
 // Factory constants of the graph page settings.
-constexpr int kKonstFactorColor = 9;  // 9..12: D, I, S, C
 constexpr int kKonstGraphType = 26;
 constexpr int kKonstPlotPoints = 27;
 constexpr int kKonstGraphIII = 28;
 constexpr int kKonstColor = 29;
 constexpr int kKonstColorLabels = 30;
 
-// Our own factor colours (0x00BBGGRR) when neither settings nor constants
-// name one: red, amber, green, blue.
-constexpr std::array<uint32_t, 4> kFactorColors{0x0000CC, 0x00A8E8, 0x449900, 0xA45200};
-
 // Small texts of the graph (scale, plot points, tally) use a slot of their
 // own, so the report's configured slots stay as the settings made them.
 constexpr int32_t kSmallSlot = 20;
-
-bool KonstBool(const TQorReportBase& report, int no, bool def) {
-  return report.Context.Konst != nullptr ? report.Context.Konst->GetBool(no) : def;
-}
-
-int KonstInt(const TQorReportBase& report, int no, int def) {
-  return report.Context.Konst != nullptr ? report.Context.Konst->GetInt(no) : def;
-}
 
 struct TGraphSettings {
   bool Color = false;
@@ -53,22 +40,17 @@ TGraphSettings ReadSettings(const TQorReportBase& report) {
   const Cfg2::TSectionedConfigFile& s = report.Settings();
   TGraphSettings out;
   const bool reportColor =
-      s.ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", KonstBool(report, kDefReportInColor, true));
-  out.Color = reportColor &&
-              s.ReadBool("ORBGRAPH", "COLOR", KonstBool(report, kKonstColor, true)) &&
+      s.ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", report.KonstBool(kDefReportInColor, true));
+  out.Color = reportColor && s.ReadBool("ORBGRAPH", "COLOR", report.KonstBool(kKonstColor, true)) &&
               report.Device().ColorOutput;
-  out.Bars = s.ReadInteger("ORBGRAPH", "GRAPHTYPE", KonstInt(report, kKonstGraphType, 0)) == 1;
-  out.PlotPoints = s.ReadBool("ORBGRAPH", "PLOTPOINTS", KonstBool(report, kKonstPlotPoints, true));
-  out.GraphIII = s.ReadBool("ORBGRAPH", "GRAPHIII", KonstBool(report, kKonstGraphIII, true));
-  out.ColorLabels = out.Color && s.ReadBool("ORBGRAPH", "COLORLABELS",
-                                            KonstBool(report, kKonstColorLabels, true));
-  static constexpr const char* kKeys[4] = {"DCOLOR", "ICOLOR", "SCOLOR", "CCOLOR"};
+  out.Bars = s.ReadInteger("ORBGRAPH", "GRAPHTYPE", report.KonstInt(kKonstGraphType, 0)) == 1;
+  out.PlotPoints = s.ReadBool("ORBGRAPH", "PLOTPOINTS", report.KonstBool(kKonstPlotPoints, true));
+  out.GraphIII = s.ReadBool("ORBGRAPH", "GRAPHIII", report.KonstBool(kKonstGraphIII, true));
+  out.ColorLabels =
+      out.Color && s.ReadBool("ORBGRAPH", "COLORLABELS", report.KonstBool(kKonstColorLabels, true));
   for (size_t f = 0; f < 4; ++f) {
-    // A constant of 0 (black, or missing) keeps our own colour.
-    int def = KonstInt(report, kKonstFactorColor + static_cast<int>(f), 0);
-    if (def <= 0) def = static_cast<int>(kFactorColors[f]);
-    const int value = s.ReadInteger("ORBGRAPH", kKeys[f], def);
-    out.Colors[f] = out.Color ? static_cast<uint32_t>(value) & 0xFFFFFFu : render::kBlack;
+    out.Colors[f] =
+        out.Color ? report.FactorColor("ORBGRAPH", static_cast<int>(f)) : render::kBlack;
   }
   return out;
 }

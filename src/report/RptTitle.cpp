@@ -33,25 +33,14 @@ constexpr int kKonstTitleQuote = 4;
 constexpr int kKonstTitleLogo = 5;
 constexpr int kKonstTitleNameY = 6;
 constexpr int kKonstTitleCompany = 8;
-constexpr int kKonstDColor = 9;  // 9..12: D, I, S, C
 constexpr int kKonstDesColor = 31;
 constexpr int kKonstDesShaded = 32;
-
-constexpr std::array<uint32_t, 4> kFallbackFactorColors = {0x0000FF, 0x00C8F0, 0x00A000, 0xC06000};
 
 std::string_view TrimView(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
-}
-
-bool KonstBool(const TQorReportBase& report, int no, bool def) {
-  return report.Context.Konst != nullptr ? report.Context.Konst->GetBool(no) : def;
-}
-
-int KonstInt(const TQorReportBase& report, int no, int def) {
-  return report.Context.Konst != nullptr ? report.Context.Konst->GetInt(no) : def;
 }
 
 std::vector<std::string> SplitBars(std::string_view text) {
@@ -418,7 +407,7 @@ void PrintFoot(TQorReportBase& report) {
   if (report.PrintCompanyLine &&
       report.GetBoolOption(
           "PRINTCOMP", report.Settings().ReadBool("TITLEPAGE", "CP",
-                                                  KonstBool(report, kKonstTitleCompany, true)))) {
+                                                  report.KonstBool(kKonstTitleCompany, true)))) {
     report.UseFont(kBodyFontSlot);
     std::vector<std::string> parts = SplitBars(report.CompanyLine);
     if (parts.size() > 2) parts.resize(2);
@@ -520,7 +509,7 @@ void PrintTitlePage(TQorReportBase& report) {
 
   const bool logo = report.GetBoolOption(
       "FINAL_LOGO",
-      report.Settings().ReadBool("TITLEPAGE", "LOGO", KonstBool(report, kKonstTitleLogo, true)));
+      report.Settings().ReadBool("TITLEPAGE", "LOGO", report.KonstBool(kKonstTitleLogo, true)));
   const bool fullWidth = report.GetBoolOption("HEADERFULLWIDTH", false);
   const bool logoRoom = logo && !fullWidth;
   report.PageHeader(true, logoRoom);
@@ -534,7 +523,7 @@ void PrintTitlePage(TQorReportBase& report) {
       logoRoom ? device.PageWidth - 700 - logoWidth : device.PageWidth - headerLeft;
 
   const bool quote =
-      report.Settings().ReadBool("TITLEPAGE", "QUOTE", KonstBool(report, kKonstTitleQuote, true));
+      report.Settings().ReadBool("TITLEPAGE", "QUOTE", report.KonstBool(kKonstTitleQuote, true));
   if (quote && !report.GetOption("QUOTELINE1", "").empty()) PrintQuote(report, headerRight);
 
   // The name box with the colour band beside it.
@@ -549,7 +538,7 @@ void PrintTitlePage(TQorReportBase& report) {
   int32_t nameY = layout.NameY;
   if (nameY <= 0)
     nameY =
-        report.Settings().ReadInteger("TITLEPAGE", "NAMEY", KonstInt(report, kKonstTitleNameY, 0));
+        report.Settings().ReadInteger("TITLEPAGE", "NAMEY", report.KonstInt(kKonstTitleNameY, 0));
   if (nameY <= 0) nameY = layout.BoxY + 400;
   PrintNameBlock(report, nameY, layout.BoxLeft + boxWidth / 2);
 
@@ -630,14 +619,6 @@ TDescriptorColumn ReadDescriptorColumn(TCompressedTextFile& text) {
   return column;
 }
 
-uint32_t FactorColor(const TQorReportBase& report, int factor) {
-  const char* const keys[] = {"DCOLOR", "ICOLOR", "SCOLOR", "CCOLOR"};
-  const size_t f = static_cast<size_t>(factor);
-  const int def =
-      KonstInt(report, kKonstDColor + factor, static_cast<int>(kFallbackFactorColors[f]));
-  return static_cast<uint32_t>(report.Settings().ReadInteger("DESCRIPTORS", keys[f], def));
-}
-
 }  // namespace
 
 void PrintDescriptors(TQorReportBase& report) {
@@ -654,9 +635,9 @@ void PrintDescriptors(TQorReportBase& report) {
 
   const bool colour =
       device.ColorOutput && report.Settings().ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", true) &&
-      report.Settings().ReadBool("DESCRIPTORS", "COLOR", KonstBool(report, kKonstDesColor, true));
+      report.Settings().ReadBool("DESCRIPTORS", "COLOR", report.KonstBool(kKonstDesColor, true));
   const bool shaded =
-      report.Settings().ReadBool("DESCRIPTORS", "SHADED", KonstBool(report, kKonstDesShaded, true));
+      report.Settings().ReadBool("DESCRIPTORS", "SHADED", report.KonstBool(kKonstDesShaded, true));
   const std::string letters = report.DiscLetters(report.Language);
   const char* const subheads[] = {"DSUBHEAD", "ISUBHEAD", "SSUBHEAD", "CSUBHEAD"};
 
@@ -681,7 +662,7 @@ void PrintDescriptors(TQorReportBase& report) {
   for (int f = 0; f < 4; ++f) {
     const TDescriptorColumn column = ReadDescriptorColumn(report.Text);
     const int32_t x = left + f * kPitch;
-    const uint32_t factorColor = colour ? FactorColor(report, f) : render::kBlack;
+    const uint32_t factorColor = colour ? report.FactorColor("DESCRIPTORS", f) : render::kBlack;
 
     // The boxed heading.
     const bool filled = colour || shaded;

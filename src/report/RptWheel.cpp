@@ -25,14 +25,12 @@ using Derived::TWheelRow;
 using Derived::Tables::kWheel48;
 using Derived::Tables::kWheel60;
 
-constexpr int kKonstFactorColor = 9;  // 9..12: D, I, S, C
 constexpr int kKonstWheelIntro = 13;
 constexpr int kKonstWheelColor = 15;
 constexpr int kKonstWheelNumbers = 16;
 constexpr int kKonstWheelLetters = 18;
 constexpr int kKonstWheelNames = 19;
 
-constexpr std::array<uint32_t, 4> kFactorColors{0x0000CC, 0x00A8E8, 0x449900, 0xA45200};
 // Slots of our own for the small numbers and the markers, so the report's
 // configured slots stay as the settings made them.
 constexpr int32_t kMarkerSlot = 19;
@@ -40,14 +38,6 @@ constexpr int32_t kSmallSlot = 20;
 
 // Where each factor's quadrant is centred (D top left, then clockwise).
 constexpr std::array<double, 4> kFactorAngle{135, 45, -45, -135};
-
-bool KonstBool(const TQorReportBase& report, int no, bool def) {
-  return report.Context.Konst != nullptr ? report.Context.Konst->GetBool(no) : def;
-}
-
-int KonstInt(const TQorReportBase& report, int no, int def) {
-  return report.Context.Konst != nullptr ? report.Context.Konst->GetInt(no) : def;
-}
 
 // The angle in (-180, 180].
 double Normal(double angle) {
@@ -228,26 +218,23 @@ TWheelLook WheelLookOf(const TQorReportBase& report) {
   const Cfg2::TSectionedConfigFile& s = report.Settings();
   TWheelLook look;
   const bool reportColor =
-      s.ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", KonstBool(report, kDefReportInColor, true));
+      s.ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", report.KonstBool(kDefReportInColor, true));
   look.Color = reportColor &&
-               s.ReadBool("WHEEL", "COLOR", KonstBool(report, kKonstWheelColor, true)) &&
+               s.ReadBool("WHEEL", "COLOR", report.KonstBool(kKonstWheelColor, true)) &&
                report.Device().ColorOutput;
-  look.Numbers = s.ReadBool("WHEEL", "NUMBERS", KonstBool(report, kKonstWheelNumbers, true));
-  look.Names = s.ReadBool("WHEEL", "NAMES", KonstBool(report, kKonstWheelNames, true));
-  look.Letters = s.ReadBool("WHEEL", "LETTERS", KonstBool(report, kKonstWheelLetters, true));
+  look.Numbers = s.ReadBool("WHEEL", "NUMBERS", report.KonstBool(kKonstWheelNumbers, true));
+  look.Names = s.ReadBool("WHEEL", "NAMES", report.KonstBool(kKonstWheelNames, true));
+  look.Letters = s.ReadBool("WHEEL", "LETTERS", report.KonstBool(kKonstWheelLetters, true));
   look.Reverse = report.GetBoolOption("REVERSEFLG", false);
   look.DiscOffset = report.GetIntOption("DISCOFFSET", 750);
   std::string letters = report.GetOption("FINAL_DISC_Override", "");
   if (letters.size() != 4) letters = report.DiscLetters(report.Language);
   const bool words = report.GetBoolOption("PRINTDISCWORDS", false);
   static constexpr const char* kWords[4] = {"DWORD", "IWORD", "SWORD", "CWORD"};
-  static constexpr const char* kColorKeys[4] = {"DCOLOR", "ICOLOR", "SCOLOR", "CCOLOR"};
   for (size_t f = 0; f < 4; ++f) {
     look.FactorLabels[f] = letters.substr(f, 1);
     if (words) look.FactorLabels[f] = report.GetOption(kWords[f], look.FactorLabels[f]);
-    int def = KonstInt(report, kKonstFactorColor + static_cast<int>(f), 0);
-    if (def <= 0) def = static_cast<int>(kFactorColors[f]);
-    look.FactorColors[f] = static_cast<uint32_t>(s.ReadInteger("ORBGRAPH", kColorKeys[f], def));
+    look.FactorColors[f] = report.FactorColor("ORBGRAPH", static_cast<int>(f));
   }
   for (size_t k = 0; k < 8; ++k) look.StyleNames[k] = Derived::StyleName(static_cast<int>(k + 1));
   return look;
@@ -400,7 +387,7 @@ void PrintWheelPage(TQorReportBase& report, int positions) {
   const int32_t natural = wheel[1];  // graph II
   const bool intro =
       !report.GetBoolOption("SKIPINTRO", false) &&
-      report.Settings().ReadBool("WHEEL", "INTRO", KonstBool(report, kKonstWheelIntro, true));
+      report.Settings().ReadBool("WHEEL", "INTRO", report.KonstBool(kKonstWheelIntro, true));
   if (intro) {
     PatternIntroPage(report, "", false, natural, adapted, report.Person.Company,
                      report.Person.FullName);
