@@ -20,6 +20,7 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
+#include "PdfRig.h"
 #include "SectionRig.h"
 
 namespace report {
@@ -431,18 +432,8 @@ TEST(ActionPlan, BrokenTextIsAReaderFailure) {
 // The same plan and an introduction written as a PDF, read back by qpdf,
 // pdfinfo and poppler's pdftotext.
 TEST(ActionPlan, PdfReadsBackWithIndependentTools) {
-  testsupport::TTempDir dir;
-  Cfg2::TSectionedConfigFile settings(Cfg2::CreateEmpty, "", 0);
-  for (int slot = 1; slot <= 18; ++slot) {
-    settings.WriteString("REPORT_OPTIONS", "FONT" + std::to_string(slot), "\"Arial\",11,,0");
-  }
-  render::TPdf device;
-  device.OutputDir = dir.Path() + "/";
-  device.OutputName = "plan.pdf";
-  ASSERT_TRUE(device.BeginDoc(false, 100, false, " ", 0));
-  TQorReportBase report(0, TConfigInfo{}, settings);
-  report.SetDevice(device);
-  report.InitFonts();
+  TPdfRig rig("plan.pdf");
+  TQorReportBase& report = rig.report;
   report.Names = MakeNameContext(false, "Anna", "Berg", 0);
 
   report.LoadOptions({"SECTIONHEADER=Introduction", "NEWSTYLE=TRUE", "PAR1=\x17 reads this.",
@@ -454,8 +445,8 @@ TEST(ActionPlan, PdfReadsBackWithIndependentTools) {
       "^BULLET|n|300|1|R1|Numbered item\nN 1 Signed:\nP\nI\nW\nMon\nTue\nWed\nThu\nFri\nSat\n"
       "am\nam\nam\nam\nam\nam\n]\n");
   PrintActionPlan(report);
-  device.EndDoc();
-  const std::string path = dir.File("plan.pdf");
+  rig.device.EndDoc();
+  const std::string path = rig.Path();
 
   const testsupport::TProgramRun check =
       testsupport::RunProgram({"/usr/bin/qpdf", "--check", path});

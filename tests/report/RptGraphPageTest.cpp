@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "config/Cfg2.h"
 #include "records/DiscValues.h"
 #include "render/Pdf.h"
+#include "report/PdfRig.h"
 #include "report/SectionRig.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -298,11 +297,8 @@ TEST(GraphPage, PlotPointsPrintTheCountsAtTheirHeights) {
 // The page as a PDF rasterised by Ghostscript: the centre of each factor's
 // dot (its own colour's pixels) lies at the height its value plots at.
 TEST(GraphPage, DotsSitAtTheirHeightsInTheRasterisedPdf) {
-  testsupport::TTempDir dir;
-  Cfg2::TSectionedConfigFile settings(Cfg2::CreateEmpty, "", 0);
-  for (int slot = 1; slot <= 18; ++slot) {
-    settings.WriteString("REPORT_OPTIONS", "FONT" + std::to_string(slot), "\"Arial\",11,,0");
-  }
+  report::TPdfRig rig("graphs.pdf", true);
+  Cfg2::TSectionedConfigFile& settings = rig.settings;
   settings.WriteBool("ORBGRAPH", "COLOR", true);
   settings.WriteBool("ORBGRAPH", "COLORLABELS", false);
   settings.WriteBool("ORBGRAPH", "PLOTPOINTS", false);
@@ -312,13 +308,7 @@ TEST(GraphPage, DotsSitAtTheirHeightsInTheRasterisedPdf) {
   for (size_t f = 0; f < 4; ++f) {
     settings.WriteInteger("ORBGRAPH", kKeys[f], static_cast<int>(colors[f]));
   }
-  render::TPdf device;
-  device.OutputDir = dir.Path() + "/";
-  device.OutputName = "graphs.pdf";
-  ASSERT_TRUE(device.BeginDoc(true, 100, false, " ", 0));
-  report::TQorReportBase report(0, report::TConfigInfo{}, settings);
-  report.SetDevice(device);
-  report.InitFonts();
+  report::TQorReportBase& report = rig.report;
   report.Respondent.HasDisc = true;
   report.Respondent.Program = 7;
   const std::array<int, 4> values{100, 50, 0, 73};
@@ -328,51 +318,24 @@ TEST(GraphPage, DotsSitAtTheirHeightsInTheRasterisedPdf) {
   report.LoadOptions({"GRAPH1ONLY=TRUE"});
   const report::TGraphLayout layout =
       report::DrawGraphPage(report, report::BehaviouralGraphData(report));
-  device.EndDoc();
+  rig.device.EndDoc();
   ASSERT_EQ(layout.Count, 1);
 
-  // 100 dpi: one pixel is ten units.
-  const std::string ppm = dir.File("graphs.ppm");
-  const testsupport::TProgramRun gs =
-      testsupport::RunProgram({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                               "-sDEVICE=ppmraw", "-r100", "-o", ppm, dir.File("graphs.pdf")});
-  ASSERT_EQ(gs.Code, 0) << gs.Err;
-  std::ifstream in(ppm, std::ios::binary);
-  // The header's tokens, past any comment lines.
-  const auto token = [&in]() {
-    std::string t;
-    while (in >> t && t[0] == '#') std::getline(in, t);
-    return t;
-  };
-  const std::string magic = token();
-  const int width = std::stoi(token());
-  const int height = std::stoi(token());
-  token();  // the largest value
-  in.get();
-  ASSERT_EQ(magic, "P6");
-  const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  const report::TRaster raster = report::Rasterise(rig.Path());
+  ASSERT_GT(raster.Width, 0);
   for (size_t f = 0; f < 4; ++f) {
-    // 0x00BBGGRR to the raster's R, G, B.
-    const auto r = static_cast<unsigned char>(colors[f] & 0xFF);
-    const auto g = static_cast<unsigned char>((colors[f] >> 8) & 0xFF);
-    const auto b = static_cast<unsigned char>((colors[f] >> 16) & 0xFF);
     double sumX = 0, sumY = 0;
     int count = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const size_t at =
-            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        if (static_cast<unsigned char>(pixels[at]) == r &&
-            static_cast<unsigned char>(pixels[at + 1]) == g &&
-            static_cast<unsigned char>(pixels[at + 2]) == b) {
-          sumX += x;
-          sumY += y;
-          ++count;
-        }
+    for (int y = 0; y < raster.Height; ++y) {
+      for (int x = 0; x < raster.Width; ++x) {
+        if (!raster.Is(x, y, colors[f])) continue;
+        sumX += x;
+        sumY += y;
+        ++count;
       }
     }
     ASSERT_GT(count, 20) << "factor " << f;
+    // 100 dpi: one pixel is ten units.
     const double y = (sumY / count + 0.5) * 10;
     const double x = (sumX / count + 0.5) * 10;
     EXPECT_NEAR(y, report::GraphValueY(layout.Top, values[f]), 20) << "factor " << f;

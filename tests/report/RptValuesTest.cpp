@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "PdfRig.h"
 #include "SectionRig.h"
 #include "config/Cfg2.h"
 #include "records/DerivedValues.h"
@@ -195,18 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Colors, ValuesGraphColor,
 // units): each bar, found by its dimension's colour, stands at its column and
 // is (total - 10) x 72 units high.
 TEST(ValuesGraph, BarsKeepTheirHeightsInTheRasterisedPdf) {
-  testsupport::TTempDir dir;
-  Cfg2::TSectionedConfigFile settings(Cfg2::CreateEmpty, "", 0);
-  for (int slot = 1; slot <= 18; ++slot) {
-    settings.WriteString("REPORT_OPTIONS", "FONT" + std::to_string(slot), "\"Arial\",11,,0");
-  }
-  render::TPdf device;
-  device.OutputDir = dir.Path() + "/";
-  device.OutputName = "values.pdf";
-  ASSERT_TRUE(device.BeginDoc(true, 100, false, " ", 0));
-  TQorReportBase report(0, TConfigInfo{}, settings);
-  report.SetDevice(device);
-  report.InitFonts();
+  TPdfRig rig("values.pdf", true);
+  TQorReportBase& report = rig.report;
   const Totals totals{72, 12, 40, 50, 38, 40};
   const Derived::TValuesResults results = Derived::ValuesResults(totals);
   for (size_t i = 0; i < 6; ++i) {
@@ -214,42 +205,21 @@ TEST(ValuesGraph, BarsKeepTheirHeightsInTheRasterisedPdf) {
     report.Respondent.Values.Ranks[i] = results.Rank[i];
   }
   PrintValuesGraph(report);
-  device.EndDoc();
+  rig.device.EndDoc();
 
-  const std::string ppm = dir.File("values.ppm");
-  const testsupport::TProgramRun gs =
-      testsupport::RunProgram({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                               "-sDEVICE=ppmraw", "-r100", "-o", ppm, dir.File("values.pdf")});
-  ASSERT_EQ(gs.Code, 0) << gs.Err;
-  std::ifstream in(ppm, std::ios::binary);
-  const auto token = [&in]() {
-    std::string t;
-    while (in >> t && t[0] == '#') std::getline(in, t);
-    return t;
-  };
-  ASSERT_EQ(token(), "P6");
-  const int width = std::stoi(token());
-  const int height = std::stoi(token());
-  token();
-  in.get();
-  const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  const TRaster raster = Rasterise(rig.Path());
+  ASSERT_GT(raster.Width, 0);
   // Dimension 5's bar is black like the text and the norm marks.
   for (const int d : {1, 2, 3, 4, 6}) {
     const uint32_t color = ValuesColor(d);
-    int top = height, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const size_t at =
-            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        if (static_cast<unsigned char>(pixels[at]) == (color & 0xFF) &&
-            static_cast<unsigned char>(pixels[at + 1]) == ((color >> 8) & 0xFF) &&
-            static_cast<unsigned char>(pixels[at + 2]) == ((color >> 16) & 0xFF)) {
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
+    int top = raster.Height, bottom = -1, left = raster.Width, right = -1;
+    for (int y = 0; y < raster.Height; ++y) {
+      for (int x = 0; x < raster.Width; ++x) {
+        if (!raster.Is(x, y, color)) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
       }
     }
     ASSERT_GE(bottom, top) << d;
