@@ -32,6 +32,8 @@ constexpr size_t kSeriesBytes = 34;
 constexpr uint32_t kGrey = 0x808080;
 constexpr uint32_t kLightGrey = 0xD8D8D8;
 constexpr int32_t kBarHeight = 110;
+// The slot the scale and values are written in (no report font uses it).
+constexpr int32_t kSmallSlot = 20;
 
 bool KonstBool(const TQorReportBase& report, int no) {
   return report.Context.Konst == nullptr || report.Context.Konst->GetBool(no);
@@ -119,15 +121,15 @@ constexpr int32_t kLabelLeft = 750;
 constexpr int32_t kScaleLeft = 3400;
 constexpr int32_t kScaleRightGap = 1300;
 
-void SmallFont(TQorReportBase& report) {
+void SmallFont(TQorReportBase& report, int32_t points = 8) {
   render::TBasePrinter& device = report.Device();
   render::TFontSpec small;
   small.Name = "Arial";
-  small.Size = 8;
+  small.Size = points;
   small.Color = render::kBlack;
   small.Charset = device.Fonts[static_cast<size_t>(kBodyFontSlot)].Charset;
-  device.SetFont(19, small);
-  device.SelectFont(19);
+  device.Fonts[kSmallSlot] = small;
+  device.SelectFont(kSmallSlot);
 }
 
 void LegendEntry(TQorReportBase& report, int32_t& x, int32_t y, uint32_t color,
@@ -190,8 +192,9 @@ void DrawChart(TQorReportBase& report, const TFeatureChart& chart) {
       }
     }
   }
-  // Marks and values after the bars, so that no bar covers them.
-  SmallFont(report);
+  // Marks and values after the bars, so that no bar covers them; a value
+  // stands level with its bar.
+  SmallFont(report, chart.Marks.empty() ? 7 : 8);
   for (int32_t i = 0; i < rows; ++i) {
     const auto at = static_cast<size_t>(i);
     const int32_t rowTop = top + i * pitch;
@@ -202,11 +205,12 @@ void DrawChart(TQorReportBase& report, const TFeatureChart& chart) {
       }
       continue;
     }
-    const int32_t firstY = two ? rowTop + 50 + kBarHeight : rowTop + (pitch + kBarHeight) / 2;
+    const int32_t firstY =
+        two ? rowTop + 50 + kBarHeight - 10 : rowTop + (pitch + kBarHeight) / 2 - 10;
     device.GotoXY(scaleRight + 150, firstY);
     device.WriteText(Fixed2(chart.First[at]));
     if (two) {
-      device.GotoXY(scaleRight + 150, rowTop + 50 + 2 * kBarHeight + 20);
+      device.GotoXY(scaleRight + 150, rowTop + 50 + 2 * kBarHeight + 10);
       device.WriteText(Fixed2(chart.Second[at]));
     }
   }
@@ -214,6 +218,7 @@ void DrawChart(TQorReportBase& report, const TFeatureChart& chart) {
   device.SetPen(0, 0);
   device.Rectangle(kScaleLeft, top, width, rows * pitch);
 
+  report.UseFont(kBodyFontSlot);
   int32_t x = kScaleLeft;
   const int32_t legendY = top + rows * pitch + 350;
   LegendEntry(report, x, legendY, chart.FirstColor, chart.FirstLabel);
@@ -228,6 +233,7 @@ void DrawChart(TQorReportBase& report, const TFeatureChart& chart) {
 void NameLines(TQorReportBase& report) {
   render::TBasePrinter& device = report.Device();
   report.UseFont(6);
+  device.NewLine(1);
   device.WriteCentered(report.Person.FullName, device.Y, 1);
   report.UseFont(7);
   if (!report.Person.Date.empty()) device.WriteCentered(report.Person.Date, device.Y, 1);
@@ -410,7 +416,12 @@ void PrintFeatureIndex(TQorReportBase& report, std::string_view type) {
   if (settings.ReadBool("BFI", "TITLEPAGE", KonstBool(report, kKonstBfiTitle)) &&
       report.GetBoolOption("PRINTTITLEPAGETAG", true)) {
     const TNoNotePage noNote(report);
+    // The title page prints the tag lines itself, so the footer leaves them
+    // out there.
+    const std::string tag = report.GetOption("PRINTPAGETAG", "FALSE");
+    report.SetOption("PRINTPAGETAG=FALSE");
     PrintTitlePage(report);
+    report.SetOption("PRINTPAGETAG=" + tag);
     if (device.Aborted) return;
   }
   const std::string header = report.GetOption("SECTIONHEADER", "");
