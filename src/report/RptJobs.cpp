@@ -101,17 +101,18 @@ void NameBlock(TQorReportBase& report) {
   if (!report.Person.Date.empty()) device.WriteCentered(report.Person.Date, device.Y, 1);
 }
 
-// A heading in the subheading slot, flush left, with a rule under it.
+// A heading in the subheading slot, flush left, with a rule under it; the
+// first row's capitals stay clear of the rule.
 void Heading(TQorReportBase& report, const std::string& text) {
   render::TBasePrinter& device = report.Device();
   report.UseFont(kSubheadingFontSlot);
-  if (device.Y + 3 * device.LineHeight > device.BottomMargin) report.ContinueOnNewPage();
-  device.NewLine(1);
+  if (device.Y + 4 * device.LineHeight > device.BottomMargin) report.ContinueOnNewPage();
+  device.NewLine(1.5);
   if (!text.empty()) WriteAt(device, kLeft, device.Y, text);
   device.SetPenColor(render::kBlack);
   device.SetPen(0, 0);
-  device.HorzLine(kLeft, device.Y + device.LineHeight / 4, kRight - kLeft);
-  device.NewLine(1);
+  device.HorzLine(kLeft, device.Y + device.LineHeight / 5, kRight - kLeft);
+  device.NewLine(1.25);
 }
 
 // A paragraph from an option; nothing for an empty one.
@@ -162,8 +163,8 @@ void JobHeaderRow(TQorReportBase& report) {
   WriteAt(device, kIndicatorsX, y, Shown(report, "COLIND", "Indicators"));
   device.WriteRight(Shown(report, "COLFIT", "Fit"), kRight, y, 0);
   device.SetPen(0, 0);
-  device.HorzLine(kLabelX, y + device.LineHeight / 4, kRight - kLabelX);
-  device.GotoXY(kLeft, y + device.LineHeight * 6 / 5);
+  device.HorzLine(kLabelX, y + device.LineHeight / 5, kRight - kLabelX);
+  device.GotoXY(kLeft, y + device.LineHeight * 27 / 20);
 }
 
 void JobTable(TQorReportBase& report, const TJobListing& listing) {
