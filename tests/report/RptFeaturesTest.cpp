@@ -5,14 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SectionRig.h"
+#include "config/OptionsU.h"
+#include "records/CrcU.h"
 #include "records/DerivedFeatures.h"
+#include "records/Progs.h"
+#include "report/FullReport.h"
 #include "report/RptFeatures.h"
+#include "store/VtaIter.h"
 
 namespace report {
 namespace {
@@ -268,6 +278,165 @@ TEST(FeatureBars, RespondentOnlyBarsNeedNoStandard) {
   PrintFeatureBars(rig.report, "123PABARS");
   EXPECT_EQ(rig.Pages(), 1);
   ExpectBars(rig, 1, false);
+}
+
+// --- Fixture program 80 (instrument set 1) through report assembly -----------
+
+class TOneRecord : public store::TRecIterator {
+ public:
+  explicit TOneRecord(TRecImage image) : image_(std::move(image)) {}
+  void First() override {}
+  void Last() override {}
+  bool IsFirst() const override { return true; }
+  bool IsLast() const override { return true; }
+  bool Prior() override { return false; }
+  bool Next() override { return false; }
+  bool GetRecord(TRecImage& image) override {
+    image = image_;
+    return true;
+  }
+  bool GoTo(int32_t n) override { return n == 1; }
+  int32_t Count() const override { return 1; }
+
+ private:
+  TRecImage image_;
+};
+
+// Program 80's report text: each feature page type once, in page-list order.
+constexpr const char* kFx80Sections[][3] = {
+    {"SPI", "SPI", "PRINTTITLEPAGETAG=FALSE\nSECTIONHEADER=1General Features"},
+    {"PABARS", "123PABARS", "SECTIONHEADER=1Candidate Profile\nPAR=Bars of the candidate."},
+    {"CABARS", "123CABARS", "SECTIONHEADER=1Candidate and Position"},
+    {"CAQS", "123CAQS", "SECTIONHEADER=1Interview Questions"},
+    {"SUM", "BRSALSUM",
+     "SECTIONHEADER=1Feature Summary\nLABEL=Summary of the features\nLEGEND1=Natural\n"
+     "LEGEND2=Adapted\nLEGEND=Scores of 7 and above are strengths."},
+    {"AREA", "BRSALAREA", "SECTIONHEADER=1Areas\nAREAS=2 1\nSEEDNO=3\nSECTIONMAXSTATES=2"},
+};
+
+// The statement blocks of BRSALAREA: feature f, level l holds two statements
+// "Ff-Ll-a" and "Ff-Ll-b" (codes that exclude nothing).
+std::string AreaBlocks() {
+  std::string body;
+  for (int f = 1; f <= 2; ++f) {
+    for (int l = 1; l <= 3; ++l) {
+      const std::string name = "F" + std::to_string(f) + "-L" + std::to_string(l);
+      body += "[\n2\n.\n.\n" + name + "-a\n" + name + "-b\n";
+    }
+  }
+  return body;
+}
+
+TEST(FeatureProgram80, EveryFeaturePageTypePrintsThroughReportAssembly) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("features-fx80-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "System");
+  std::filesystem::create_directories(dir / "Text");
+  std::string text = "Fixture Company|Second line\n";
+  std::string index;
+  std::vector<std::string> pageList;
+  for (const auto& section : kFx80Sections) {
+    const std::string key = section[0];
+    index += key + "=\"" + key + "\"," + std::to_string(text.size()) + "\n";
+    std::string body = std::string(section[1]) == "BRSALAREA" ? AreaBlocks() : "";
+    std::string options = section[2];
+    for (size_t at = options.find("\\n"); at != std::string::npos; at = options.find("\\n"))
+      options.replace(at, 2, "\n");
+    text += "+\nSECTIONKEY=" + key + "\nSECTIONTYPE=" + section[1] + "\nSECTIONNAME=" + key + "\n" +
+            options + "\n]\n" + body + "\n";
+    pageList.push_back(key + "=1");
+  }
+  std::ofstream(dir / "Text" / "RPTFX80.US", std::ios::binary) << text;
+  std::ofstream(dir / "System" / "PGNFX80.US", std::ios::binary) << index;
+
+  TOptions settings(nullptr);
+  for (int n = 1; n <= 18; ++n) {
+    settings.WriteString("REPORT_OPTIONS", "FONT" + std::to_string(n), "\"Arial\",11,,0");
+  }
+  settings.WriteString("BFI", "INTROPAGE", "0");
+  settings.WriteSection("FX80PGO", pageList);
+  auto program = std::make_shared<TProgInfo>();
+  program->Number = 80;
+  program->InstrumentSet = 1;
+  program->Name = "Fixture Report 80";
+  program->ShortName = "Features";
+  program->OptionStem = "FX80";
+  program->FileCode = "FX80";
+  const auto programs = TProgList::FromPrograms({program}, 0, 0);
+
+  TRecImage image;
+  image.SetKind(kKindRespondent);
+  image.SetRecID({0x4445D0A1u, 80});
+  image.SetProgNo(80);
+  image.SetFirstName("Ann");
+  image.SetLastName("Lee");
+  image.SetSex(0);
+  image.SetBlockType(1);
+  for (int i = 0; i < kSeedCount; ++i) image.SetSeed(i, static_cast<int16_t>(100 + i));
+  const std::array<uint8_t, 8> counts{3, 2, 8, 6, 8, 6, 3, 2};  // most, then least
+  for (size_t i = 0; i < 8; ++i) image.SetU8(363 + i, counts[i]);
+  CrcU::SealRecord(image);
+  TOneRecord records(image);
+
+  report::TFullReportJob job;
+  job.Iterator = &records;
+  job.Programs = programs.get();
+  // A position far from four of the natural values.
+  std::vector<double> position = Natural(false);
+  for (const size_t r : {0u, 3u, 6u, 9u}) position[r] = position[r] >= 5 ? 0.0 : 10.0;
+  PutStandard(job.DialogData, 1, position, position);
+
+  render::TRecordDevice device;
+  report::TConfigInfo context;
+  context.ProgramDir = dir.string() + "/";
+  report::TFullReport rpt(0, context, settings);
+  rpt.SetDevice(device);
+  ASSERT_TRUE(rpt.Start(&job));
+  ASSERT_TRUE(rpt.NextRespondent()) << rpt.ErrorText();
+  EXPECT_TRUE(rpt.BuildSucceeded()) << rpt.ErrorText();
+
+  std::vector<std::string> texts;
+  std::vector<int64_t> pages;
+  int64_t pageCount = 0;
+  for (const std::string& line : device.Lines()) {
+    const render::TOp op = render::ParseOpLine(line);
+    if (!op.Has("op")) continue;
+    if (op.Text("op") == "begin_page") ++pageCount;
+    if (op.Text("op") == "text") {
+      texts.push_back(op.Text("text"));
+      pages.push_back(op.Int("page"));
+    }
+  }
+  std::filesystem::remove_all(dir);
+  // SPI, PABARS, CABARS, CAQS, SUM and AREA: one page each.
+  EXPECT_EQ(pageCount, 6);
+  const auto pageOf = [&](std::string_view wanted) -> int64_t {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i].find(wanted) != std::string::npos) return pages[i];
+    }
+    return 0;
+  };
+  EXPECT_EQ(pageOf("General Features"), 1);
+  EXPECT_EQ(pageOf("Bars of the candidate."), 2);
+  EXPECT_EQ(pageOf("Concern"), 3);
+  EXPECT_EQ(pageOf(std::string(FeatureQuestions(1)[0]).substr(0, 20)), 4);
+  EXPECT_EQ(pageOf("Summary of the features"), 5);
+  EXPECT_EQ(pageOf("Scores of 7"), 5);
+  // Areas in the order asked for, each with its level's block: two of its
+  // statements, drawn with seed 3 and the next.
+  const auto natural = Derived::GeneralFeatures({8, 6, 3, 2}, 2, false);
+  std::string areaText;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (pages[i] == 6) areaText += texts[i] + "\n";
+  }
+  for (const int f : {2, 1}) {
+    const double v = (*natural)[static_cast<size_t>(f - 1)];
+    const int level = v >= 6.5 ? 1 : v >= 3.5 ? 2 : 3;
+    const std::string name = "F" + std::to_string(f) + "-L" + std::to_string(level);
+    EXPECT_NE(areaText.find(name + "-a"), std::string::npos) << areaText;
+    EXPECT_NE(areaText.find(name + "-b"), std::string::npos) << areaText;
+  }
+  EXPECT_LT(areaText.find("Adapting to change"), areaText.find("Cooperation"));
 }
 
 }  // namespace
