@@ -283,14 +283,17 @@ void PrintFamilyPage(TQorReportBase& report, bool general, const TFeatureValues&
   FinishFeaturePage(report);
 }
 
-// Keeps the title page inside a feature report from repeating the full
-// report's note page: only the feature report of its own (type 5) opens with
-// it.
+// Keeps the feature title page from repeating the full report's note page:
+// only the feature report of its own (type 5) opens with it, and only when
+// the section has a note to print. The note page asks for an instrument set
+// of the behavioural reports, so the set is hidden while the title prints.
 class TNoNotePage {
  public:
   explicit TNoNotePage(TQorReportBase& report)
       : report_(report), set_(report.Respondent.InstrumentSet) {
-    if (report.ReportType != 5) report.Respondent.InstrumentSet = 0;
+    if (report.ReportType != 5 || !report.FindOption("NOTETITLE")) {
+      report.Respondent.InstrumentSet = 0;
+    }
   }
   ~TNoNotePage() { report_.Respondent.InstrumentSet = set_; }
   TNoNotePage(const TNoNotePage&) = delete;

@@ -216,6 +216,29 @@ TEST(FeatureIndexPage, TitleAndIntroductionComeFirstAndTheHeaderIsKept) {
   EXPECT_EQ(untitled.Pages(), 3);
 }
 
+// A pattern that asks for the title's note page (all four factors of graph
+// II above the midline) gets it only in the feature report of its own, and
+// only when the section has a note.
+TEST(FeatureIndexPage, NotePageOnlyInTheFeatureReportWithANote) {
+  const struct {
+    int32_t ReportType;
+    bool Note;
+    int64_t Pages;
+  } cases[] = {{5, true, 4}, {5, false, 3}, {1, true, 3}};
+  for (const auto& c : cases) {
+    TFeatureRig rig;
+    rig.report.Settings().WriteString("BFI", "TITLEPAGE", "1");
+    rig.report.ReportType = c.ReportType;
+    rig.report.Respondent.Graphs.Graphs[1].High = {true, true, true, true};
+    std::vector<std::string> options{"SECTIONHEADER=1Feature Index"};
+    if (c.Note) options.push_back("NOTETITLE=A Note Before You Read");
+    rig.Load(options, "]\n");
+    PrintFeatureIndex(rig.report, "BFI");
+    EXPECT_EQ(rig.Pages(), c.Pages) << c.ReportType << " " << c.Note;
+    EXPECT_EQ(rig.report.Respondent.InstrumentSet, 1);
+  }
+}
+
 TEST(FeatureBars, PositionComparisonMarksTheFeaturesApart) {
   const std::vector<double> natural = Natural(false);
   TFeatureRig none;
