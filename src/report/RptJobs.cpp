@@ -25,12 +25,18 @@ constexpr long kStrongHundredths = 700;
 
 // The page's columns (x of the left edges, or of the right edge for numbers).
 constexpr int32_t kLeft = 1000;
-constexpr int32_t kRight = 7500;
 constexpr int32_t kNumberRight = 1350;
 constexpr int32_t kLabelX = 1500;
 constexpr int32_t kBarX = 4900;
 constexpr int32_t kBarLength = 2000;  // a value of 10
-constexpr int32_t kIndicatorsX = 5300;
+// The text's right edge is 1000 from the paper's, as on the introduction
+// page; the indicators of a job stand 2200 left of it.
+int32_t RightEdge(const render::TBasePrinter& device) {
+  return device.PageWidth - 1000;
+}
+int32_t IndicatorsX(const render::TBasePrinter& device) {
+  return RightEdge(device) - 2200;
+}
 
 long Hundredths(double value) {
   return std::lround(std::strtod(IndicatorText(value).c_str(), nullptr) * 100.0);
@@ -111,7 +117,7 @@ void Heading(TQorReportBase& report, const std::string& text) {
   if (!text.empty()) WriteAt(device, kLeft, device.Y, text);
   device.SetPenColor(render::kBlack);
   device.SetPen(0, 0);
-  device.HorzLine(kLeft, device.Y + device.LineHeight / 5, kRight - kLeft);
+  device.HorzLine(kLeft, device.Y + device.LineHeight / 5, RightEdge(device) - kLeft);
   device.NewLine(1.25);
 }
 
@@ -122,7 +128,7 @@ void OptionParagraph(TQorReportBase& report, std::string_view key) {
   render::TBasePrinter& device = report.Device();
   report.UseFont(kBodyFontSlot);
   device.NewLine(0.5);
-  report.PrintParagraph(0, "", 1, kRight, text, kLeft);
+  report.PrintParagraph(0, "", 1, RightEdge(device), text, kLeft);
 }
 
 void IndicatorTable(TQorReportBase& report, const TJobListing& listing, bool color) {
@@ -160,10 +166,10 @@ void JobHeaderRow(TQorReportBase& report) {
   report.UseFont(kBodyFontSlot);
   const int32_t y = device.Y;
   WriteAt(device, kLabelX, y, Shown(report, "COLJOB", "Job"));
-  WriteAt(device, kIndicatorsX, y, Shown(report, "COLIND", "Indicators"));
-  device.WriteRight(Shown(report, "COLFIT", "Fit"), kRight, y, 0);
+  WriteAt(device, IndicatorsX(device), y, Shown(report, "COLIND", "Indicators"));
+  device.WriteRight(Shown(report, "COLFIT", "Fit"), RightEdge(device), y, 0);
   device.SetPen(0, 0);
-  device.HorzLine(kLabelX, y + device.LineHeight / 5, kRight - kLabelX);
+  device.HorzLine(kLabelX, y + device.LineHeight / 5, RightEdge(device) - kLabelX);
   device.GotoXY(kLeft, y + device.LineHeight * 27 / 20);
 }
 
@@ -186,14 +192,14 @@ void JobTable(TQorReportBase& report, const TJobListing& listing) {
     report.UseFont(kBodyFontSlot);
     const int32_t y = device.Y;
     device.WriteRight(std::to_string(++n) + ".", kNumberRight, y, 0);
-    WriteAt(device, kLabelX, y, Fitted(device, job.Title, kIndicatorsX - kLabelX - 150));
+    WriteAt(device, kLabelX, y, Fitted(device, job.Title, IndicatorsX(device) - kLabelX - 150));
     std::string named;
     for (const char digit : job.Job->Indicators) {
       if (!named.empty()) named += ", ";
       named += digit;
     }
-    WriteAt(device, kIndicatorsX, y, named);
-    device.WriteRight(IndicatorText(job.Fit), kRight, y, 0);
+    WriteAt(device, IndicatorsX(device), y, named);
+    device.WriteRight(IndicatorText(job.Fit), RightEdge(device), y, 0);
     device.GotoXY(kLeft, y + row);
   }
 }
