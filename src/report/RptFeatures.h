@@ -26,10 +26,30 @@ namespace report {
 inline constexpr int kSpecificFeatureCount = 12;
 inline constexpr int kGeneralFeatureCount = 17;
 
-void PrintFeatureIndex(TQorReportBase& report, std::string_view type);  // "BFI", "SPI"
-void PrintFeatureBars(TQorReportBase& report,
-                      std::string_view type);  // "123PABARS", "123CABARS", "123CAQS"
-void PrintFeatureSummary(TQorReportBase& report, std::string_view type);  // "BRSALSUM", "BRSALAREA"
+// "BFI": the title page (setting BFI "TITLEPAGE" and option
+// "PRINTTITLEPAGETAG"; the body starts with the title's layout lines and
+// text), the introduction page (setting BFI "INTROPAGE"; header "INTRO",
+// paragraphs as the introduction section reads them), the specific and the
+// general bars. "SPI": the same with the general bars only. Bar labels
+// "BFISPECIFICLABEL1".."12", "BFIGENERALLABEL1".."17", captions
+// "BFISPECIFICLABEL", "BFIGENERALLABEL", legend "NATURALLAB", "ADAPTEDLAB",
+// "STANDARDLAB".
+void PrintFeatureIndex(TQorReportBase& report, std::string_view type);
+// The specific features under the name lines and the paragraph "PAR":
+// "123PABARS" natural and adapted bars; "123CABARS" the natural value
+// ("Candidate") against the standard's series 1 ("Position") with "Some" or
+// "Concern" beside the features apart; "123CAQS" the interview questions of
+// those features. The last two print nothing without a standard.
+void PrintFeatureBars(TQorReportBase& report, std::string_view type);
+// "BRSALSUM": the general features' bars under the caption "LABEL", legend
+// "LEGEND1", "LEGEND2", then the paragraph "LEGEND". "BRSALAREA": for each
+// general feature named in "AREAS" (blank-separated numbers, in that order)
+// its label and natural value, then statements of its level's block chosen
+// with seed "SEEDNO" (the next seed for each further area), at most
+// "SECTIONMAXSTATES" (4). The body holds three statement blocks per general
+// feature, in feature order: natural value 6.5 or more, 3.5 or more, lower.
+// Both print "PAR" first.
+void PrintFeatureSummary(TQorReportBase& report, std::string_view type);
 
 // The two series of a standard; rows past the family's count stay 0.
 struct TFeatureStandard {
