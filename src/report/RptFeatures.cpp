@@ -160,7 +160,8 @@ void DrawChart(TQorReportBase& report, const TFeatureChart& chart) {
   for (int v = 0; v <= 10; ++v) {
     device.WriteCenteredAt(std::to_string(v), FeatureBarX(kScaleLeft, width, v), top - 60);
   }
-  device.SetPen(0, 0);
+  // Dotted, so that the grid stays light where grey prints black.
+  device.SetPen(0, 1);
   device.SetPenColor(kLightGrey);
   for (int v = 1; v < 10; ++v) {
     device.VertLine(FeatureBarX(kScaleLeft, width, v), top, rows * pitch);

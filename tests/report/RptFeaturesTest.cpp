@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -148,6 +149,19 @@ void ExpectBars(TFeatureRig& rig, int64_t page, bool general) {
     if (r > 0) {
       EXPECT_EQ(bars[2 * r].Int("y") - bars[2 * r - 2].Int("y"), 330);
     }
+  }
+  // The values after the scale, natural then adapted per row, as "%1.2f".
+  std::vector<std::string> printed;
+  for (const auto& t : rig.Texts()) {
+    if (t.Page == page && t.X > 3400 + rig.ScaleWidth()) printed.push_back(t.Text);
+  }
+  ASSERT_EQ(printed.size(), 2 * natural.size());
+  for (size_t r = 0; r < natural.size(); ++r) {
+    char expected[2][16];
+    std::snprintf(expected[0], sizeof expected[0], "%1.2f", natural[r]);
+    std::snprintf(expected[1], sizeof expected[1], "%1.2f", adapted[r]);
+    EXPECT_EQ(printed[2 * r], expected[0]) << r;
+    EXPECT_EQ(printed[2 * r + 1], expected[1]) << r;
   }
 }
 
