@@ -317,6 +317,23 @@ TEST(FeatureBars, RespondentOnlyBarsNeedNoStandard) {
   ExpectBars(rig, 1, false);
 }
 
+// Counts off the graph (a damaged record) give no features: no page at all.
+TEST(FeaturePages, CountsOffTheGraphPrintNothing) {
+  for (const char* type : {"BFI", "SPI", "123PABARS", "BRSALSUM", "BRSALAREA"}) {
+    TFeatureRig rig;
+    rig.report.Respondent.Graphs.Graphs[1].Raw = {30, 6, 3, 2};
+    const std::string t = type;
+    if (t == "BFI" || t == "SPI") {
+      PrintFeatureIndex(rig.report, t);
+    } else if (t.starts_with("123")) {
+      PrintFeatureBars(rig.report, t);
+    } else {
+      PrintFeatureSummary(rig.report, t);
+    }
+    EXPECT_EQ(rig.Pages(), 0) << type;
+  }
+}
+
 // --- Fixture program 80 (instrument set 1) through report assembly -----------
 
 class TOneRecord : public store::TRecIterator {
