@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Python.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -97,10 +98,8 @@ TEST_F(ReportCli, ExitCodesAndNothingWrittenOnRefusal) {
       {{"--type", "11", "--all"}, 2, "not a report type"},
       {{"--type", "99", "--all"}, 2, "not a report type"},
       {{"--type", "x", "--all"}, 2, "not a report type"},
-      // Respondents a type makes nothing for are passed over by --all with a line each.
-      {{"--type", "5", "--all"}, 1, "None of the selected records can produce this report."},
-      {{"--type", "13", "--all"}, 1, "report type 13 makes nothing for program 1\n"},
-      {{"--type", "22", "--all"}, 1, "section type TALLY-3 is not yet available in this version"},
+      // A tally sheet of nobody is not written.
+      {{"--type", "22", "0000000000000099"}, 1, "0000000000000099: no such respondent"},
       {{"--type", "13", "--variants", "4", "--all"}, 2, "--variants: '4'"},
       {{"--type", "13", "--variants", "", "--all"}, 2, "--variants: ''"},
       {{"--paper", "b5", "--all"}, 2, "--paper takes letter or a4"},
@@ -133,6 +132,139 @@ TEST_F(ReportCli, ATypeThatMakesNothingIsRefusedWhenNamedAndPassedOverByAll) {
   const TProgramRun all = Cli({"report", "--type", "14", "--out", out_, "--all"});
   EXPECT_TRUE(Has(all.Err, line)) << all.Err;
   EXPECT_FALSE(Has(all.Out, carter));
+}
+
+// TALLY-2 read back with pdftotext against what record show says of every
+// stored record: the blocks in name order, each with its own scores.
+constexpr const char* kTallyOracle = R"PY(
+import json, os, re, subprocess, sys, tempfile
+
+cli, home, pdf = sys.argv[1:4]
+env = dict(os.environ, VANTORA_HOME=home)
+
+def run(*args):
+    return subprocess.run([cli, *args], env=env, check=True, capture_output=True,
+                          text=True).stdout
+
+records = json.loads(run("db", "list", "--json"))
+text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True,
+                      text=True).stdout
+
+blocks, current = [], None
+for line in text.splitlines():
+    m = re.match(r"^([0-9A-F]{16})\s+(.*\S)\s*$", line)
+    if m:
+        current = {"id": m.group(1), "name": m.group(2), "lines": []}
+        blocks.append(current)
+    elif line.strip() and current is not None and line.startswith(" "):
+        current["lines"].append(line.strip())
+    else:
+        current = None
+
+problems = []
+if [b["id"] for b in blocks] != [r["recid"] for r in records]:
+    problems.append("blocks %s, records %s" % ([b["id"] for b in blocks],
+                                               [r["recid"] for r in records]))
+total = re.search(r"Total:\s+(\d+)", text)
+if not total or int(total.group(1)) != len(records):
+    problems.append("total %s for %d records" % (total and total.group(1), len(records)))
+
+LABELS = ["Most", "Least", "Behavior", "Present environment", "Ideal environment"]
+with tempfile.TemporaryDirectory() as tmp:
+    for record, block in zip(records, blocks):
+        image = os.path.join(tmp, record["recid"])
+        run("db", "get", record["recid"], "-o", image)
+        shown = json.loads(run("record", "show", image))
+        scores = shown["scores"]
+        expected = {}
+        if "ORB" in scores:
+            expected["Most"] = scores["ORB"]["most"]
+            expected["Least"] = scores["ORB"]["least"]
+        if "GAM1" in scores:
+            expected["Behavior"] = scores["GAM1"]["combined"]
+        if "HAB" in scores and shown["environment_form_kind"] > 0:
+            expected["Present environment"] = scores["HAB"]["totals"]
+        for key, label in (("HAB_present", "Present environment"),
+                           ("HAB_ideal", "Ideal environment")):
+            if key in scores and scores[key]["selected"]:
+                expected[label] = scores[key]["totals"]
+        if "RHO" in scores:
+            expected["Values"] = scores["RHO"]["totals"]
+        got, values = {}, []
+        for line in block["lines"]:
+            for label in LABELS:
+                if line.startswith(label + " "):
+                    got[label] = [int(v) for v in re.findall(r"\b[DISC]\s+(-?\d+)", line)]
+            values += [int(v) for v in re.findall(r"\b(?:The|Uti|Aes|Soc|Ind|Tra)\.\s+(\d+)", line)]
+        if values:
+            got["Values"] = values
+        if got != expected:
+            problems.append("%s: printed %s, stored %s" % (record["recid"], got, expected))
+        if record["first_name"] and record["last_name"]:
+            name = record["last_name"] + ", " + record["first_name"]
+            if block["name"] != name:
+                problems.append("%s: name %r, stored %r" % (record["recid"], block["name"], name))
+
+for p in problems:
+    print(p)
+print("checked %d blocks" % len(blocks))
+sys.exit(1 if problems else 0)
+)PY";
+
+// A tally type writes one TALLY-n.pdf for the whole selection: every stored
+// respondent under --all, the named ones in their order otherwise.
+TEST_F(ReportCli, ATallyTypeWritesOneSheetForTheWholeSelection) {
+  const struct {
+    const char* Type;
+    const char* File;
+    const char* Title;
+  } sheets[] = {{"4", "TALLY-1.pdf", "Name List"},
+                {"21", "TALLY-2.pdf", "Tally Sheet"},
+                {"22", "TALLY-3.pdf", "Tally Sheet"},
+                {"23", "TALLY-4.pdf", "Tally Sheet"}};
+  const size_t respondents = Lines(Cli({"db", "list"}).Out).size();
+  for (const auto& sheet : sheets) {
+    SCOPED_TRACE(sheet.Type);
+    const TProgramRun run = Cli({"report", "--type", sheet.Type, "--out", out_, "--all"});
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    const std::string path = out_ + "/" + sheet.File;
+    EXPECT_EQ(Lines(run.Out), std::vector<std::string>{path});
+    const TProgramRun check = RunProgram({"/usr/bin/qpdf", "--check", path});
+    EXPECT_EQ(check.Code, 0) << check.Out << check.Err;
+    const std::string text = RunProgram({"/usr/bin/pdftotext", path, "-"}).Out;
+    EXPECT_TRUE(Has(text, sheet.Title)) << text.substr(0, 300);
+    EXPECT_TRUE(Has(text, "User no.: 0")) << text.substr(0, 300);
+    EXPECT_TRUE(Has(text, "Total: " + std::to_string(respondents))) << text;
+    EXPECT_TRUE(Has(text, "Carter, James"));
+    EXPECT_TRUE(Has(text, "Müller, Thomas"));
+    for (char c = '\x14'; c <= '\x18'; ++c) EXPECT_FALSE(Has(text, std::string(1, c)));
+    const TProgramRun fonts = RunProgram({"/usr/bin/pdffonts", path});
+    EXPECT_TRUE(Has(fonts.Out, "Courier")) << fonts.Out;
+  }
+  EXPECT_EQ(FilesIn(out_),
+            (std::vector<std::string>{"TALLY-1.pdf", "TALLY-2.pdf", "TALLY-3.pdf", "TALLY-4.pdf"}));
+
+  const std::string report =
+      testsupport::RunPython(kTallyOracle, {VTA_CLI_PATH, home_, out_ + "/TALLY-2.pdf"});
+  EXPECT_TRUE(Has(report, "checked " + std::to_string(respondents) + " blocks")) << report;
+
+  // Named respondents, in the order given; an existing sheet needs --force.
+  const std::string carter = RecIdOf("Carter, James");
+  const std::string muller = RecIdOf("Müller, Thomas");
+  const TProgramRun again = Cli({"report", "--type", "4", "--out", out_, muller, carter});
+  EXPECT_EQ(again.Code, 1);
+  EXPECT_TRUE(Has(again.Err, out_ + "/TALLY-1.pdf exists (--force replaces it)")) << again.Err;
+  const TProgramRun named =
+      Cli({"report", "--type", "4", "--force", "--out", out_, muller, carter});
+  EXPECT_EQ(named.Code, 0) << named.Err;
+  const std::string list =
+      RunProgram({"/usr/bin/pdftotext", "-layout", out_ + "/TALLY-1.pdf", "-"}).Out;
+  const size_t first = list.find("Müller, Thomas");
+  const size_t second = list.find("Carter, James");
+  EXPECT_NE(first, std::string::npos) << list;
+  EXPECT_NE(second, std::string::npos) << list;
+  EXPECT_LT(first, second) << list;
+  EXPECT_TRUE(Has(list, "Total: 2")) << list;
 }
 
 TEST_F(ReportCli, WritesOnePdfPerRespondentAndRefusesTheRest) {

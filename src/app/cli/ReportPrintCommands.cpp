@@ -366,7 +366,10 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
         refuse(id, rpt.ErrorText());
         continue;
       }
-      std::string name = rpt.DocumentName().empty() ? "PDF" : rpt.DocumentName();
+      // A tally sheet is named by its section: TALLY-1 .. TALLY-4.
+      std::string name = tally                        ? report::TallySection(a.Type)
+                         : rpt.DocumentName().empty() ? "PDF"
+                                                      : rpt.DocumentName();
       name = report::SafeFileName(name + (a.Ops ? ".ops" : ".pdf"));
       const std::string path = folder + name;
       if (!a.Force && Exists(path)) {
@@ -430,6 +433,8 @@ report::TConfigInfo ReportContextOf(TSettings& settings) {
   context.SecondFooterLine = settings.MainProgInfo().ReportConfigText();
   context.SetDiscLetters(settings.MainProgInfo().DiscWord());
   context.Konst = &settings.Konst();
+  // The user's number the tally sheets print.
+  context.ProgramNo = std::max(0, settings.MainProgInfo().EditionCode());
   return context;
 }
 
