@@ -36,6 +36,7 @@
 #include "platform/ErrorSink.h"
 #include "records/Progs.h"
 #include "records/ScoreTEK.h"
+#include "report/JobFile.h"
 #include "security/UserU.h"
 #include "security/ui/LoginMod.h"
 #include "security/ui/UsrmgrForm.h"
@@ -218,6 +219,7 @@ void TControlData::ControlDataCreate() {
   TStartupHooks hooks;
   hooks.LoadPrograms = &LoadProgramList;
   hooks.SeedPrograms = &SeedProgramsOf;
+  hooks.LoadCareers = &report::LoadCareerList;
   hooks.CheckDiskIdentity = [this](TSettings& settings) {
     // Markers left by programs that died go first; this run's marker is held
     // while the program runs, so later starts see that it is alive.

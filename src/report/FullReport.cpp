@@ -695,7 +695,7 @@ void TFullReport::PrintSection(const std::string& type) {
   } else if (type == "BRSALSUM" || type == "BRSALAREA") {
     PrintFeatureSummary(*this, type);
   } else if (type == "JOBLIST") {
-    PrintJobList(*this);
+    PrintJobList(*this, job_.JobVariants);
   } else if (type.starts_with("TALLY-") && type.size() == 7 && type[6] >= '1' && type[6] <= '4') {
     PrintTallySheet(*this, type[6] - '0');
   } else if (type == "PCI") {

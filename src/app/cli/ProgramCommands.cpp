@@ -22,6 +22,7 @@
 #include "records/ScoreTEK.h"
 #include "records/VtaRec.h"
 #include "records/WizFlow.h"
+#include "report/JobFile.h"
 
 namespace cli {
 
@@ -599,6 +600,7 @@ TStartupHooks CatalogueHooks() {
   TStartupHooks hooks;
   hooks.LoadPrograms = &LoadProgramList;
   hooks.SeedPrograms = &SeedProgramsOf;
+  hooks.LoadCareers = &report::LoadCareerList;
   return hooks;
 }
 
