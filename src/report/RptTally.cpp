@@ -209,10 +209,14 @@ class TSheet {
     device_.GotoXY(device_.LeftMargin, device_.Y);
     device_.WriteLine(text, 1);
     atTop_ = false;
+    blank_ = false;
   }
 
+  // One empty line between blocks (none at the top of a page).
   void Blank() {
-    if (!atTop_) device_.NewLine(1);
+    if (atTop_ || blank_) return;
+    device_.NewLine(1);
+    blank_ = true;
   }
 
   void End() {
@@ -248,6 +252,7 @@ class TSheet {
   std::array<int32_t, 4> saved_{};
   size_t columns_;
   bool atTop_ = true;
+  bool blank_ = false;
 };
 
 // "D  4  I 15  S  3  C  2"

@@ -267,6 +267,36 @@ TEST_F(ReportCli, ATallyTypeWritesOneSheetForTheWholeSelection) {
   EXPECT_TRUE(Has(list, "Total: 2")) << list;
 }
 
+// With the report option TALLYSHEET a full report ends with TALLY-2 of its
+// selection; other types and runs without the option do not.
+TEST_F(ReportCli, AFullReportEndsWithTheTallySheetWhenTheOptionsAskForIt) {
+  const std::string carter = RecIdOf("Carter, James");
+  const std::string muller = RecIdOf("Müller, Thomas");
+  const struct {
+    bool Option;
+    const char* Type;
+    bool Sheet;
+  } rows[] = {{false, "1", false}, {true, "1", true}, {true, "6", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.Type) + (row.Option ? " with TALLYSHEET" : ""));
+    fs::remove_all(out_);
+    std::ofstream(home_ + "/OPTIONS.INI", std::ios::binary)
+        << "[REPORT_OPTIONS]\r\nTALLYSHEET=" << (row.Option ? "1" : "0") << "\r\n";
+    const TProgramRun run = Cli({"report", "--type", row.Type, "--out", out_, carter, muller});
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    const std::vector<std::string> written = Lines(run.Out);
+    ASSERT_EQ(written.size(), row.Sheet ? 3u : 2u) << run.Out;
+    if (!row.Sheet) continue;
+    EXPECT_EQ(written.back(), out_ + "/TALLY-2.pdf");
+    const std::string text =
+        RunProgram({"/usr/bin/pdftotext", "-layout", out_ + "/TALLY-2.pdf", "-"}).Out;
+    const size_t first = text.find("Carter, James");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_LT(first, text.find("Müller, Thomas")) << text;
+    EXPECT_TRUE(Has(text, "Total: 2")) << text;
+  }
+}
+
 TEST_F(ReportCli, WritesOnePdfPerRespondentAndRefusesTheRest) {
   if (!HasText(".GR")) GTEST_SKIP() << "the German demo report text is not installed";
   const std::string carter = RecIdOf("Carter, James");

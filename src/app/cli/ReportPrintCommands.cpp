@@ -341,10 +341,32 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       }
     };
 
+    // Writes the document the device holds as `base` + ".pdf" (or ".ops");
+    // false when it was not written.
+    int32_t written = 0;
+    auto writeOut = [&](const std::string& id, const std::string& base) {
+      const std::string name = report::SafeFileName(base + (a.Ops ? ".ops" : ".pdf"));
+      const std::string path = folder + name;
+      if (!a.Force && Exists(path)) {
+        refuse(id, path + " exists (--force replaces it)");
+        return false;
+      }
+      device->OutputDir = folder;
+      device->OutputName = name;
+      try {
+        device->EndDoc();
+      } catch (const std::exception& e) {
+        refuse(id, "the report was not written: " + std::string(e.what()));
+        return false;
+      }
+      out << path << std::endl;
+      ++written;
+      return true;
+    };
+
     TInterruptGuard interruptGuard;
     rpt.Start(&job);
     int32_t reached = 0;
-    int32_t written = 0;
     while (gInterrupted == 0 && rpt.NextRespondent()) {
       if (gInterrupted != 0) break;
       const report::TRespondentInfo& r = rpt.Current();
@@ -367,25 +389,10 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
         continue;
       }
       // A tally sheet is named by its section: TALLY-1 .. TALLY-4.
-      std::string name = tally                        ? report::TallySection(a.Type)
-                         : rpt.DocumentName().empty() ? "PDF"
-                                                      : rpt.DocumentName();
-      name = report::SafeFileName(name + (a.Ops ? ".ops" : ".pdf"));
-      const std::string path = folder + name;
-      if (!a.Force && Exists(path)) {
-        refuse(id, path + " exists (--force replaces it)");
-        continue;
-      }
-      device->OutputDir = folder;
-      device->OutputName = name;
-      try {
-        device->EndDoc();
-      } catch (const std::exception& e) {
-        refuse(id, "the report was not written: " + std::string(e.what()));
-        continue;
-      }
-      out << path << std::endl;
-      ++written;
+      const std::string name = tally                        ? report::TallySection(a.Type)
+                               : rpt.DocumentName().empty() ? "PDF"
+                                                            : rpt.DocumentName();
+      if (!writeOut(id, name)) continue;
       if (!r.ChecksumOk) {
         refuse(id,
                "the stored answers do not match their checksum; only the checksum page was "
@@ -397,6 +404,21 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       return kExitFailure;
     }
     if (!report::IsTallyType(a.Type)) passedOver(reached + 1, total + 1);
+    // A full report printed to the last respondent of its selection ends with
+    // the selection's tally sheet when the report options ask for one.
+    if (rpt.TallyDue()) {
+      report::TFullReport sheet(language, ReportContextOf(settings), settings.WorkingOptions());
+      sheet.SetDevice(*device);
+      report::TFullReportJob tallyJob = job;
+      tallyJob.Type = report::ReportType::kTallyCodes;
+      sheet.Start(&tallyJob);
+      const std::string id = "the tally sheet";
+      if (sheet.NextRespondent() && sheet.BuildSucceeded()) {
+        writeOut(id, report::TallySection(tallyJob.Type));
+      } else {
+        refuse(id, sheet.ErrorText());
+      }
+    }
     if (written == 0 && !refused) throw std::runtime_error(noneProducible);
     return refused ? kExitFailure : kExitOk;
   });
@@ -409,7 +431,8 @@ constexpr TCommand kCommands[] = {
      "print respondents' reports into DIR, one PDF (or ops dump) each, named after the report\n"
      "      --type N  1 full (default), 4 name list, 5 feature index, 6 graphs, 7 wheel,\n"
      "                12 environment comparison, 13 job indicator, 14 selling summary,\n"
-     "                21-23 tally sheets (one file for the whole selection)\n"
+     "                21-23 tally sheets (one file for the whole selection); a full\n"
+     "                report ends with TALLY-2 when REPORT_OPTIONS TALLYSHEET is on\n"
      "      --variants DIGITS  job-list variants 1-3 for type 13 (e.g. 13)",
      0, &Report, kAnyCount},
 };
