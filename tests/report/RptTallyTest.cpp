@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,13 +14,19 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "SectionRig.h"
 #include "config/LocU.h"
+#include "config/OptionsU.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "records/CrcU.h"
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
 #include "records/VtaRec.h"
+#include "render/RecordDevice.h"
+#include "report/FullReport.h"
 #include "report/RptSource.h"
 #include "report/RptTally.h"
 #include "store/VtaIter.h"
@@ -510,6 +517,74 @@ TEST(PatternSummary, PagePrintsTheChosenPart) {
   TSectionRig behavioural;
   PrintPci(behavioural, source, 1, {30, 30, 30, 30});
   EXPECT_EQ(behavioural.Pages(), 0);
+}
+
+// Fixture program 81 (weighted totals) through report assembly: its page
+// list holds the pattern summary, which prints for its record the part the
+// totals choose; a tally type lists the same selection.
+TEST(PatternSummary, FixtureProgramThroughReportAssembly) {
+  namespace fs = std::filesystem;
+  const report::TCompiledSource source = FixtureSource();
+  ASSERT_TRUE(source.Errors.empty()) << source.Errors.front().Text();
+  const fs::path dir = fs::temp_directory_path() / ("tally-fx81-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "System");
+  fs::create_directories(dir / "Text");
+  std::ofstream(dir / "Text" / "RPTFX81.US", std::ios::binary) << source.Text;
+  std::ofstream(dir / "System" / "PGNFX81.US", std::ios::binary) << source.Index;
+
+  auto program = std::make_shared<TProgInfo>();
+  program->Number = 81;
+  program->InstrumentSet = 11;
+  program->Name = "Fixture Pattern Summary";
+  program->ShortName = "Pattern";
+  program->OptionStem = "FX81";
+  program->FileCode = "FX81";
+  const std::unique_ptr<TProgList> programs = TProgList::FromPrograms({program}, 0, 0);
+  TOptions settings{nullptr};
+  for (int n = 1; n <= 18; ++n) {
+    settings.WriteString("REPORT_OPTIONS", "FONT" + std::to_string(n), "\"Arial\",11,,0");
+  }
+  settings.WriteSection("FX81PGO", {"PCI=1"});
+
+  // Totals 40, 32, 26, 22: high, middle, middle, low, part 68.
+  TRecImage moss = Person({81, 9, "Eva", "Moss", "", 0, 0, ""});
+  Put(moss, BlockOffset::kGAM1Results, {4, 3, 3, 2, 2, 3, 3, 4, 40, 32, 26, 22});
+  CrcU::SealRecord(moss);
+  const TFixedNow clock(PrintDay());
+  for (const int32_t type : {report::ReportType::kFull, report::ReportType::kTallyCodes}) {
+    SCOPED_TRACE(type);
+    TImages selection({moss});
+    render::TRecordDevice device;
+    report::TConfigInfo context;
+    context.ProgramDir = dir.string() + "/";
+    report::TFullReport rpt(0, context, settings);
+    rpt.SetDevice(device);
+    report::TFullReportJob job;
+    job.Type = type;
+    job.Iterator = &selection;
+    job.Programs = programs.get();
+    ASSERT_TRUE(rpt.Start(&job));
+    ASSERT_TRUE(rpt.NextRespondent());
+    EXPECT_TRUE(rpt.BuildSucceeded()) << rpt.ErrorText();
+    std::string printed;
+    for (const std::string& line : device.Lines()) {
+      const render::TOp op = render::ParseOpLine(line);
+      if (op.Has("op") && op.Text("op") == "text") printed += " " + op.Text("text");
+    }
+    printed = Squeezed(printed);
+    if (type == report::ReportType::kFull) {
+      EXPECT_NE(printed.find("PATIENT: Eva Moss"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("marked most by a wish to take charge"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("stress the two or three things that matter most"), std::string::npos)
+          << printed;
+    } else {
+      EXPECT_NE(printed.find("0000000100000009 Moss, Eva Program: 81"), std::string::npos)
+          << printed;
+      EXPECT_NE(printed.find("Behavior D 40 I 32 S 26 C 22"), std::string::npos) << printed;
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace
