@@ -413,7 +413,8 @@ int32_t PatternLevel(int32_t total) {
 int32_t PatternPart(const std::array<int32_t, 4>& totals) {
   int32_t part = 27 * (PatternLevel(totals[0]) - 1) + 9 * (PatternLevel(totals[1]) - 1) +
                  3 * (PatternLevel(totals[2]) - 1) + PatternLevel(totals[3]);
-  // The middle of every scale has a part of its own after its number.
+  // The texts keep part 41 empty: 2,2,2,2 and every pattern after it count
+  // one more.
   if (part >= 41) ++part;
   return part;
 }
