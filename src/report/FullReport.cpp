@@ -697,7 +697,7 @@ void TFullReport::PrintSection(const std::string& type) {
   } else if (type == "JOBLIST") {
     PrintJobList(*this, job_.JobVariants);
   } else if (type.starts_with("TALLY-") && type.size() == 7 && type[6] >= '1' && type[6] <= '4') {
-    PrintTallySheet(*this, type[6] - '0');
+    PrintTallySheet(*this, type[6] - '0', job_.Texts);
   } else if (type == "PCI") {
     PrintPatternSummary(*this);
   } else if (type == "INTRO") {

@@ -69,6 +69,9 @@ struct TReportCallbacks {
   std::function<void(int32_t page, int32_t section)> Section;
   // A section has been printed.
   std::function<void()> Tick;
+  // A picture the page asked for could not be placed (not a JPEG or bitmap,
+  // or undecodable) and was left out: its path and the device's reason.
+  std::function<void(const std::string& file, const std::string& reason)> PictureSkipped;
 };
 
 inline constexpr int32_t kUnknownLastPage = INT32_MAX;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <exception>
 #include <initializer_list>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -270,25 +269,6 @@ void PrintNameBlock(TQorReportBase& report, int32_t nameY, int32_t centre) {
 
 // --- Logo, frame and foot ---------------------------------------------------------
 
-std::mutex& ListenerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-TLogoSkipped& Listener() {
-  static TLogoSkipped listener;
-  return listener;
-}
-
-void TellLogoSkipped(const std::string& file, const std::string& reason) {
-  TLogoSkipped listener;
-  {
-    std::lock_guard<std::mutex> lock(ListenerMutex());
-    listener = Listener();
-  }
-  if (listener) listener(file, reason);
-}
-
 void DrawCustomLogo(TQorReportBase& report, const std::string& name) {
   render::TBasePrinter& device = report.Device();
   const int32_t width = report.GetIntOption("CUSTOMLOGOWIDTH", 1000);
@@ -306,7 +286,7 @@ void DrawCustomLogo(TQorReportBase& report, const std::string& name) {
     device.DrawImage(x, y, width, height, file);
   } catch (const std::exception& e) {
     device.Aborted = false;
-    TellLogoSkipped(file, e.what());
+    if (report.Callbacks.PictureSkipped) report.Callbacks.PictureSkipped(file, e.what());
   }
 }
 
@@ -468,11 +448,6 @@ void PrintIntroduction(TQorReportBase& report, const TTitleLayout& layout, int32
 }
 
 }  // namespace
-
-void SetLogoSkippedListener(TLogoSkipped listener) {
-  std::lock_guard<std::mutex> lock(ListenerMutex());
-  Listener() = std::move(listener);
-}
 
 void ApplyTitleLayoutLines(TTitleLayout& layout, const std::vector<std::string>& lines, bool a4) {
   const std::pair<std::string_view, int32_t TTitleLayout::*> keys[] = {

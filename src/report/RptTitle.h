@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,13 +34,6 @@ struct TTitleLayout {
 // KEY=number pairs, in order (a later line wins). Other lines and unknown keys
 // are ignored.
 void ApplyTitleLayoutLines(TTitleLayout& layout, const std::vector<std::string>& lines, bool a4);
-
-// Told about a logo file the device could not place (not a JPEG or bitmap, or
-// undecodable): the title page goes on without it. `file` is the path as the
-// page asked for it, `reason` the device's message.
-using TLogoSkipped = std::function<void(const std::string& file, const std::string& reason)>;
-// Sets the process-wide listener (empty: nobody is told).
-void SetLogoSkippedListener(TLogoSkipped listener);
 
 // The descriptor page's count rows: for each factor the row (1..34, 18 the
 // midline) of every graph II count, from the count's plotted position. What

@@ -297,6 +297,24 @@ TEST_F(ReportCli, AFullReportEndsWithTheTallySheetWhenTheOptionsAskForIt) {
   }
 }
 
+// A logo the PDF writer cannot place: the title page goes on without it, the
+// report is written and the user is told; the exit code is unchanged.
+TEST_F(ReportCli, AnUnplaceableLogoIsNamedAndLeftOut) {
+  if (!HasText(".US")) GTEST_SKIP() << "the English demo report text is not installed";
+  std::ofstream(home_ + "/System/LOGO.jpg", std::ios::binary | std::ios::trunc)
+      << "\xFF\xD8 not a whole JPEG";
+  const std::string carter = RecIdOf("Carter, James");
+  const TProgramRun run = Cli({"report", "--out", out_, carter});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(Has(run.Err, "warning: the picture ")) << run.Err;
+  EXPECT_TRUE(Has(run.Err, "LOGO")) << run.Err;
+  const std::vector<std::string> written = Lines(run.Out);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(RunProgram({"/usr/bin/qpdf", "--check", written[0]}).Code, 0);
+  const TProgramRun images = RunProgram({"/usr/bin/pdfimages", "-list", written[0]});
+  EXPECT_FALSE(Has(images.Out, "jpeg")) << images.Out;
+}
+
 TEST_F(ReportCli, WritesOnePdfPerRespondentAndRefusesTheRest) {
   if (!HasText(".GR")) GTEST_SKIP() << "the German demo report text is not installed";
   const std::string carter = RecIdOf("Carter, James");

@@ -282,10 +282,7 @@ class TitleLogo : public ::testing::Test {
             std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override {
-    SetLogoSkippedListener({});
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
@@ -304,9 +301,10 @@ TEST_F(TitleLogo, CustomLogoAtItsDefaultsAndUnplaceableLogosDrawNothing) {
   for (const TCase& c : {TCase{"logo.jpg", true}, TCase{"mark.png", false},
                          TCase{"broken.jpg", false}, TCase{"missing.jpg", false}}) {
     std::vector<std::string> told;
-    SetLogoSkippedListener(
-        [&](const std::string& file, const std::string&) { told.push_back(file); });
     TSectionRig rig;
+    rig.report.Callbacks.PictureSkipped = [&](const std::string& file, const std::string&) {
+      told.push_back(file);
+    };
     SetPerson(rig);
     rig.report.Context.ProgramDir = dir_.string() + "/";
     std::vector<std::string> options = kTitleOptions;

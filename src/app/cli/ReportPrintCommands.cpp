@@ -298,6 +298,11 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     };
     callbacks.Section = [&](int32_t, int32_t) { stopWhenAsked(); };
     callbacks.Tick = stopWhenAsked;
+    // The report goes on without a picture it cannot place; the user is told.
+    callbacks.PictureSkipped = [&](const std::string& file, const std::string& reason) {
+      PrintError(err, "warning: the picture " + file + " cannot be placed (" + reason +
+                          "); the report is printed without it");
+    };
     rpt.SetCallbacks(0, 0, callbacks, 0, 0);
 
     report::TFullReportJob job;
