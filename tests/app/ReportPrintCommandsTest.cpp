@@ -233,7 +233,8 @@ TEST_F(ReportCli, ATallyTypeWritesOneSheetForTheWholeSelection) {
     EXPECT_EQ(check.Code, 0) << check.Out << check.Err;
     const std::string text = RunProgram({"/usr/bin/pdftotext", path, "-"}).Out;
     EXPECT_TRUE(Has(text, sheet.Title)) << text.substr(0, 300);
-    EXPECT_TRUE(Has(text, "User no.: 0")) << text.substr(0, 300);
+    // The user number is the demo edition's M01.
+    EXPECT_TRUE(Has(text, "User no.: 70712")) << text.substr(0, 300);
     EXPECT_TRUE(Has(text, "Total: " + std::to_string(respondents))) << text;
     EXPECT_TRUE(Has(text, "Carter, James"));
     EXPECT_TRUE(Has(text, "Müller, Thomas"));
