@@ -29,6 +29,7 @@
 #include "report/RptGraphPage.h"
 #include "report/RptJobs.h"
 #include "report/RptSections.h"
+#include "report/RptSkills.h"
 #include "report/RptTally.h"
 #include "report/RptTextSections.h"
 #include "report/RptTitle.h"
@@ -245,9 +246,8 @@ std::string JobListVariants(int32_t program, std::string_view jobVariants, int32
 }
 
 bool IsSectionTypeNotYetAvailable(std::string_view type) {
-  static constexpr std::string_view kTypes[] = {
-      "CONCORD",  "TEKCAT",        "TEKQUEST",    "TEKGRAPH",       "TEKPRI",      "TEKPRISEC",
-      "TEKLEAST", "VSKASSESSMENT", "VSKATTITUDE", "VSKASSESSMENT2", "VSKATTITUDE2"};
+  static constexpr std::string_view kTypes[] = {"CONCORD", "VSKASSESSMENT", "VSKATTITUDE",
+                                                "VSKASSESSMENT2", "VSKATTITUDE2"};
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
@@ -700,6 +700,12 @@ void TFullReport::PrintSection(const std::string& type) {
     PrintTallySheet(*this, type[6] - '0', job_.Texts);
   } else if (type == "PCI") {
     PrintPatternSummary(*this);
+  } else if (type == "TEKCAT") {
+    PrintSkillCategories(*this);
+  } else if (type == "TEKQUEST") {
+    PrintSkillQuestions(*this);
+  } else if (type == "TEKGRAPH" || type == "TEKPRI" || type == "TEKPRISEC" || type == "TEKLEAST") {
+    PrintSkillGraph(*this, type);
   } else if (type == "INTRO") {
     PrintIntro(*this, Settings().ReadBool("TITLEPAGE", "QUOTE", false));
   } else if (type == "GENCHAR") {

@@ -1,0 +1,3 @@
+// Tests of the page handlers of this unit.
+
+#include <gtest/gtest.h>
