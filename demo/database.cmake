@@ -63,6 +63,10 @@ foreach(line IN LISTS lines)
   if(NOT sex STREQUAL "-")
     set(sex_option --sex ${sex})
   endif()
+  set(score_options "")
+  if(NOT scores STREQUAL "-")
+    set(score_options --scores ${scores})
+  endif()
   # "-" for a name the questionnaire does not take (a job, a compared
   # environment).
   set(name_options "")
@@ -93,7 +97,7 @@ foreach(line IN LISTS lines)
   execute_process(
     COMMAND ${CLI} record new --program ${program} ${name_options} ${sex_option}
             --company ${company} --position ${position} --company-no ${company_no}
-            --dept-no ${dept_no} --scores ${scores} --seeds ${seeds} ${extra} -o ${image}
+            --dept-no ${dept_no} ${score_options} --seeds ${seeds} ${extra} -o ${image}
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(screen)
     file(REMOVE ${work_home}/OPTIONS.INI)
