@@ -14,6 +14,7 @@
 #include "app/cli/ReportPrintCommands.h"
 #include "app/cli/SecurityCommands.h"
 #include "app/cli/TagCommands.h"
+#include "app/cli/XmlCommands.h"
 
 namespace cli {
 
@@ -22,9 +23,10 @@ namespace {
 using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
-constexpr TCommandGroup kGroups[] = {
-    &RecordCommands, &ProgramCommands,  &InfoCommands,   &CompressCommands,    &DbCommands,
-    &TagCommands,    &SecurityCommands, &ReportCommands, &ReportPrintCommands, &RenderCommands};
+constexpr TCommandGroup kGroups[] = {&RecordCommands,   &ProgramCommands, &InfoCommands,
+                                     &CompressCommands, &DbCommands,      &TagCommands,
+                                     &SecurityCommands, &ReportCommands,  &ReportPrintCommands,
+                                     &RenderCommands,   &XmlCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;

@@ -1,0 +1,38 @@
+#include "app/cli/XmlCommands.h"
+
+#include "app/cli/CliSupport.h"
+#include "interchange/XML.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::size_t kMaxXmlInput = std::size_t{256} << 20;
+
+int Format(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return Guarded(err, [&] {
+    const std::string text = ReadInputFile(args[0], kMaxXmlInput);
+    std::string written;
+    try {
+      written = xml::TDocument(text).SaveToString();
+    } catch (const xml::EXmlException& e) {
+      throw EUsage(args[0] + ": " + e.what());
+    }
+    out << written;
+    out.flush();
+    if (!out) throw std::runtime_error("standard output: write failed");
+    return kExitOk;
+  });
+}
+
+constexpr TCommand kCommands[] = {
+    {"xml format", "FILE", "the document as the program writes it", 1, &Format},
+};
+
+}  // namespace
+
+std::span<const TCommand> XmlCommands() {
+  return kCommands;
+}
+
+}  // namespace cli
