@@ -88,6 +88,12 @@ TXmlObject* TXmlVector::Find(std::string_view name) const {
   return nullptr;
 }
 
+void TXmlVector::Release(TXObject* item) {
+  // Already out of the vector: its destructor must not look for it there.
+  static_cast<TXmlObject*>(item)->parent_ = nullptr;
+  delete item;
+}
+
 TElement* TElements::Item(std::size_t index) const {
   return static_cast<TElement*>(At(index));
 }
@@ -128,6 +134,10 @@ std::string FormatDouble(double value) {
 
 TElement::TElement(TElement* parent, std::string name, std::string text)
     : TXmlObject(parent, std::move(name), std::move(text)) {}
+
+TElement::~TElement() {
+  Detach();
+}
 
 void TElement::Append(TXmlObject* item) {
   try {
@@ -310,7 +320,8 @@ void TElement::Move(TElement* child, bool replaceSameName) {
 void TElement::Detach() {
   if (parent_ == nullptr) return;
   TElements& siblings = parent_->elements_;
-  siblings.Extract(siblings.IndexOf(this));
+  if (const std::size_t index = siblings.IndexOf(this); index < siblings.Count())
+    siblings.Extract(index);
   parent_ = nullptr;
 }
 

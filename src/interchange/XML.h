@@ -112,6 +112,7 @@ class TXmlObject : public TXObject {
 
  protected:
   friend class TElement;
+  friend class TXmlVector;
   TElement* parent_;
   std::string name_;
   std::string value_;
@@ -128,6 +129,9 @@ class TXmlVector : public TOwnerVector {
   TXmlObject* Item(std::size_t index) const { return static_cast<TXmlObject*>(At(index)); }
   // The first item named `name`, or none.
   TXmlObject* Find(std::string_view name) const;
+
+ protected:
+  void Release(TXObject* item) override;
 };
 
 class TAttributes : public TXmlVector {
@@ -145,6 +149,8 @@ class TElements : public TXmlVector {
 class TElement : public TXmlObject {
  public:
   TElement(TElement* parent, std::string name, std::string text = {});
+  // An element freed while attached leaves its parent first.
+  ~TElement() override;
 
   TAttributes& Attributes() { return attributes_; }
   const TAttributes& Attributes() const { return attributes_; }

@@ -280,6 +280,9 @@ TEST(XmlElement, MoveAndDetach) {
     names += static_cast<TElement*>(children.NextElement())->Name();
   EXPECT_EQ(names, "ab");
   EXPECT_EQ(r->FirstChild()->Name(), "a");
+  delete r->FirstChild();  // an attached element leaves its parent when freed
+  EXPECT_EQ(r->ChildCount(), 1u);
+  EXPECT_EQ(r->FirstChild()->Name(), "b");
 }
 
 // ------------------------------------------------------------ vectors
