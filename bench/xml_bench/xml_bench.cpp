@@ -3,7 +3,8 @@
 // about 100 KB and 2 MB. Each is parsed repeatedly into our tree, by expat
 // building the same tree (same element class, text trimmed, one text per
 // element), and by expat alone with no tree. Target: ours at least as fast as
-// expat building the tree. Peak RSS is reported at the end. Build without
+// expat building the tree; each figure is the fastest of many alternating
+// calls (a busy machine slows all alike). Peak RSS is reported at the end. Build without
 // sanitizers for meaningful figures:
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/rel --target xml_bench && build/rel/bench/xml_bench/xml_bench
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,27 +128,43 @@ std::size_t ParseOurs(const std::string& payload) {
   return xml::TDocument(payload).ChildCount();
 }
 
-// MB/s over enough repetitions for about `seconds`.
-double Speed(const std::string& payload,
-             const std::function<std::size_t(const std::string&)>& parse, double seconds) {
+using TParse = std::size_t (*)(const std::string&);
+
+// MB/s of each parser, from its fastest call: the calls alternate for about
+// `seconds`, so load from other processes falls on all of them alike.
+std::vector<double> Speeds(const std::string& payload, const std::vector<TParse>& parsers,
+                           double seconds) {
   using Clock = std::chrono::steady_clock;
-  std::size_t sink = parse(payload);  // warm-up
-  std::size_t rounds = 0;
+  std::vector<double> best(parsers.size(), 1e30), total(parsers.size(), 0.0);
+  std::size_t calls = 0;
+  std::size_t sink = 0;
   const auto start = Clock::now();
-  double elapsed = 0;
   do {
-    sink += parse(payload);
-    ++rounds;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < seconds);
+    for (std::size_t i = 0; i < parsers.size(); ++i) {
+      // Small payloads are timed over a batch, so the clock's cost does not count.
+      const std::size_t batch = 1 + 200000 / (payload.size() + 1);
+      const auto t0 = Clock::now();
+      for (std::size_t j = 0; j < batch; ++j) sink += parsers[i](payload);
+      const double t =
+          std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(batch);
+      if (t < best[i]) best[i] = t;
+      total[i] += t;
+    }
+    ++calls;
+  } while (std::chrono::duration<double>(Clock::now() - start).count() < seconds);
   if (sink == 0) std::puts("");
-  return static_cast<double>(payload.size() * rounds) / elapsed / 1e6;
+  std::vector<double> speeds;
+  for (double t : best) speeds.push_back(static_cast<double>(payload.size()) / t / 1e6);
+  // The means too: what a busy machine gives on average.
+  for (double t : total)
+    speeds.push_back(static_cast<double>(payload.size()) * static_cast<double>(calls) / t / 1e6);
+  return speeds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const std::vector<std::string> payloads = MakePayloads();
   const char* names[] = {"fault", "100 KB tree", "2 MB tree"};
   std::printf("%-12s %10s %12s %14s %12s %8s\n", "payload", "bytes", "ours MB/s", "expat+tree",
@@ -170,11 +186,13 @@ int main(int argc, char** argv) {
       std::string a = ours.SaveToString(), b = check.Doc.SaveToString();
       if (a != b) std::printf("%s: the trees differ\n", names[i]);
     }
-    const double ours = Speed(payloads[i], ParseOurs, seconds);
-    const double expatTree = Speed(payloads[i], ParseExpatTree, seconds);
-    const double expatBare = Speed(payloads[i], ParseExpatBare, seconds);
+    const std::vector<double> speeds =
+        Speeds(payloads[i], {&ParseOurs, &ParseExpatTree, &ParseExpatBare}, seconds);
+    const double ours = speeds[0], expatTree = speeds[1], expatBare = speeds[2];
     std::printf("%-12s %10zu %12.1f %14.1f %12.1f %7.2fx\n", names[i], payloads[i].size(), ours,
                 expatTree, expatBare, ours / expatTree);
+    std::printf("%-12s %10s %12.1f %14.1f %12.1f %7.2fx (means)\n", "", "", speeds[3], speeds[4],
+                speeds[5], speeds[3] / speeds[4]);
     met = met && ours >= expatTree;
   }
   rusage usage{};

@@ -139,14 +139,20 @@ TElement::~TElement() {
   Detach();
 }
 
-void TElement::Append(TXmlObject* item) {
+void TElement::AppendElement(TElement* element) {
   try {
-    if (auto* element = dynamic_cast<TElement*>(item))
-      elements_.Add(element);
-    else
-      attributes_.Add(item);
+    elements_.Add(element);
   } catch (...) {
-    delete item;
+    delete element;
+    throw;
+  }
+}
+
+void TElement::AppendAttribute(TAttribute* attribute) {
+  try {
+    attributes_.Add(attribute);
+  } catch (...) {
+    delete attribute;
     throw;
   }
 }
@@ -166,7 +172,7 @@ TElement* TElement::Find(std::string_view path, bool create) {
     if (child == nullptr) {
       if (!create) return nullptr;
       child = new TElement(element, std::string(step));
-      element->Append(child);
+      element->AppendElement(child);
     }
     element = child;
   }
@@ -211,7 +217,7 @@ TElement* TElement::Add(std::string_view path) {
   TElement* parent =
       lastSlash == std::string_view::npos ? this : Find(path.substr(0, lastSlash), true);
   auto* child = new TElement(parent, std::string(steps.back()));
-  parent->Append(child);
+  parent->AppendElement(child);
   return child;
 }
 
@@ -219,7 +225,7 @@ TAttribute* TElement::Attribute(std::string_view name, bool create) {
   auto* attribute = static_cast<TAttribute*>(attributes_.Find(name));
   if (attribute == nullptr && create) {
     attribute = new TAttribute(this, std::string(name));
-    Append(attribute);
+    AppendAttribute(attribute);
   }
   return attribute;
 }
@@ -505,6 +511,7 @@ class TXmlParser {
   }
 
   std::string Unescape(std::string_view text) const {
+    if (text.find('&') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -578,7 +585,7 @@ class TXmlParser {
       Expect('=');
       SkipWhitespace();
       std::string value = ReadAttributeValue();
-      element.Append(new TAttribute(&element, std::move(name), std::move(value)));
+      element.AppendAttribute(new TAttribute(&element, std::move(name), std::move(value)));
     }
   }
 
@@ -600,7 +607,8 @@ class TXmlParser {
     ParseChildren(element, depth);
     const std::string tag = ReadTag();
     if (tag.empty() && AtEnd()) throw EXmlException("unexpected end of data");
-    if (tag != "/" + element.Name()) {
+    if (tag.size() != element.Name().size() + 1 || tag.front() != '/' ||
+        tag.compare(1, std::string::npos, element.Name()) != 0) {
       char message[600];
       std::snprintf(message, sizeof message, "invalid closing tag\nexpecting %s, found %s",
                     ("/" + element.Name()).substr(0, 256).c_str(), tag.substr(0, 256).c_str());
@@ -615,12 +623,12 @@ class TXmlParser {
       while (SkipDeclaration()) {
       }
       SetMark();
-      const std::string tag = ReadTag();
+      std::string tag = ReadTag();
       if (tag.empty() || tag.front() == '/') break;
       // Recursion per level: bounded, so hostile input cannot exhaust the stack.
       if (depth >= kMaxXmlDepth) throw EXmlException("elements nested too deeply");
-      auto* child = new TElement(&parent, tag);
-      parent.Append(child);
+      auto* child = new TElement(&parent, std::move(tag));
+      parent.AppendElement(child);
       ParseElement(*child, depth + 1);
     }
     GoToMark();

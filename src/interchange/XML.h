@@ -217,7 +217,9 @@ class TElement : public TXmlObject {
 
  protected:
   friend class TXmlParser;
-  void Append(TXmlObject* item);
+  // Take ownership; on failure the item is freed.
+  void AppendElement(TElement* element);
+  void AppendAttribute(TAttribute* attribute);
 
  private:
   TElement* Child(std::string_view name) const;
