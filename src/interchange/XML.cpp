@@ -337,10 +337,23 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+bool IsXmlSpace(char c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
 void Escape(std::string& out, std::string_view text, bool attribute) {
+  // Reading trims the text before replacing entities, so blanks at its ends
+  // survive only as references.
+  std::size_t first = 0, last = text.size();
+  if (!attribute) {
+    while (first < last && IsXmlSpace(text[first])) ++first;
+    while (last > first && IsXmlSpace(text[last - 1])) --last;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '&')
+    if (i < first || i >= last)
+      out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
+    else if (c == '&')
       out += "&amp;";
     else if (c == '<')
       out += "&lt;";

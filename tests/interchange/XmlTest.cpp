@@ -53,6 +53,9 @@ TEST(XmlParseWrite, WritesWhatItReadsInItsOwnLayout) {
        "<?xml version=\"1.0\"?>\r\n<r>\r\n  <v>1</v>\r\n</r>\r\n"},
       // "]]>" cannot stand in text.
       {"<a>x]]&gt;y</a>", "<a>x]]&gt;y</a>\r\n"},
+      // Blanks at the ends of a text come from references and are kept as such.
+      {"<a>&#32;x&#9;&#10;</a>", "<a>\r\n&#32;x&#9;&#10;\r\n</a>\r\n"},
+      {"<a>&#32;</a>", "<a>&#32;</a>\r\n"},
       {"", ""},
   };
   for (const TRoundTrip& c : cases) {
