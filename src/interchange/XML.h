@@ -126,6 +126,9 @@ class TAttribute : public TXmlObject {
 // An owner vector of XML objects, in document order.
 class TXmlVector : public TOwnerVector {
  public:
+  // Cleared here, where Release is still this class's own.
+  ~TXmlVector() override { Clear(); }
+
   TXmlObject* Item(std::size_t index) const { return static_cast<TXmlObject*>(At(index)); }
   // The first item named `name`, or none.
   TXmlObject* Find(std::string_view name) const;

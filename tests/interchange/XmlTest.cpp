@@ -579,6 +579,13 @@ TEST(XmlCrossCheck, OurOutputReadsTheSameInLxmlAndPassesXmllint) {
   EXPECT_EQ(Lines(RunPython(kLxmlScript, args)), expected);
   std::vector<std::string> argv{"/usr/bin/xmllint", "--noout"};
   argv.insert(argv.end(), files.begin(), files.end());
+  // Bytes of the code page pass when the document says which it is.
+  TDocument ansi;
+  ansi.Add("?xml")->SetAttrString("version", "1.0");
+  ansi.Find("?xml")->SetAttrString("encoding", "windows-1252");
+  ansi.SetString("r/t", "caf\xE9 \x80 5 < 6 && ]]> \"q\"");
+  ansi.Find("r")->SetAttrString("a", "\xE9\"<&>'");
+  argv.push_back(dir.Write("ansi.xml", ansi.SaveToString()));
   const auto run = testsupport::RunProgram(argv);
   EXPECT_EQ(run.Code, 0) << run.Err;
 }
