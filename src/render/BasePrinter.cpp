@@ -39,27 +39,6 @@ double ArcSinDegrees(int32_t width, int32_t radius) {
   return std::asin(ratio) * 180.0 / std::numbers::pi;
 }
 
-// Margins of a layout routine come back even if a device throws mid-way.
-class TMarginGuard {
- public:
-  explicit TMarginGuard(TBasePrinter& printer)
-      : printer_(printer), left_(printer.LeftMargin), right_(printer.RightMargin) {}
-  ~TMarginGuard() {
-    printer_.LeftMargin = left_;
-    printer_.RightMargin = right_;
-  }
-  TMarginGuard(const TMarginGuard&) = delete;
-  TMarginGuard& operator=(const TMarginGuard&) = delete;
-
-  int32_t Left() const { return left_; }
-  int32_t Right() const { return right_; }
-
- private:
-  TBasePrinter& printer_;
-  int32_t left_;
-  int32_t right_;
-};
-
 }  // namespace
 
 int32_t Rnd(double value) {

@@ -268,4 +268,26 @@ class TLineMeasure {
   std::string trial_;  // reused: measuring allocates nothing once it has grown
 };
 
+// The left and right margins of a layout routine or a page come back when it
+// ends, even if a device throws mid-way.
+class TMarginGuard {
+ public:
+  explicit TMarginGuard(TBasePrinter& printer)
+      : printer_(printer), left_(printer.LeftMargin), right_(printer.RightMargin) {}
+  ~TMarginGuard() {
+    printer_.LeftMargin = left_;
+    printer_.RightMargin = right_;
+  }
+  TMarginGuard(const TMarginGuard&) = delete;
+  TMarginGuard& operator=(const TMarginGuard&) = delete;
+
+  int32_t Left() const { return left_; }
+  int32_t Right() const { return right_; }
+
+ private:
+  TBasePrinter& printer_;
+  int32_t left_;
+  int32_t right_;
+};
+
 }  // namespace render

@@ -63,24 +63,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-// The handlers leave the margins as they found them.
-class TMarginKeeper {
- public:
-  explicit TMarginKeeper(render::TBasePrinter& device)
-      : device_(device), left_(device.LeftMargin), right_(device.RightMargin) {}
-  ~TMarginKeeper() {
-    device_.LeftMargin = left_;
-    device_.RightMargin = right_;
-  }
-  TMarginKeeper(const TMarginKeeper&) = delete;
-  TMarginKeeper& operator=(const TMarginKeeper&) = delete;
-
- private:
-  render::TBasePrinter& device_;
-  int32_t left_;
-  int32_t right_;
-};
-
 // The top of every skills page: header, the option "NAME" and the full name
 // in the title page's name face, three lines after it.
 void PageTop(TQorReportBase& report) {
@@ -206,7 +188,7 @@ std::optional<TSkillsData> CurrentSkillsData(TQorReportBase& report) {
 
 void PrintSkillCategories(TQorReportBase& report, const TSkillsData& data) {
   render::TBasePrinter& device = report.Device();
-  const TMarginKeeper margins(device);
+  const render::TMarginGuard margins(device);
   const TTEKKey& key = *data.Key;
   const std::array<int32_t, kTEKMaxCategories> situations = SituationsPerCategory(key);
   const int maxCat = CategoriesShown(report, key);
@@ -268,7 +250,7 @@ void PrintSkillCategories(TQorReportBase& report) {
 
 void PrintSkillQuestions(TQorReportBase& report, const TSkillsData& data, bool detailed) {
   render::TBasePrinter& device = report.Device();
-  const TMarginKeeper margins(device);
+  const render::TMarginGuard margins(device);
   const TTEKKey& key = *data.Key;
   const int32_t right = device.PageWidth - kTextMargin;
 
@@ -410,7 +392,7 @@ TSkillGraphData MakeSkillGraphData(const TQorReportBase& report, const TSkillsDa
 
 TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& graph, int maxCat) {
   render::TBasePrinter& device = report.Device();
-  const TMarginKeeper margins(device);
+  const render::TMarginGuard margins(device);
   const bool summary = report.ReportType == 14;
   const int columns = std::clamp(maxCat, 0, kTEKMaxCategories);
   TSkillGraphLayout layout;

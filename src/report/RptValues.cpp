@@ -74,25 +74,6 @@ bool ColorMode(const TQorReportBase& report, std::string_view key, int konstNo) 
          report.Device().ColorOutput;
 }
 
-// The handlers leave the margins as they found them, so the next section
-// does not inherit a table's edges.
-class TMarginKeeper {
- public:
-  explicit TMarginKeeper(render::TBasePrinter& device)
-      : device_(device), left_(device.LeftMargin), right_(device.RightMargin) {}
-  ~TMarginKeeper() {
-    device_.LeftMargin = left_;
-    device_.RightMargin = right_;
-  }
-  TMarginKeeper(const TMarginKeeper&) = delete;
-  TMarginKeeper& operator=(const TMarginKeeper&) = delete;
-
- private:
-  render::TBasePrinter& device_;
-  int32_t left_;
-  int32_t right_;
-};
-
 std::string TrimRight(std::string_view text) {
   const size_t end = text.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
@@ -350,7 +331,7 @@ uint32_t ValuesColor(int dimension) {
 
 void PrintValuesAttitudes(TQorReportBase& report) {
   render::TBasePrinter& device = report.Device();
-  const TMarginKeeper margins(device);
+  const render::TMarginGuard margins(device);
   const bool summary = report.ReportType == 14;
   const uint32_t body = report.Text.Position();
   const int32_t right = device.PageWidth - 750;
@@ -390,7 +371,7 @@ void PrintValuesAttitudes(TQorReportBase& report) {
 
 void PrintValuesGraph(TQorReportBase& report) {
   render::TBasePrinter& device = report.Device();
-  const TMarginKeeper margins(device);
+  const render::TMarginGuard margins(device);
   const TValuesScores& values = report.Respondent.Values;
   if (report.ReportType == 6) report.SetOption("PRINTPAGENO=FALSE");
   const bool color = ColorMode(report, "GRAPHCOLOR", kDefRhoGraphColor);
@@ -455,7 +436,7 @@ void PrintValuesGraph(TQorReportBase& report) {
 
 void PrintValuesWheel(TQorReportBase& report) {
   render::TBasePrinter& device = report.Device();
-  const TMarginKeeper margins(device);
+  const render::TMarginGuard margins(device);
   const TValuesScores& values = report.Respondent.Values;
   const bool color = ColorMode(report, "WHEELCOLOR", kDefRhoWheelColor);
 
@@ -502,7 +483,7 @@ void PrintValuesWheel(TQorReportBase& report) {
 
 void PrintValuesNorms(TQorReportBase& report) {
   render::TBasePrinter& device = report.Device();
-  const TMarginKeeper margins(device);
+  const render::TMarginGuard margins(device);
   const bool summary = report.ReportType == 14;
   const int32_t right = device.PageWidth - 800;
   if (!summary) {
@@ -567,7 +548,7 @@ void PrintValuesNorms(TQorReportBase& report) {
 void ValuesWheelStatsPage(TQorReportBase& report, std::string_view title, int gender,
                           int32_t groupSize, bool color, const TValuesWheelCounts& counts) {
   render::TBasePrinter& device = report.Device();
-  const TMarginKeeper margins(device);
+  const render::TMarginGuard margins(device);
   const int32_t band = color && device.ColorOutput ? 300 : 0;
 
   report.PageHeader(true, false);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryIterator.h"
 #include "SectionRig.h"
 #include "config/OptionsU.h"
 #include "records/CrcU.h"
@@ -336,26 +337,6 @@ TEST(FeaturePages, CountsOffTheGraphPrintNothing) {
 
 // --- Fixture program 80 (instrument set 1) through report assembly -----------
 
-class TOneRecord : public store::TRecIterator {
- public:
-  explicit TOneRecord(TRecImage image) : image_(std::move(image)) {}
-  void First() override {}
-  void Last() override {}
-  bool IsFirst() const override { return true; }
-  bool IsLast() const override { return true; }
-  bool Prior() override { return false; }
-  bool Next() override { return false; }
-  bool GetRecord(TRecImage& image) override {
-    image = image_;
-    return true;
-  }
-  bool GoTo(int32_t n) override { return n == 1; }
-  int32_t Count() const override { return 1; }
-
- private:
-  TRecImage image_;
-};
-
 // Program 80's report text: each feature page type once, in page-list order.
 constexpr const char* kFx80Sections[][3] = {
     {"SPI", "SPI", "PRINTTITLEPAGETAG=FALSE\nSECTIONHEADER=1General Features"},
@@ -430,7 +411,7 @@ TEST(FeatureProgram80, EveryFeaturePageTypePrintsThroughReportAssembly) {
   const std::array<uint8_t, 8> counts{3, 2, 8, 6, 8, 6, 3, 2};  // most, then least
   for (size_t i = 0; i < 8; ++i) image.SetU8(363 + i, counts[i]);
   CrcU::SealRecord(image);
-  TOneRecord records(image);
+  TMemoryIterator records({image});
 
   report::TFullReportJob job;
   job.Iterator = &records;

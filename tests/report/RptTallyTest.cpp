@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "MemoryIterator.h"
 #include "SectionRig.h"
 #include "config/LocU.h"
 #include "config/OptionsU.h"
@@ -33,6 +34,7 @@
 
 namespace {
 
+using report::TMemoryIterator;
 using report::TSectionRig;
 
 class TFixedNow : public platform::IClock {
@@ -53,32 +55,6 @@ class TFixedNow : public platform::IClock {
 double PrintDay() {
   return TStamp{platform::DayOrdinal(2026, 12, 13), 0}.ToDateTime();
 }
-
-class TImages : public store::TRecIterator {
- public:
-  explicit TImages(std::vector<TRecImage> images) : images_(std::move(images)) {}
-  void First() override { at_ = 0; }
-  void Last() override { at_ = Count() - 1; }
-  bool IsFirst() const override { return at_ == 0; }
-  bool IsLast() const override { return at_ + 1 == Count(); }
-  bool Prior() override { return at_ > 0 && --at_ >= 0; }
-  bool Next() override { return at_ + 1 < Count() && ++at_ > 0; }
-  bool GetRecord(TRecImage& image) override {
-    if (at_ < 0 || at_ >= Count()) return false;
-    image = images_[static_cast<size_t>(at_)];
-    return true;
-  }
-  bool GoTo(int32_t n) override {
-    if (n < 1 || n > Count()) return false;
-    at_ = n - 1;
-    return true;
-  }
-  int32_t Count() const override { return static_cast<int32_t>(images_.size()); }
-
- private:
-  std::vector<TRecImage> images_;
-  int32_t at_ = 0;
-};
 
 std::shared_ptr<const TProgInfo> Program(int16_t number, int set) {
   auto program = std::make_shared<TProgInfo>();
@@ -185,7 +161,7 @@ struct TTallyRun {
   }
   TFixedNow clock;
   TSectionRig rig;
-  TImages selection;
+  TMemoryIterator selection;
   std::unique_ptr<TProgList> programs;
 };
 
@@ -553,7 +529,7 @@ TEST(PatternSummary, FixtureProgramThroughReportAssembly) {
   const TFixedNow clock(PrintDay());
   for (const int32_t type : {report::ReportType::kFull, report::ReportType::kTallyCodes}) {
     SCOPED_TRACE(type);
-    TImages selection({moss});
+    TMemoryIterator selection({moss});
     render::TRecordDevice device;
     report::TConfigInfo context;
     context.ProgramDir = dir.string() + "/";
