@@ -25,6 +25,7 @@
 #include "records/CrcU.h"
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
+#include "records/Seams.h"
 #include "records/VtaRec.h"
 #include "render/RecordDevice.h"
 #include "report/FullReport.h"
@@ -37,19 +38,7 @@ namespace {
 using report::TMemoryIterator;
 using report::TSectionRig;
 
-class TFixedNow : public platform::IClock {
- public:
-  explicit TFixedNow(double now) : now_(now) { platform::SetClockForTesting(this); }
-  ~TFixedNow() override { platform::SetClockForTesting(nullptr); }
-  TFixedNow(const TFixedNow&) = delete;
-  TFixedNow& operator=(const TFixedNow&) = delete;
-  double NowDateTime() const override { return now_; }
-  int64_t MonotonicMs() const override { return 0; }
-  void SleepMs(int) const override {}
-
- private:
-  double now_;
-};
+using recordtest::TFixedNow;
 
 // 13 December 2026 as a date-time value.
 double PrintDay() {
