@@ -361,6 +361,9 @@ void Escape(std::string& out, std::string_view text, bool attribute) {
       out += "&quot;";
     else if (c == '>' && !attribute && i >= 2 && text[i - 1] == ']' && text[i - 2] == ']')
       out += "&gt;";  // "]]>" may not stand in text; peers reject it
+    else if (c == '\r' || (attribute && (c == '\n' || c == '\t')))
+      // Other readers turn these into blanks (attributes) or line feeds.
+      out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
     else
       out += c;
   }
@@ -663,7 +666,7 @@ TDocument::TDocument(std::string_view text) : TDocument() {
 TDocument::TDocument(unsigned flags, std::string fileName)
     : TElement(nullptr, "/"), flags_(flags), fileName_(std::move(fileName)) {
   if ((flags_ & kNoLoad) == 0 && !fileName_.empty()) {
-    if (auto text = platform::ReadWholeFile(fileName_)) Parse(*text);
+    if (auto text = platform::ReadWholeFile(fileName_, kMaxFileBytes)) Parse(*text);
   }
 }
 
@@ -677,21 +680,30 @@ TDocument::~TDocument() {
 }
 
 void TDocument::Parse(std::string_view text) {
-  Elements().Clear();
-  Attributes().Clear();
-  SetValue({});
   try {
-    TXmlParser(text).ParseDocument(*this);
+    Replace(text);
   } catch (...) {
     Elements().Clear();
+    Attributes().Clear();
+    SetValue({});
     throw;
   }
 }
 
+void TDocument::Replace(std::string_view text) {
+  // Parsed aside first: a failure leaves the content as it was.
+  TElement parsed(nullptr, "/");
+  TXmlParser(text).ParseDocument(parsed);
+  Elements().Clear();
+  Attributes().Clear();
+  SetValue(parsed.Value());
+  while (TElement* child = parsed.FirstChild()) Move(child, false);
+}
+
 void TDocument::LoadFromFile(const std::string& path) {
-  auto text = platform::ReadWholeFile(path);
+  auto text = platform::ReadWholeFile(path, kMaxFileBytes);
   if (!text) throw EXmlException("cannot read " + path);
-  Parse(*text);
+  Replace(*text);
 }
 
 std::string TDocument::SaveToString() const {

@@ -241,7 +241,7 @@ class TDocument : public TElement {
   TDocument();
   // Parses `text`.
   explicit TDocument(std::string_view text);
-  // Reads `fileName` when it exists and kNoLoad is clear.
+  // Reads `fileName` when it exists and kNoLoad is clear (as LoadFromFile).
   TDocument(unsigned flags, std::string fileName);
   // With kSaveOnFree, saves to the file; a failure is reported through
   // platform::ReportBackgroundError.
@@ -252,16 +252,22 @@ class TDocument : public TElement {
   const std::string& FileName() const { return fileName_; }
   void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
-  // Replace the content with the parsed text or file. On an error the
-  // document is left empty.
+  // Replaces the content with the parsed text; on an error the document is
+  // left empty (nothing half-read).
   void Parse(std::string_view text);
+  // Replaces the content with the parsed file; on an error the document keeps
+  // what it held, so a damaged file read into a document that saves when
+  // freed is never written back empty. Files are ordinary files of at most
+  // kMaxFileBytes (a folder, a device or a larger file is refused).
   void LoadFromFile(const std::string& path);
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
   void SaveToStream(std::ostream& out) const;
   std::string SaveToString() const;
   void SaveToFile(const std::string& path) const;
 
  private:
+  void Replace(std::string_view text);
   unsigned flags_ = 0;
   std::string fileName_;
 };

@@ -14,6 +14,7 @@
 #include "interchange/XmlVariant.h"
 #include "platform/AtomicFile.h"
 #include "platform/ErrorSink.h"
+#include "platform/OsError.h"
 #include "support/Python.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -381,6 +382,36 @@ TEST(XmlDocument, FlagsLoadAndSaveOnFree) {
     doc.SetInteger("a", 3);
   }
   EXPECT_EQ(dir.Read("d.xml"), "<a>2</a>\r\n");  // bit 1 clear: not saved
+}
+
+// A damaged or unusable file read into a document keeps what the document
+// held, so a document that saves when freed never writes its file back empty.
+TEST(XmlDocument, AFailedLoadKeepsTheDocumentAndItsFile) {
+  TTempDir dir;
+  const std::string path = dir.Write("d.xml", "<a>1</a>");
+  const std::string damaged = dir.Write("damaged.xml", "<a><b>2</a>");
+  {
+    TDocument doc(TDocument::kSaveOnFree, path);
+    EXPECT_THROW(doc.LoadFromFile(damaged), EXmlException);
+    EXPECT_EQ(doc.GetString("a"), "1");
+    EXPECT_THROW(doc.LoadFromFile(dir.Path()), platform::EOSError);  // a folder
+    EXPECT_EQ(doc.GetString("a"), "1");
+  }
+  EXPECT_EQ(dir.Read("d.xml"), "<a>1</a>\r\n");
+  EXPECT_THROW(TDocument(0, damaged), EXmlException);
+}
+
+// Carriage returns, and line feeds and tabs in attributes, are written as
+// references: other readers would turn them into blanks or line feeds.
+TEST(XmlDocument, LineBreaksAndTabsReachOtherReadersUnchanged) {
+  TDocument doc;
+  doc.Find("a", true)->SetAttrString("a", "x\ny\tz");
+  doc.SetString("a", "p\rq");
+  const std::string written = doc.SaveToString();
+  EXPECT_EQ(written, "<a a=\"x&#10;y&#9;z\">p&#13;q</a>\r\n");
+  TDocument again(written);
+  EXPECT_EQ(again.Find("a")->GetAttrString("a", ""), "x\ny\tz");
+  EXPECT_EQ(again.GetString("a"), "p\rq");
 }
 
 TEST(XmlDocument, FailedSaveAtFreeIsReported) {

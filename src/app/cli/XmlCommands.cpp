@@ -7,11 +7,9 @@ namespace cli {
 
 namespace {
 
-constexpr std::size_t kMaxXmlInput = std::size_t{256} << 20;
-
 int Format(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-    const std::string text = ReadInputFile(args[0], kMaxXmlInput);
+    const std::string text = ReadInputFile(args[0], xml::TDocument::kMaxFileBytes);
     std::string written;
     try {
       written = xml::TDocument(text).SaveToString();
