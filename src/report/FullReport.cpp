@@ -535,9 +535,8 @@ bool TFullReport::Build() {
     SetErrorText(ReportText(43));
     return false;
   }
-  const bool color = Settings().ReadBool(
-      "REPORT_OPTIONS", "REPORTINCOLOR",
-      Context.Konst != nullptr ? Context.Konst->GetBool(kDefReportInColor) : true);
+  const bool color =
+      Settings().ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", KonstBool(kDefReportInColor, true));
   const bool noSeparator = Language == 17 || Language == 18;
   bool begun = false;
   try {
@@ -683,7 +682,7 @@ void TFullReport::PrintSection(const std::string& type) {
   } else if (type == "HABOV") {
     PrintEnvironmentOverview(*this);
   } else if (type == "HABINTRO") {
-    if (Respondent.EnvironmentKind > 0) PrintEnvironmentIntro(*this);
+    PrintEnvironmentIntro(*this);
   } else if (type == "HABGRAPH") {
     PrintEnvironmentGraph(*this);
   } else if (type == "HABWHEEL" || type == "HABWHEEL48") {

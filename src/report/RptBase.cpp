@@ -265,6 +265,18 @@ uint32_t TQorReportBase::FactorColor(std::string_view section, int factor) const
   return static_cast<uint32_t>(Settings().ReadInteger(section, kKeys[f], def)) & 0xFFFFFFu;
 }
 
+void TQorReportBase::UseSmallFont(int32_t points) {
+  constexpr size_t kSmallFontSlot = 20;
+  render::TBasePrinter& device = Device();
+  render::TFontSpec small;
+  small.Name = "Arial";
+  small.Size = points;
+  small.Color = render::kBlack;
+  small.Charset = device.Fonts[static_cast<size_t>(kBodyFontSlot)].Charset;
+  device.Fonts[kSmallFontSlot] = small;
+  device.SelectFont(static_cast<int32_t>(kSmallFontSlot));
+}
+
 void TQorReportBase::ReadSectionOptions() {
   ClearOptions();
   while (!Text.Eof()) {
@@ -813,9 +825,11 @@ class TTextFlow {
   // Reads one line of the text; false once the block is done or aborted.
   bool Next() {
     if (report_.Text.Eof()) throw EInOutError("EOF");
-    words_.SplitString(report_.Text.ReadLine());
+    // The line keeps its own copy of the text: the view and its tokens stay
+    // valid while SpecialLine reads the next line.
+    words_.SplitString(report_.Text.ReadLineView());
     for (int32_t i = 0; i < words_.TokenCount(); ++i) {
-      const std::string word = words_.TokenAt(i);
+      const std::string_view word = words_.TokenView(i);
       if (word == "]") {
         Finish();
         return false;
@@ -829,7 +843,7 @@ class TTextFlow {
     return true;
   }
 
-  bool Token(const std::string& word) {
+  bool Token(std::string_view word) {
     if (word == "[") {
       WriteCollected();
       device_.NewLine(spacing_ + 1);

@@ -249,6 +249,10 @@ class TQorReportBase : public TReportBase {
   // section names it ("DCOLOR".."CCOLOR"), else the constants file's, else
   // our own (a constant of 0, black or missing, keeps ours).
   uint32_t FactorColor(std::string_view section, int factor) const;
+  // Selects a plain black Arial of `points` for small labels (scales, tally
+  // figures, legends), in the body font's character set. It lives in a slot
+  // of its own, so the slots the settings configure stay as they are.
+  void UseSmallFont(int32_t points);
 
   // --- Page layout ----------------------------------------------------------
   // Lays out the footer of the page (tag lines, "COPYRIGHT", second footer

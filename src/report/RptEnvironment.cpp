@@ -322,21 +322,6 @@ std::vector<TWheelPoint> EnvironmentWheelPoints(const TQorReportBase& report, in
   return points;
 }
 
-// The name block of a page is left empty while this lives.
-class TWithoutNameBlock {
- public:
-  explicit TWithoutNameBlock(TPersonLines& person) : person_(person), saved_(std::move(person)) {
-    person_ = {};
-  }
-  ~TWithoutNameBlock() { person_ = std::move(saved_); }
-  TWithoutNameBlock(const TWithoutNameBlock&) = delete;
-  TWithoutNameBlock& operator=(const TWithoutNameBlock&) = delete;
-
- private:
-  TPersonLines& person_;
-  TPersonLines saved_;
-};
-
 void PrintEnvironmentGraph(TQorReportBase& report) {
   const TRespondentScores& respondent = report.Respondent;
   const int32_t kind = respondent.EnvironmentKind;
@@ -362,12 +347,8 @@ void PrintEnvironmentGraph(TQorReportBase& report) {
   }
   // Kinds 3 to 9 name the two sides in the captions, so the page's own name
   // block would only repeat one of them; present and ideal keep it.
-  if (kind > 2 && kind <= 9) {
-    TWithoutNameBlock blank(report.Person);
-    DrawGraphPage(report, data);
-  } else {
-    DrawGraphPage(report, data);
-  }
+  data.NameBlock = kind < 3 || kind > 9;
+  DrawGraphPage(report, data);
 }
 
 void PrintEnvironmentWheel(TQorReportBase& report, int positions) {

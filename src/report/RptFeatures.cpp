@@ -32,17 +32,6 @@ constexpr size_t kSeriesBytes = 34;
 constexpr uint32_t kGrey = 0x808080;
 constexpr uint32_t kLightGrey = 0xD8D8D8;
 constexpr int32_t kBarHeight = 110;
-// The slot the scale and values are written in (no report font uses it).
-constexpr int32_t kSmallSlot = 20;
-
-bool KonstBool(const TQorReportBase& report, int no) {
-  return report.Context.Konst == nullptr || report.Context.Konst->GetBool(no);
-}
-
-uint32_t KonstColor(const TQorReportBase& report, int no, uint32_t def) {
-  if (report.Context.Konst == nullptr) return def;
-  return static_cast<uint32_t>(report.Context.Konst->GetInt(no));
-}
 
 std::string Numbered(std::string_view key, int n) {
   return std::string(key) + std::to_string(n);
@@ -89,15 +78,15 @@ TColors ReadColors(const TQorReportBase& report) {
   const Cfg2::TSectionedConfigFile& settings = report.Settings();
   TColors colors;
   colors.Range = report.Device().ShadeColor;
-  const bool color =
-      settings.ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", KonstBool(report, kDefReportInColor)) &&
-      settings.ReadBool("BFI", "COLOR", KonstBool(report, kKonstBfiColor)) &&
-      report.Device().ColorOutput;
+  const bool color = settings.ReadBool("REPORT_OPTIONS", "REPORTINCOLOR",
+                                       report.KonstBool(kDefReportInColor, true)) &&
+                     settings.ReadBool("BFI", "COLOR", report.KonstBool(kKonstBfiColor, true)) &&
+                     report.Device().ColorOutput;
   if (!color) return colors;
-  colors.Natural = static_cast<uint32_t>(settings.ReadInteger(
-      "BFI", "NATURALCOLOR", static_cast<int>(KonstColor(report, kKonstBfiNatural, 0x0000FF))));
-  colors.Adapted = static_cast<uint32_t>(settings.ReadInteger(
-      "BFI", "ADAPTEDCOLOR", static_cast<int>(KonstColor(report, kKonstBfiAdapted, 0xFF0000))));
+  colors.Natural = static_cast<uint32_t>(
+      settings.ReadInteger("BFI", "NATURALCOLOR", report.KonstInt(kKonstBfiNatural, 0x0000FF)));
+  colors.Adapted = static_cast<uint32_t>(
+      settings.ReadInteger("BFI", "ADAPTEDCOLOR", report.KonstInt(kKonstBfiAdapted, 0xFF0000)));
   colors.Range = report.ShadeColor;
   return colors;
 }
@@ -121,17 +110,6 @@ constexpr int32_t kLabelLeft = 750;
 constexpr int32_t kScaleLeft = 3400;
 constexpr int32_t kScaleRightGap = 1300;
 
-void SmallFont(TQorReportBase& report, int32_t points = 8) {
-  render::TBasePrinter& device = report.Device();
-  render::TFontSpec small;
-  small.Name = "Arial";
-  small.Size = points;
-  small.Color = render::kBlack;
-  small.Charset = device.Fonts[static_cast<size_t>(kBodyFontSlot)].Charset;
-  device.Fonts[kSmallSlot] = small;
-  device.SelectFont(kSmallSlot);
-}
-
 void LegendEntry(TQorReportBase& report, int32_t& x, int32_t y, uint32_t color,
                  std::string_view label) {
   if (label.empty()) return;
@@ -154,7 +132,7 @@ void DrawChart(TQorReportBase& report, const TFeatureChart& chart) {
     report.UseFont(kSubheadingFontSlot);
     device.WriteCentered(chart.Caption, device.Y, 1);
   }
-  SmallFont(report);
+  report.UseSmallFont(8);
   device.NewLine(1);
   const int32_t top = device.Y;
   for (int v = 0; v <= 10; ++v) {
@@ -195,7 +173,7 @@ void DrawChart(TQorReportBase& report, const TFeatureChart& chart) {
   }
   // Marks and values after the bars, so that no bar covers them; a value
   // stands level with its bar.
-  SmallFont(report, chart.Marks.empty() ? 7 : 8);
+  report.UseSmallFont(chart.Marks.empty() ? 7 : 8);
   for (int32_t i = 0; i < rows; ++i) {
     const auto at = static_cast<size_t>(i);
     const int32_t rowTop = top + i * pitch;
@@ -417,7 +395,7 @@ void PrintFeatureIndex(TQorReportBase& report, std::string_view type) {
   if (!specific || !general) return;
 
   const Cfg2::TSectionedConfigFile& settings = report.Settings();
-  if (settings.ReadBool("BFI", "TITLEPAGE", KonstBool(report, kKonstBfiTitle)) &&
+  if (settings.ReadBool("BFI", "TITLEPAGE", report.KonstBool(kKonstBfiTitle, true)) &&
       report.GetBoolOption("PRINTTITLEPAGETAG", true)) {
     const TNoNotePage noNote(report);
     // The title page prints the tag lines itself, so the footer leaves them
@@ -429,7 +407,7 @@ void PrintFeatureIndex(TQorReportBase& report, std::string_view type) {
     if (device.Aborted) return;
   }
   const std::string header = report.GetOption("SECTIONHEADER", "");
-  if (settings.ReadBool("BFI", "INTROPAGE", KonstBool(report, kKonstBfiIntro))) {
+  if (settings.ReadBool("BFI", "INTROPAGE", report.KonstBool(kKonstBfiIntro, true))) {
     report.SetOption("SECTIONHEADER=" + report.GetOption("INTRO", "INTRODUCTION"));
     PrintIntro(report, false);
     report.SetOption("SECTIONHEADER=" + header);

@@ -23,10 +23,6 @@ constexpr int kKonstGraphIII = 28;
 constexpr int kKonstColor = 29;
 constexpr int kKonstColorLabels = 30;
 
-// Small texts of the graph (scale, plot points, tally) use a slot of their
-// own, so the report's configured slots stay as the settings made them.
-constexpr int32_t kSmallSlot = 20;
-
 struct TGraphSettings {
   bool Color = false;
   bool Bars = false;
@@ -62,14 +58,6 @@ uint32_t Darker(uint32_t color) {
     out |= static_cast<uint32_t>(((color >> shift) & 0xFF) * 4 / 5) << shift;
   }
   return out;
-}
-
-void SetSmallFont(render::TBasePrinter& device, int32_t points) {
-  render::TFontSpec spec;
-  spec.Name = "Arial";
-  spec.Size = points;
-  device.Fonts[kSmallSlot] = spec;
-  device.SelectFont(kSmallSlot);
 }
 
 // The four letters of the page: "FINAL_DISC_Override" when it has four.
@@ -127,7 +115,7 @@ std::vector<int32_t> ChosenGraphs(const TQorReportBase& report, const TGraphPage
 
 void DrawScale(TQorReportBase& report, int32_t left, int32_t top) {
   render::TBasePrinter& device = report.Device();
-  SetSmallFont(device, 6);
+  report.UseSmallFont(6);
   device.SetPenColor(render::kBlack);
   device.SetPen(0, 0);
   for (int32_t v = 0; v <= 100; v += 10) {
@@ -141,7 +129,7 @@ void DrawScale(TQorReportBase& report, int32_t left, int32_t top) {
 // thinned so that neighbouring numbers never overprint.
 void DrawPlotPoints(TQorReportBase& report, int32_t graph, int32_t x, int32_t top, int32_t factor) {
   render::TBasePrinter& device = report.Device();
-  SetSmallFont(device, 5);
+  report.UseSmallFont(5);
   const int32_t gap = device.LineHeight;
   // Several counts can plot at one height, and not only neighbouring ones:
   // a label goes where no label stands yet.
@@ -166,7 +154,7 @@ void DrawTally(TQorReportBase& report, const TGraphPageData& data, int32_t graph
   device.SetPenColor(render::kBlack);
   device.SetPen(0, 0);
   device.Rectangle(left, top, width, kTallyBoxHeight);
-  SetSmallFont(device, 8);
+  report.UseSmallFont(8);
   const size_t g = static_cast<size_t>(graph - 1);
   std::string label = report.GetOption("TALLYLABEL" + std::to_string(graph), data.TallyLabels[g]);
   device.WriteCenteredAt(label, left + width / 2, top + 60 + device.LineHeight);

@@ -71,9 +71,8 @@ class TDeviceKeeper {
 };
 
 bool ColorMode(const TQorReportBase& report) {
-  const bool def =
-      report.Context.Konst == nullptr || report.Context.Konst->GetBool(kDefReportInColor);
-  return report.Settings().ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", def) &&
+  return report.Settings().ReadBool("REPORT_OPTIONS", "REPORTINCOLOR",
+                                    report.KonstBool(kDefReportInColor, true)) &&
          report.Device().ColorOutput;
 }
 

@@ -27,9 +27,6 @@ constexpr size_t kStandardBlock = 3 * 1024;
 constexpr size_t kStandardName = 13;
 constexpr size_t kStandardNameUnits = 35;
 constexpr size_t kStandardValues = 512;
-// Small texts of the graph (scale, category legend) use a slot of their own,
-// so the report's configured slots stay as the settings made them.
-constexpr int32_t kSmallSlot = 20;
 
 constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
   return red | (green << 8) | (blue << 16);
@@ -76,15 +73,6 @@ void PageTop(TQorReportBase& report) {
   report.UseFont(5);
   device.WriteLine(" " + Trim(report.Person.FullName), 3);
   report.UseFont(kBodyFontSlot);
-}
-
-void SetSmallFont(render::TBasePrinter& device, int32_t points) {
-  render::TFontSpec spec;
-  spec.Name = "Arial";
-  spec.Size = points;
-  spec.Charset = device.Fonts[kBodyFontSlot].Charset;
-  device.Fonts[kSmallSlot] = spec;
-  device.SelectFont(kSmallSlot);
 }
 
 // rint(n * 100 / k + 0.05); 0 for a category without situations.
@@ -452,7 +440,7 @@ TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& 
   device.SetPenColor(render::kBlack);
 
   // The scale on both sides: every other of twenty steps numbered.
-  SetSmallFont(device, 9);
+  report.UseSmallFont(9);
   const int32_t step = render::Rnd(height / 20.0);
   device.SetPen(0, 0);
   for (int32_t k = 0; k <= 20; ++k) {
@@ -542,7 +530,7 @@ TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& 
   if (!summary) {
     // What the column headings stand for, wrapped between 700 and the
     // right margin.
-    SetSmallFont(device, 9);
+    report.UseSmallFont(9);
     const int32_t left = 700;
     const int32_t rightEdge = device.PageWidth - 500;
     int32_t x = left;

@@ -13,6 +13,7 @@
 
 #include "config/Cfg2.h"
 #include "config/VTAKonst.h"
+#include "platform/PathResolver.h"
 #include "records/DiscValues.h"
 #include "render/BasePrinter.h"
 #include "report/RptBase.h"
@@ -276,10 +277,9 @@ void DrawCustomLogo(TQorReportBase& report, const std::string& name) {
   const int32_t x = report.GetIntOption("CUSTOMLOGOX", device.PageWidth - width - 500);
   const int32_t y =
       report.GetIntOption("CUSTOMLOGOY", report.GetIntOption("SECTIONHEADERBOXY", 500));
-  // Report texts name the file the Windows way ("System\\LOGO.BMP").
-  std::string file = report.Context.ProgramDir + name;
-  std::replace(file.begin() + static_cast<std::ptrdiff_t>(report.Context.ProgramDir.size()),
-               file.end(), '\\', '/');
+  // Report texts name the file the Windows way ("System\\LOGO.BMP"), in any
+  // letter case.
+  const std::string file = platform::ResolvePath(report.Context.ProgramDir, name);
   // A picture the device cannot place is left out like a missing one: the
   // title page matters more than its logo.
   try {

@@ -60,17 +60,13 @@ std::string Shown(const TQorReportBase& report, std::string_view key, int n) {
   return Shown(report, Numbered(key, n));
 }
 
-bool KonstDefault(const TQorReportBase& report, int no) {
-  return report.Context.Konst == nullptr || report.Context.Konst->GetBool(no);
-}
-
 // Colour on a values page needs the report, the page's own "RHO" setting and
 // the device to allow it.
 bool ColorMode(const TQorReportBase& report, std::string_view key, int konstNo) {
   const Cfg2::TSectionedConfigFile& settings = report.Settings();
   return settings.ReadBool("REPORT_OPTIONS", "REPORTINCOLOR",
-                           KonstDefault(report, kDefReportInColor)) &&
-         settings.ReadBool("RHO", key, KonstDefault(report, konstNo)) &&
+                           report.KonstBool(kDefReportInColor, true)) &&
+         settings.ReadBool("RHO", key, report.KonstBool(konstNo, true)) &&
          report.Device().ColorOutput;
 }
 

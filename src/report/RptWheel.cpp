@@ -31,10 +31,9 @@ constexpr int kKonstWheelNumbers = 16;
 constexpr int kKonstWheelLetters = 18;
 constexpr int kKonstWheelNames = 19;
 
-// Slots of our own for the small numbers and the markers, so the report's
-// configured slots stay as the settings made them.
+// A slot of our own for the markers, so the report's configured slots stay
+// as the settings made them.
 constexpr int32_t kMarkerSlot = 19;
-constexpr int32_t kSmallSlot = 20;
 
 // Where each factor's quadrant is centred (D top left, then clockwise).
 constexpr std::array<double, 4> kFactorAngle{135, 45, -45, -135};
@@ -130,14 +129,6 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) {
     out |= static_cast<uint32_t>(render::Rnd(ca + (cb - ca) * t) & 0xFF) << shift;
   }
   return out;
-}
-
-void SelectSmall(render::TBasePrinter& device, int32_t points) {
-  render::TFontSpec spec;
-  spec.Name = "Arial";
-  spec.Size = points;
-  device.Fonts[kSmallSlot] = spec;
-  device.SelectFont(kSmallSlot);
 }
 
 // A text centred on (x, y) both ways: texts stand on their baseline.
@@ -262,7 +253,7 @@ void DrawWheelFace(TQorReportBase& report, int32_t cx, int32_t cy, int32_t radiu
   device.SetPen(0, 0);
 
   if (look.Numbers) {
-    SelectSmall(device, 6);
+    report.UseSmallFont(6);
     for (int p = 1; p <= positions; ++p) {
       const TWheelSpot spot = WheelSpot(positions, p, look.Reverse);
       const render::TPoint at = render::PointAt(cx, cy, spot.Radius * radius, spot.Angle);
@@ -270,7 +261,7 @@ void DrawWheelFace(TQorReportBase& report, int32_t cx, int32_t cy, int32_t radiu
     }
   }
   if (look.Names) {
-    SelectSmall(device, 9);
+    report.UseSmallFont(9);
     for (int k = 1; k <= 8; ++k) {
       // The arc writer takes angles from 0 to 360.
       double angle = SectorAngle(k, look.Reverse);
