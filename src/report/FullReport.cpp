@@ -24,6 +24,8 @@
 #include "records/ScoreBlock.h"
 #include "render/BasePrinter.h"
 #include "report/RptAction.h"
+#include "report/RptAttitude.h"
+#include "report/RptConcord.h"
 #include "report/RptEnvironment.h"
 #include "report/RptFeatures.h"
 #include "report/RptGraphPage.h"
@@ -245,12 +247,6 @@ std::string JobListVariants(int32_t program, std::string_view jobVariants, int32
   return std::to_string(storedVariant);
 }
 
-bool IsSectionTypeNotYetAvailable(std::string_view type) {
-  static constexpr std::string_view kTypes[] = {"CONCORD", "VSKASSESSMENT", "VSKATTITUDE",
-                                                "VSKASSESSMENT2", "VSKATTITUDE2"};
-  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
-}
-
 std::vector<std::string> SectionListOf(const std::vector<std::string>& lines,
                                        const TSectionIndex& index, bool checksumOk) {
   if (!checksumOk) return {std::string(kBadCrc)};
@@ -293,6 +289,7 @@ bool TFullReport::Start(const void* job) {
   Selection = job_.Iterator;
   Programs = job_.Programs;
   DialogData = &job_.DialogData;
+  Info = job_.Info.get();
   dialogLanguage_ = Language;
   if (job_.Iterator != nullptr) job_.Iterator->First();
   index_ = 1;
@@ -633,9 +630,6 @@ void TFullReport::SectionDispatch(int32_t index) {
       Trim(GetOption("SECTIONKEY", "")) == "HABTITLE") {
     return;
   }
-  if (IsSectionTypeNotYetAvailable(type)) {
-    throw ERespondentRefused("section type " + type + " is not yet available in this version");
-  }
   PrintSection(type);
 }
 
@@ -723,8 +717,14 @@ void TFullReport::PrintSection(const std::string& type) {
     PrintSitStrat(*this);
   } else if (type == "FLEX") {
     PrintFlex(*this);
+  } else if (type == "VSKASSESSMENT" || type == "VSKATTITUDE" || type == "VSKASSESSMENT2" ||
+             type == "VSKATTITUDE2") {
+    if (Respondent.HasAttitude) PrintSellingAttitude(*this, type);
+  } else if (type == "CONCORD") {
+    PrintCandidateSummary(*this);
   } else if (type == "ACTION") {
-    PrintActionPlan(*this);
+    const std::optional<TActionValues> values = InfoActionValues(*this);
+    PrintActionPlan(*this, values ? &*values : nullptr);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -95,7 +96,6 @@ std::string JobListVariants(int32_t program, std::string_view jobVariants, int32
 // The section types whose handlers belong to reports not built yet (values,
 // work environment, graphs and wheels, skills, selling attitude, title and
 // summary pages, tallies). Dispatching one fails the report.
-bool IsSectionTypeNotYetAvailable(std::string_view type);
 
 // What report assembly knows of the respondent being reported.
 struct TRespondentInfo {
@@ -138,6 +138,9 @@ struct TFullReportJob {
   // The tag with that identity (for the assigned tag of a record); without it
   // every respondent prints under the default tag.
   std::function<TTag(const TRecID&)> LoadTag;
+  // The interchange document of the run (every respondent's); none for
+  // stored records.
+  std::shared_ptr<const xml::TDocument> Info;
 };
 
 class TFullReport : public TQorReportBase {

@@ -31,6 +31,9 @@ class TCodePage;
 namespace render {
 class TBasePrinter;
 }
+namespace xml {
+class TDocument;
+}
 namespace store {
 class TRecIterator;
 }
@@ -301,6 +304,9 @@ class TQorReportBase : public TReportBase {
   // The print dialog's data block (standards chosen for the feature pages,
   // job-list variants), as the job carries it.
   const std::array<uint8_t, 4 * 1024>* DialogData = nullptr;
+  // The interchange document the run gives every respondent (root "INFO":
+  // benchmark number, branch, link and user fields); null without one.
+  const xml::TDocument* Info = nullptr;
   // The lead-in of the last statement list printed in this report: lists of
   // instrument set 3 without one of their own repeat it.
   std::string LastLeadIn;

@@ -87,6 +87,10 @@ struct TRespondentScores {
   int32_t EnvironmentWheel48 = 0;
   // Set 5: the education code (ticked boxes as decimal digits, e.g. 13).
   int32_t Education = 0;
+  // Sets 14 and 15: the selling-attitude ranks as stored (profile 1's
+  // statements 1..18, then profile 2's, ...; 0 unanswered).
+  bool HasAttitude = false;
+  std::array<uint8_t, 72> AttitudeRanks{};
 };
 
 // What the drawn pages print about the respondent, in the report's code page.

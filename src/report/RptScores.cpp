@@ -264,6 +264,12 @@ TRespondentScores ScoreRespondent(const TRecImage& image, const TProgInfo& progr
     ScoreCompared(image, reportCodePage, scores.Compared);
   }
   if (set == 5) scores.Education = image.U8(BlockOffset::kEducation);
+  if (set == 14 || set == 15) {
+    scores.HasAttitude = true;
+    for (size_t i = 0; i < scores.AttitudeRanks.size(); ++i) {
+      scores.AttitudeRanks[i] = image.U8(BlockOffset::kAxio + i);
+    }
+  }
   return scores;
 }
 

@@ -386,15 +386,12 @@ TEST(FullReport, FailuresAreReportedNeverSuccess) {
     TRespondent Who;
     std::string Error;
   } cases[] = {
-      {{"BENCHKEY=1"}, {}, "section type CONCORD is not yet available in this version"},
       {{"AAA=0"}, {}, "Please select at least one page to print."},
       {{"AAA=1"}, {.Program = 99}, "program 99 is not installed"},
       {{"AAA=1"}, {.Counts = {22, 0, 1, 1, 1, 5, 5, 13}}, "off the graph"},
   };
   for (const auto& c : cases) {
-    std::vector<TSection> sections = ThreeSections();
-    sections.push_back({"BENCHKEY", "CONCORD", "Benchmark", "benchmark body"});
-    TFixture fixture(sections);
+    TFixture fixture(ThreeSections());
     fixture.WriteFiles(".US");
     fixture.SetPageList(c.PageList);
     const TRun run = RunOne(fixture, c.Who);

@@ -7,6 +7,7 @@
 #include "app/cli/CompressCommands.h"
 #include "app/cli/DbCommands.h"
 #include "app/cli/InfoCommands.h"
+#include "app/cli/NeedsCommands.h"
 #include "app/cli/ProgramCommands.h"
 #include "app/cli/RecordCommands.h"
 #include "app/cli/RenderCommands.h"
@@ -26,7 +27,7 @@ using TCommandGroup = std::span<const TCommand> (*)();
 constexpr TCommandGroup kGroups[] = {&RecordCommands,   &ProgramCommands, &InfoCommands,
                                      &CompressCommands, &DbCommands,      &TagCommands,
                                      &SecurityCommands, &ReportCommands,  &ReportPrintCommands,
-                                     &RenderCommands,   &XmlCommands};
+                                     &NeedsCommands,    &RenderCommands,  &XmlCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;

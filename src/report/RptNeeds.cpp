@@ -1,0 +1,3 @@
+#include "report/RptNeeds.h"
+
+namespace report {}  // namespace report
