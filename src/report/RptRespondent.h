@@ -87,6 +87,12 @@ struct TRespondentScores {
   int32_t EnvironmentWheel48 = 0;
   // Set 5: the education code (ticked boxes as decimal digits, e.g. 13).
   int32_t Education = 0;
+  // Set 4: the sales-situation results as stored (rows 1..7 of columns
+  // 1..8) and the answers (one byte per situation, the four ranks minus 1 in
+  // two-bit fields).
+  bool HasSkills = false;
+  std::array<std::array<uint8_t, 8>, 7> SkillsResults{};
+  std::array<uint8_t, 54> SkillsAnswers{};
   // Sets 14 and 15: the selling-attitude ranks as stored (profile 1's
   // statements 1..18, then profile 2's, ...; 0 unanswered).
   bool HasAttitude = false;

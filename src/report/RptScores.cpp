@@ -264,6 +264,13 @@ TRespondentScores ScoreRespondent(const TRecImage& image, const TProgInfo& progr
     ScoreCompared(image, reportCodePage, scores.Compared);
   }
   if (set == 5) scores.Education = image.U8(BlockOffset::kEducation);
+  if (set == 4) {
+    scores.HasSkills = true;
+    scores.SkillsResults = TInstrumentBlock::StoredTEKResults(image).Rows;
+    for (size_t i = 0; i < scores.SkillsAnswers.size(); ++i) {
+      scores.SkillsAnswers[i] = image.U8(BlockOffset::kTEKAnswers + i);
+    }
+  }
   if (set == 14 || set == 15) {
     scores.HasAttitude = true;
     for (size_t i = 0; i < scores.AttitudeRanks.size(); ++i) {

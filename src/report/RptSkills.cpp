@@ -158,17 +158,14 @@ TSkillsData SkillsDataOf(const TRecImage& image, std::shared_ptr<const TTEKKey> 
 }
 
 std::optional<TSkillsData> CurrentSkillsData(TQorReportBase& report) {
-  const int32_t program = report.Respondent.Program;
-  if (report.Selection == nullptr || report.Respondent.InstrumentSet != 4) return std::nullopt;
-  // Report assembly keeps the selection on the respondent being printed.
-  TRecImage image;
-  if (!report.Selection->GetRecord(image) || image.Kind() != kKindRespondent ||
-      image.ProgNo() != program) {
-    return std::nullopt;
-  }
-  std::shared_ptr<const TTEKKey> key = TTEKKey::FromFile(
-      platform::ResolvePath(report.Context.ProgramDir, "System\\TEKKEY.DAT"), program);
-  return SkillsDataOf(image, std::move(key));
+  const TRespondentScores& respondent = report.Respondent;
+  if (!respondent.HasSkills) return std::nullopt;
+  TSkillsData data;
+  data.Key = TTEKKey::FromFile(
+      platform::ResolvePath(report.Context.ProgramDir, "System\\TEKKEY.DAT"), respondent.Program);
+  data.Results.Rows = respondent.SkillsResults;
+  data.Answers = respondent.SkillsAnswers;
+  return data;
 }
 
 // ---------------------------------------------------------------------------

@@ -37,9 +37,9 @@ struct TSkillsData {
 
 // The results and answers stored in a record of instrument set 4, with `key`.
 TSkillsData SkillsDataOf(const TRecImage& image, std::shared_ptr<const TTEKKey> key);
-// The data of the respondent being reported: the selection's current record
-// (when it is the respondent's, of instrument set 4) with the program's key
-// from the installation's System/TEKKEY.DAT; nullopt otherwise.
+// The data of the respondent being reported (its scores, when of instrument
+// set 4) with the program's key from the installation's System/TEKKEY.DAT;
+// nullopt otherwise.
 std::optional<TSkillsData> CurrentSkillsData(TQorReportBase& report);
 
 // "TEKCAT": the page top, then per category 1..MAXCAT (the option, cut to the

@@ -15,7 +15,6 @@
 #include "records/ScoreBlock.h"
 #include "records/VtaRec.h"
 #include "render/OpsDump.h"
-#include "store/VtaIter.h"
 #include "support/TempDir.h"
 
 namespace report {
@@ -363,29 +362,33 @@ TEST(SkillGraph, BarsSeriesAndNormTotal) {
 
 // The handlers read the record the selection stands on and the key of its
 // program from the installation; another program's record prints nothing.
-TEST(SkillGraph, HandlerReadsTheSelectedRecordAndTheInstalledKey) {
+TEST(SkillGraph, HandlerReadsTheRespondentsResultsAndTheInstalledKey) {
   const TTempDir home;
   home.Write("System/TEKKEY.DAT",
              "[GENERAL73]\r\nMAXQ=2\r\nMAXCATS=1\r\n[ANSWERS73]\r\n12341\r\n43211\r\n"
              "[NORMS73]\r\nNORM3x1=40\r\n");
-  for (const int program : {73, 74}) {
-    SCOPED_TRACE(program);
-    TRecImage image;
-    image.SetKind(kKindRespondent);
-    image.SetProgNo(static_cast<int16_t>(program));
-    // Row 3: 50 in category 1 and as the summary.
-    image.SetU8(BlockOffset::kTEKResults + 16, 50);
-    image.SetU8(BlockOffset::kTEKResults + 17, 50);
-    image.SetU8(BlockOffset::kTEKAnswers + 1, Packed({4, 3, 2, 1}));
-    store::TSingleIterator selection(image);
+  TRecImage image;
+  image.SetKind(kKindRespondent);
+  image.SetProgNo(73);
+  // Row 3: 50 in category 1 and as the summary.
+  image.SetU8(BlockOffset::kTEKResults + 16, 50);
+  image.SetU8(BlockOffset::kTEKResults + 17, 50);
+  image.SetU8(BlockOffset::kTEKAnswers + 1, Packed({4, 3, 2, 1}));
+  const TSkillsData stored = SkillsDataOf(image, nullptr);
+  EXPECT_EQ(stored.Answers[1], Packed({4, 3, 2, 1}));
+  EXPECT_EQ(stored.Results.At(3, 2), 50);
+  for (const bool hasSkills : {true, false}) {
+    SCOPED_TRACE(hasSkills);
     TSectionRig rig;
     rig.report.Respondent.Program = 73;
     rig.report.Respondent.InstrumentSet = 4;
-    rig.report.Selection = &selection;
+    rig.report.Respondent.HasSkills = hasSkills;
+    rig.report.Respondent.SkillsResults = stored.Results.Rows;
+    rig.report.Respondent.SkillsAnswers = stored.Answers;
     rig.report.Context.ProgramDir = home.Path() + "/";
     rig.Load({"SECTIONKEY=TEKLEAST", "MAXCAT=1"}, "");
     PrintSkillGraph(rig.report, "TEKGRAPH");
-    if (program != 73) {
+    if (!hasSkills) {
       EXPECT_EQ(rig.Pages(), 0);
       continue;
     }
@@ -395,9 +398,6 @@ TEST(SkillGraph, HandlerReadsTheSelectedRecordAndTheInstalledKey) {
     for (const auto& op : FillsOf(rig, kLightGrey)) light.push_back(op.Int("h"));
     EXPECT_EQ(grey, (std::vector<int64_t>{1875, 1875, 200, 200}));  // bars, then keys
     EXPECT_EQ(light, (std::vector<int64_t>{1500, 1500, 200, 200}));
-    const TSkillsData data = SkillsDataOf(image, nullptr);
-    EXPECT_EQ(data.Answers[1], Packed({4, 3, 2, 1}));
-    EXPECT_EQ(data.Results.At(3, 2), 50);
   }
 }
 
