@@ -41,6 +41,8 @@ constexpr size_t kStandardValues = 512;
 constexpr int32_t kSideMargin = 500;
 constexpr int32_t kNameColumn = 2000;  // from the left margin to the first category
 constexpr int32_t kTitleTop = 600;
+constexpr int32_t kCellPadding = 40;
+constexpr int32_t kSmallestHeading = 6;  // points
 
 bool IsDuo(int32_t program) {
   return program == kDuoFirst || program == kDuoSecond;
@@ -307,7 +309,9 @@ bool TTEKNAReport::Build() {
     const TTopMarginGuard top(device);
     const render::TMarginGuard margins(device);
     for (int table = 1; table <= 3 && !device.Aborted && !Cancelled; ++table) {
-      if (job_.Tables[static_cast<size_t>(table - 1)]) PrintTable(table, maxCat, standard);
+      if (!job_.Tables[static_cast<size_t>(table - 1)]) continue;
+      if (Callbacks.Section) Callbacks.Section(CurrentPage, table);
+      PrintTable(table, maxCat, standard);
     }
   }
   if (Cancelled) return false;
@@ -392,19 +396,37 @@ void TTEKNAReport::PrintTable(int table, int maxCat, const TSkillStandard& stand
     device.GotoXY(1, y);
     device.NewLine(4);
     tableTop = device.Y - lineHeight;
-    // Headings: up to two lines per category, the last line at the bottom.
+    // Headings: up to two lines per category, the last line at the bottom of
+    // the heading row. Lines too wide for their column are set smaller.
+    std::vector<std::vector<std::string>> headings;
+    int32_t widest = 0;
     for (int c = 1; c <= maxCat; ++c) {
       const std::string heading = PersonaliseString(GetOption("CAT" + std::to_string(c), ""));
       const size_t bar = heading.find('|');
       std::vector<std::string> parts{Trim(heading.substr(0, bar))};
       if (bar != std::string::npos) parts.push_back(Trim(heading.substr(bar + 1)));
+      for (const std::string& part : parts) widest = std::max(widest, device.TextWidth(part));
+      headings.push_back(std::move(parts));
+    }
+    render::TFontSpec face = device.Fonts[static_cast<size_t>(kBodyFontSlot)];
+    while (widest > columnWidth - 2 * kCellPadding && face.Size > kSmallestHeading) {
+      --face.Size;
+      device.SetFont(kBodyFontSlot, face);
+      widest = 0;
+      for (const auto& parts : headings) {
+        for (const std::string& part : parts) widest = std::max(widest, device.TextWidth(part));
+      }
+    }
+    for (int c = 1; c <= maxCat; ++c) {
+      const auto& parts = headings[static_cast<size_t>(c - 1)];
       const int32_t centre = columnX(c) + columnWidth / 2;
       int32_t at = tableTop + headingHeight - (rowHeight - lineHeight) / 2 - lineHeight / 5;
       for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
         if (!part->empty()) device.WriteCenteredAt(*part, centre, at);
-        at -= lineHeight;
+        at -= device.LineHeight;
       }
     }
+    UseFont(kBodyFontSlot);
     y = tableTop + headingHeight;
     lines.clear();
   };
