@@ -506,3 +506,169 @@ TEST_F(ReportCli, DemoReportsForEveryRespondent) {
 }
 
 }  // namespace
+
+// --- The candidate summary and the run's interchange document ------------------
+
+// An interchange document that cannot be read or parsed is a bad command
+// line: the file and the reason are named and nothing is written.
+TEST_F(ReportCli, AnInfoDocumentThatDoesNotParseExitsTwoWithTheParsersText) {
+  const struct {
+    std::string File;
+    std::string Message;
+  } cases[] = {
+      {dir_.Write("bad.xml", "<INFO><NORM>2</INFO>"),
+       "bad.xml: invalid closing tag expecting /NORM"},
+      {dir_.Write("open.xml", "<INFO><NORM>2</NORM>"), "open.xml: unexpected end of data"},
+      {dir_.File("missing.xml"), "missing.xml: no such file"},
+      {dir_.Path(), "is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const TProgramRun run = Cli({"report", "--info", c.File, "--out", out_, "--all"});
+    EXPECT_EQ(run.Code, 2) << run.Err;
+    EXPECT_TRUE(Has(run.Err, c.Message)) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(FilesIn(out_).empty());
+  }
+  const TProgramRun twice =
+      Cli({"report", "--info", cases[0].File, "--info", cases[0].File, "--out", out_, "--all"});
+  EXPECT_EQ(twice.Code, 2);
+  EXPECT_TRUE(Has(twice.Err, "--info given twice")) << twice.Err;
+}
+
+// Each program-129 summary read back with pdftotext and checked against
+// record show and the benchmark document, scored anew here: the benchmark
+// text is taken from the installed report text and parsed by Python, the
+// interchange document (when given) too.
+constexpr const char* kSummaryOracle = R"PY(
+import json, os, re, subprocess, sys, tempfile
+import xml.etree.ElementTree as ET
+
+cli, home, out, info = sys.argv[1:5]
+env = dict(os.environ, VANTORA_HOME=home)
+
+def run(*args):
+    return subprocess.run([cli, *args], env=env, check=True, capture_output=True,
+                          text=True).stdout
+
+problems = []
+section = run("rpt", "show", "SV129", "CONCORD").splitlines()
+body = section[section.index("|") + 2:]
+body = body[:next(i for i, l in enumerate(body) if l.startswith("]"))]
+with tempfile.TemporaryDirectory() as tmp:
+    path = os.path.join(tmp, "benchmarks.xml")
+    with open(path, "w") as f:
+        f.write("\n".join(body))
+    lint = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True)
+    if lint.returncode != 0:
+        problems.append("benchmark: " + lint.stderr)
+benchmarks = ET.fromstring("\n".join(body))
+norm, branch, position = 1, "123456", None
+if info != "-":
+    doc = ET.parse(info).getroot()
+    norm = int(doc.findtext("NORM", "1"))
+    branch = doc.findtext("BRANCH", "123456")
+    position = doc.findtext("POSITION") or None
+bench = benchmarks.find("BENCHMARK%d" % norm)
+
+def points(positions):
+    total = 0
+    for letter, p in zip("DISC", positions):
+        e = 1
+        while bench.find("%s/RANGES/RANGE%d/FLOOR" % (letter, e)) is not None:
+            if int(bench.findtext("%s/RANGES/RANGE%d/FLOOR" % (letter, e))) <= p:
+                total += int(bench.findtext("%s/RANGES/RANGE%d/POINTS" % (letter, e), "0"))
+                break
+            e += 1
+    return total
+
+STYLES = ["CONDUCTOR", "PERSUADER", "PROMOTER", "RELATER", "SUPPORTER", "COORDINATOR",
+          "ANALYZER", "IMPLEMENTOR"]
+VALUES = ["Theoretical", "Utilitarian", "Aesthetic", "Social", "Individual", "Traditional"]
+records = [r for r in json.loads(run("db", "list", "--json")) if r["prog_no"] == 129]
+inconclusive = 0
+with tempfile.TemporaryDirectory() as tmp:
+    for record in records:
+        image = os.path.join(tmp, record["recid"])
+        run("db", "get", record["recid"], "-o", image)
+        shown = json.loads(run("record", "show", image))
+        args = ["report", "--force", "--out", out, record["recid"]]
+        if info != "-":
+            args[1:1] = ["--info", info]
+        pdf = run(*args).strip()
+        if subprocess.run(["qpdf", "--check", pdf], capture_output=True).returncode != 0:
+            problems.append(pdf + ": qpdf --check fails")
+        text = subprocess.run(["pdftotext", "-layout", "-f", "1", "-l", "1", pdf, "-"],
+                              check=True, capture_output=True, text=True).stdout
+        flat = " ".join(text.split())
+        orb, derived = shown["scores"]["ORB"], shown["derived"]
+        natural, adapted = orb["position2"], orb["position1"]
+        wheel = derived["wheel2"]
+        expect = []
+        expect.append("Candidate: %s %s" % (record["first_name"], record["last_name"]))
+        expect.append("Branch: " + branch)
+        expect.append("Position: " + (position or shown["position"]))
+        expect.append("Benchmark: " + bench.findtext("NAME"))
+        style = STYLES[wheel["sector"] - 1] if wheel["position"] else "N/A"
+        expect.append("Core Competency Wheel Position: " + style)
+        ranks = derived["values_rank"]
+        order = sorted(range(6), key=lambda d: ranks[d])
+        expect.append("Motivators (1st - 6th): " + " ".join(VALUES[d] for d in order))
+        if wheel["position"] == 0 or all(40 <= p <= 60 for p in natural):
+            inconclusive += 1
+            expect.append("INCONCLUSIVE Accurate analysis cannot be derived from candidate "
+                          "response.")
+            if "Core Behavior" in flat:
+                problems.append(record["recid"] + ": scores printed for an inconclusive graph")
+        else:
+            core = points(natural)
+            model = max(0, core - (5 if 5 <= wheel["sector"] <= 8 else 0))
+            expect.append("Core Behavior Performance Model Alignment %d %d %d" %
+                          (core, points(adapted), model))
+        for e in expect:
+            if e not in flat:
+                problems.append("%s: %r not on the page" % (record["recid"], e))
+        pages = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+        if not re.search(r"Pages:\s+3\b", pages):
+            problems.append(pdf + ": not the summary and its two graph pages")
+
+for p in problems:
+    print(p)
+print("checked %d summaries, %d inconclusive" % (len(records), inconclusive))
+sys.exit(1 if problems else 0)
+)PY";
+
+TEST_F(ReportCli, CandidateSummariesAgreeWithTheRecordsAndTheBenchmark) {
+  const std::string info = home_ + "/info/INFO.xml";
+  const TProgramRun lint = RunProgram({"/usr/bin/xmllint", "--noout", info});
+  EXPECT_EQ(lint.Code, 0) << lint.Err;
+  for (const std::string& document : {std::string("-"), info}) {
+    SCOPED_TRACE(document);
+    const std::string report =
+        testsupport::RunPython(kSummaryOracle, {VTA_CLI_PATH, home_, out_, document});
+    EXPECT_TRUE(Has(report, "checked 3 summaries, 1 inconclusive")) << report;
+  }
+}
+
+// The demo interchange document chooses benchmark 2 and fills the field
+// block; without it the same respondent is measured against benchmark 1.
+TEST_F(ReportCli, TheInfoDocumentChoosesTheBenchmarkAndFillsTheFields) {
+  const std::string sato = RecIdOf("Sato, Mei");
+  const auto page = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"report", "--force", "--out", out_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(sato);
+    const TProgramRun run = Cli(args);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    return RunProgram({"/usr/bin/pdftotext", "-f", "1", "-l", "1", Lines(run.Out).at(0), "-"}).Out;
+  };
+  const std::string plain = page({});
+  EXPECT_TRUE(Has(plain, "Benchmark: Field Sales Representative")) << plain;
+  EXPECT_TRUE(Has(plain, "123456")) << plain;
+  const std::string chosen = page({"--info", home_ + "/info/INFO.xml"});
+  EXPECT_TRUE(Has(chosen, "Benchmark: Customer Account Coordinator")) << chosen;
+  for (const char* field : {"204117", "Customer Operations", "Northwind Freight Services"}) {
+    EXPECT_TRUE(Has(chosen, field)) << field << "\n" << chosen;
+  }
+  EXPECT_FALSE(Has(chosen, "123456")) << chosen;
+}

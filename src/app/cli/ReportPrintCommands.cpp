@@ -19,6 +19,7 @@
 #include "app/cli/DbCommands.h"
 #include "config/LangTable.h"
 #include "config/Startup.h"
+#include "interchange/XML.h"
 #include "platform/CodePage.h"
 #include "platform/PathResolver.h"
 #include "records/Progs.h"
@@ -63,6 +64,7 @@ struct TReportArgs {
   bool Force = false;
   bool All = false;
   std::string Variants;             // job-list variants, digits 1..3
+  std::optional<std::string> Info;  // the interchange document's file
   std::vector<std::string> RecIds;  // upper case, first occurrence only
 };
 
@@ -118,6 +120,8 @@ TReportArgs ParseArgs(const std::vector<std::string>& args) {
         throw EUsage("--variants: '" + a.Variants +
                      "' is not a choice of job-list variants (digits 1, 2, 3, e.g. 13)");
       }
+    } else if (arg == "--info") {
+      a.Info = value();
     } else if (arg == "--force") {
       a.Force = true;
     } else if (arg == "--all") {
@@ -212,6 +216,17 @@ bool Exists(const std::string& path) {
 int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     const TReportArgs a = ParseArgs(args);
+    // The interchange document is read before anything else: a bad one is a
+    // bad command line.
+    std::shared_ptr<const xml::TDocument> info;
+    if (a.Info) {
+      const std::string text = ReadInputFile(*a.Info, xml::TDocument::kMaxFileBytes);
+      try {
+        info = std::make_shared<const xml::TDocument>(text);
+      } catch (const xml::EXmlException& e) {
+        throw EUsage(*a.Info + ": " + e.what());
+      }
+    }
 
     TCliDatabase cli = OpenCliDatabase();
     if (!cli.DB->IsOpen()) throw std::runtime_error(ReindexMessage(*cli.DB));
@@ -319,6 +334,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     };
 
     job.JobVariants = a.Variants;
+    job.Info = info;
 
     // A report type other than the full ones that makes nothing for a
     // respondent (not offered for the program, or every page of it needs
@@ -431,14 +447,18 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 constexpr TCommand kCommands[] = {
     {"report",
-     "[--type N] [--variants DIGITS] [--lang CODE] [--paper letter|a4] [--format pdf|ops] "
-     "[--out DIR] [--force] (RECID...|--all)",
+     "[--type N] [--variants DIGITS] [--info FILE] [--lang CODE] [--paper letter|a4] "
+     "[--format pdf|ops] [--out DIR] [--force] (RECID...|--all)",
      "print respondents' reports into DIR, one PDF (or ops dump) each, named after the report\n"
      "      --type N  1 full (default), 4 name list, 5 feature index, 6 graphs, 7 wheel,\n"
      "                12 environment comparison, 13 job indicator, 14 selling summary,\n"
      "                21-23 tally sheets (one file for the whole selection); a full\n"
      "                report ends with TALLY-2 when REPORT_OPTIONS TALLYSHEET is on\n"
-     "      --variants DIGITS  job-list variants 1-3 for type 13 (e.g. 13)",
+     "      --variants DIGITS  job-list variants 1-3 for type 13 (e.g. 13)\n"
+     "      --info FILE  an interchange document (XML, root INFO) for every respondent:\n"
+     "                the candidate summary's benchmark (INFO/NORM), branch, division,\n"
+     "                brand and position, the action plan's $LINKID, $RESPID and\n"
+     "                $RPTUSER1-5; XML that does not parse exits 2 with the parser's text",
      0, &Report, kAnyCount},
 };
 

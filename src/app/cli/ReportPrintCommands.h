@@ -1,8 +1,9 @@
 #pragma once
 // The verb that prints respondents' reports into files.
 //
-// report [--type N] [--lang CODE] [--paper letter|a4] [--format pdf|ops]
-//        [--out DIR] [--force] (RECID...|--all)
+// report [--type N] [--variants DIGITS] [--info FILE] [--lang CODE]
+//        [--paper letter|a4] [--format pdf|ops] [--out DIR] [--force]
+//        (RECID...|--all)
 //   One file per respondent in DIR (default ".", made when missing), named
 //   SafeFileName(DocumentName + ".pdf") (".ops" for the dump); each written
 //   path (DIR/NAME) on its own stdout line, progress on stderr when it is a
@@ -10,12 +11,15 @@
 //   start of the program. --type 1 (default) or 12; --lang a language's code
 //   or external code in any case (default LANG/Print); --paper defaults to
 //   REPORT_OPTIONS/PDFLETTER. RECIDs keep their order, duplicates print once;
-//   --all takes every respondent in name order.
+//   --all takes every respondent in name order. --info FILE: an interchange
+//   document (XML, at most xml::TDocument::kMaxFileBytes) every respondent of
+//   the run is given (stored records have none).
 //
 // Exit codes: 0 every report written. 1: a respondent refused
 // ("vantora-cli: RECID: reason"; the others are still written), a report
 // type not yet available, no respondent at all, or Ctrl-C (no partial file).
-// 2: a bad command line, nothing written.
+// 2: a bad command line (an --info file that cannot be read or parsed: its
+// name and the parser's text), nothing written.
 
 #include <span>
 
