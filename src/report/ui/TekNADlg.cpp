@@ -1,0 +1,325 @@
+#include "report/ui/TekNADlg.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <exception>
+
+#include "config/LocU.h"
+#include "config/MsgFormat.h"
+#include "config/Startup.h"
+#include "config/ui/LocalizeComponent.h"
+#include "config/ui/UiText.h"
+#include "platform/CodePage.h"
+#include "records/Progs.h"
+#include "render/Pdf.h"
+
+namespace reportui {
+
+namespace {
+
+constexpr const char* kSection = "REPORT_OPTIONS";
+// Wide enough for a standard's name (34 characters) and a long title.
+constexpr int kStandardChars = 34;
+constexpr int kTitleChars = 40;
+constexpr int kTitleMaxLength = 80;
+
+using configui::FromAnsi;
+using configui::ToAnsi;
+
+QString Fill(const QString& text, const QString& value) {
+  return QString::fromStdString(msgformat::Fill(text.toStdString(), {value.toStdString()}));
+}
+
+// A key number, stored as unsigned decimal text (an int would turn the large
+// ones negative); a negative one written as a signed integer reads as the
+// same 32 bits. Anything else is 0.
+uint32_t ReadKeyNumber(const Cfg2::TSectionedConfigFile& file, const char* key) {
+  const std::string text = file.ReadString(kSection, key, "0");
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < INT32_MIN ||
+      value > UINT32_MAX)
+    return 0;
+  return static_cast<uint32_t>(value);
+}
+
+QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const char* text) {
+  auto* b = new QPushButton(QString::fromUtf8(text), parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  layout->addWidget(b);
+  return b;
+}
+
+QRadioButton* Radio(QWidget* parent, const char* name, const char* text) {
+  auto* r = new QRadioButton(QString::fromUtf8(text), parent);
+  r->setObjectName(name);
+  return r;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setObjectName(name);
+  if (buddy) label->setBuddy(buddy);
+  return label;
+}
+
+}  // namespace
+
+TTEKNADialog::TTEKNADialog(TNeedsDialogContext context, QWidget* parent)
+    : QDialog(parent), c_(std::move(context)) {
+  setObjectName("TEKNADialog");
+  setWindowTitle(QStringLiteral("Needs Assessment Report"));
+  TSettings& settings = *c_.Settings;
+  TOptions& working = settings.WorkingOptions();
+
+  auto* outer = new QVBoxLayout(this);
+  auto* form = new QGridLayout;
+  const TProgInfo* program = c_.Programs ? c_.Programs->Find(c_.Program) : nullptr;
+  auto* programName =
+      new QLabel(program ? FromAnsi(program->Name) : QString::number(c_.Program), this);
+  programName->setObjectName("ProgramName");
+  standard_ = new QComboBox(this);
+  standard_->setObjectName("StandardCombo");
+  standard_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  standard_->setMinimumContentsLength(kStandardChars);
+  title_ = new QComboBox(this);
+  title_->setObjectName("TitleCombo");
+  title_->setEditable(true);
+  title_->setInsertPolicy(QComboBox::NoInsert);
+  title_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  title_->setMinimumContentsLength(kTitleChars);
+  title_->lineEdit()->setMaxLength(kTitleMaxLength);
+  form->addWidget(Label(this, "ProgramLbl", "Program:", nullptr), 0, 0);
+  form->addWidget(programName, 0, 1);
+  form->addWidget(Label(this, "StandardLbl", "&Standard:", standard_), 1, 0);
+  form->addWidget(standard_, 1, 1);
+  form->addWidget(Label(this, "TitleLbl", "Report &title:", title_), 2, 0);
+  form->addWidget(title_, 2, 1);
+  form->setColumnStretch(1, 1);
+  outer->addLayout(form);
+
+  auto* tablesGroup = new QGroupBox(QStringLiteral("Tables to print"), this);
+  tablesGroup->setObjectName("TablesGrp");
+  auto* tablesLayout = new QVBoxLayout(tablesGroup);
+  const char* tableNames[3] = {"PrimaryChk", "SecondaryChk", "LeastChk"};
+  const char* tableTexts[3] = {"&Primary: the best answer ranked first",
+                               "Primary &and secondary: one of the two best answers ranked first",
+                               "&Least effective: the weakest answer ranked last"};
+  for (int t = 0; t < 3; ++t) {
+    tables_[t] = new QCheckBox(QString::fromUtf8(tableTexts[t]), tablesGroup);
+    tables_[t]->setObjectName(tableNames[t]);
+    tables_[t]->setChecked(working.ReadBool(kSection, kNeedsTableKeys[t], true));
+    tablesLayout->addWidget(tables_[t]);
+  }
+  outer->addWidget(tablesGroup);
+
+  pdfGroup_ = new QGroupBox(QStringLiteral("PDF file"), this);
+  pdfGroup_->setObjectName("PdfGrp");
+  auto* pdfLayout = new QGridLayout(pdfGroup_);
+  save_ = Radio(pdfGroup_, "SaveRadio", "Save to &disk");
+  mail_ = Radio(pdfGroup_, "MailRadio", "E-&mail");
+  letter_ = Radio(pdfGroup_, "LetterRadio", "L&etter");
+  a4_ = Radio(pdfGroup_, "A4Radio", "A&4");
+  auto* delivery = new QButtonGroup(this);
+  delivery->addButton(save_);
+  delivery->addButton(mail_);
+  auto* paper = new QButtonGroup(this);
+  paper->addButton(letter_);
+  paper->addButton(a4_);
+  // Mailing comes with the print dialog's mail step; until then the file is saved.
+  save_->setChecked(true);
+  mail_->setEnabled(false);
+  (working.ReadBool(kSection, "PDFLETTER", true) ? letter_ : a4_)->setChecked(true);
+  pdfLayout->addWidget(Label(pdfGroup_, "OutputLbl", "Output:", nullptr), 0, 0);
+  pdfLayout->addWidget(save_, 0, 1);
+  pdfLayout->addWidget(mail_, 0, 2);
+  pdfLayout->addWidget(Label(pdfGroup_, "PaperLbl", "Paper:", nullptr), 1, 0);
+  pdfLayout->addWidget(letter_, 1, 1);
+  pdfLayout->addWidget(a4_, 1, 2);
+  pdfLayout->setColumnStretch(3, 1);
+  outer->addWidget(pdfGroup_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  // Preview and printing come with the print window; shown, not yet usable.
+  Button(this, buttons, "ViewBtn", "&View")->setEnabled(false);
+  Button(this, buttons, "PrintBtn", "P&rint")->setEnabled(false);
+  createPdf_ = Button(this, buttons, "CreatePdfBtn", "&Create PDF");
+  createPdf_->setDefault(true);
+  QPushButton* close = Button(this, buttons, "CloseBtn", "Cl&ose");
+  outer->addLayout(buttons);
+  connect(createPdf_, &QPushButton::clicked, this, [this] { CreatePdfBtnClick(); });
+  connect(close, &QPushButton::clicked, this, [this] { reject(); });
+
+  // Without PDF output the group and its button are left out.
+  if (!working.AllowPdf()) {
+    pdfGroup_->setVisible(false);
+    createPdf_->setVisible(false);
+    createPdf_->setDefault(false);
+    close->setDefault(true);
+  }
+
+  configui::LocalizeComponent(this, settings.Languages(), "TEKNADLG");
+
+  standard_->addItem(builtInStandard_, -1);
+  for (std::size_t i = 0; i < c_.Standards.size(); ++i)
+    standard_->addItem(FromAnsi(c_.Standards[i].Standard.Name), static_cast<int>(i));
+  const TRecID stored{ReadKeyNumber(working, kNeedsStandardSN),
+                      ReadKeyNumber(working, kNeedsStandardRN)};
+  // (1, 1) is the built-in standard, whatever record might carry it.
+  int chosen = 0;
+  if (!(stored == kBuiltInStandardID)) {
+    for (std::size_t i = 0; i < c_.Standards.size(); ++i)
+      if (c_.Standards[i].ID == stored) chosen = static_cast<int>(i) + 1;
+  }
+  standard_->setCurrentIndex(chosen);
+
+  for (const std::string& t : report::NeedsTitles(working, settings.Config().ProgramDir()))
+    title_->addItem(FromAnsi(t));
+  title_->setCurrentIndex(title_->count() > 0 ? 0 : -1);
+
+  setTabOrder(standard_, title_);
+  setTabOrder(title_, tables_[0]);
+  setTabOrder(tables_[0], tables_[1]);
+  setTabOrder(tables_[1], tables_[2]);
+  setTabOrder(tables_[2], save_);
+  setTabOrder(save_, mail_);
+  setTabOrder(mail_, letter_);
+  setTabOrder(letter_, a4_);
+  setTabOrder(a4_, createPdf_);
+  setTabOrder(createPdf_, close);
+  standard_->setFocus();
+}
+
+const report::TStoredSkillStandard* TTEKNADialog::StoredStandardAt(int index) const {
+  const int i = standard_->itemData(index).toInt();
+  if (index <= 0 || i < 0 || i >= static_cast<int>(c_.Standards.size())) return nullptr;
+  return &c_.Standards[static_cast<std::size_t>(i)];
+}
+
+report::TNeedsAssessmentJob TTEKNADialog::Job() const {
+  report::TNeedsAssessmentJob job;
+  job.Program = c_.Program;
+  for (int t = 0; t < 3; ++t) job.Tables[static_cast<std::size_t>(t)] = tables_[t]->isChecked();
+  job.Title = ToAnsi(title_->currentText().trimmed());
+  if (const report::TStoredSkillStandard* s = StoredStandardAt(standard_->currentIndex())) {
+    job.Standard = s->Standard;
+    job.Standard.OwnNorms = false;
+  }
+  job.Iterator = c_.Iterator;
+  job.Programs = c_.Programs;
+  job.PaperSize = letter_->isChecked() ? 0 : 1;
+  job.Texts = c_.Settings->Loc() ? &c_.Settings->Loc()->Report() : nullptr;
+  return job;
+}
+
+void TTEKNADialog::WriteBoth(const char* key, const std::string& value) {
+  c_.Settings->Options().WriteString(kSection, key, value);
+  c_.Settings->WorkingOptions().WriteString(kSection, key, value);
+}
+
+void TTEKNADialog::StoreSettings() {
+  const report::TStoredSkillStandard* s = StoredStandardAt(standard_->currentIndex());
+  const TRecID id = s ? s->ID : kBuiltInStandardID;
+  WriteBoth(kNeedsStandardSN, std::to_string(id.Installation));
+  WriteBoth(kNeedsStandardRN, std::to_string(id.Serial));
+  for (int t = 0; t < 3; ++t) {
+    c_.Settings->Options().WriteBool(kSection, kNeedsTableKeys[t], tables_[t]->isChecked());
+    c_.Settings->WorkingOptions().WriteBool(kSection, kNeedsTableKeys[t], tables_[t]->isChecked());
+  }
+  if (!pdfGroup_->isHidden()) {
+    c_.Settings->Options().WriteBool(kSection, "PDFLETTER", letter_->isChecked());
+    c_.Settings->WorkingOptions().WriteBool(kSection, "PDFLETTER", letter_->isChecked());
+  }
+}
+
+bool TTEKNADialog::CheckChoices() {
+  if (std::none_of(std::begin(tables_), std::end(tables_),
+                   [](const QCheckBox* b) { return b->isChecked(); })) {
+    configui::ShowBox(this, configui::TBoxKind::Warning, noTableMsg_);
+    tables_[0]->setFocus();
+    return false;
+  }
+  return configui::AcceptStorable(this, c_.Settings->Loc(), {title_->lineEdit()}, true);
+}
+
+void TTEKNADialog::CreatePdfBtnClick() {
+  if (createPdf_->isHidden() || !CheckChoices()) return;
+  StoreSettings();
+  QString folder = FromAnsi(c_.Settings->WorkingOptions().ReadString(kSection, "PDFLASTPATH", ""));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  const QString suggested = QDir(folder).filePath(defaultFileName_);
+  const QString path =
+      c_.ChooseSaveFile ? c_.ChooseSaveFile(this, saveCaption_, suggested, pdfFilter_)
+                        : QFileDialog::getSaveFileName(this, saveCaption_, suggested, pdfFilter_);
+  if (path.isEmpty()) return;
+  CreatePdf(path);
+}
+
+bool TTEKNADialog::CreatePdf(const QString& path) {
+  QString file = path;
+  if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+  const QFileInfo info(file);
+  const QString folder = info.absolutePath();
+
+  render::TPdf device;
+  device.OutputDir = QDir::cleanPath(folder).toStdString() + "/";
+  device.OutputName = info.fileName().toStdString();
+  report::TTEKNAReport rpt(c_.Language, c_.ReportContext, c_.Settings->WorkingOptions());
+  rpt.SetDevice(device);
+  const report::TNeedsAssessmentJob job = Job();
+  QString error;
+  bool ok = false;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    try {
+      ok = rpt.Start(&job) && rpt.Build() && !device.Aborted;
+      if (!ok) error = FromAnsi(rpt.ErrorText());
+    } catch (const std::exception& e) {
+      // A file that cannot be written, a font that cannot be measured.
+      ok = false;
+      error = QString::fromStdString(e.what());
+    }
+  }
+  if (!ok) {
+    configui::ShowBox(this, configui::TBoxKind::Error, Fill(failedMsg_, error));
+    return false;
+  }
+  // The folder is kept for next time, unless the options' code page cannot
+  // hold its name (it would come back as another folder).
+  if (!configui::FirstUnstorableCharacter(folder)) WriteBoth("PDFLASTPATH", ToAnsi(folder));
+  configui::ShowBox(this, configui::TBoxKind::Information,
+                    Fill(savedMsg_, QDir::toNativeSeparators(file)));
+  return true;
+}
+
+void TTEKNADialog::reject() {
+  StoreSettings();
+  QDialog::reject();
+}
+
+void ShowNeedsAssessmentDialog(QWidget* parent, TNeedsDialogContext context) {
+  TTEKNADialog dialog(std::move(context), parent);
+  dialog.exec();
+}
+
+}  // namespace reportui

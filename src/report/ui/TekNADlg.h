@@ -1,0 +1,129 @@
+#pragma once
+// TTEKNADialog: the print dialog of the needs-assessment report. It chooses
+// the standard the respondents are compared with, the report title, the
+// tables to print and the paper, stores them in "REPORT_OPTIONS" of both the
+// options file and the working options, and makes the report as a PDF file.
+//
+// Window section "TEKNADLG" of the form language files. Besides the controls'
+// captions it holds the dialog's messages as properties of the window
+// (NeedsAssessmentDialog.NoTableMsg=... and so on, see the Q_PROPERTYs).
+//
+// The standards come from the caller, so the dialog needs no database; the
+// titles are those of report::NeedsTitles.
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "records/VtaRec.h"
+#include "report/RptBase.h"
+#include "report/RptNeeds.h"
+#include "report/RptSkills.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TProgList;
+class TSettings;
+namespace store {
+class TRecIterator;
+}
+
+namespace reportui {
+
+struct TNeedsDialogContext {
+  TSettings* Settings = nullptr;        // texts, both option stores, the installation; not owned
+  report::TConfigInfo ReportContext;    // what the report is built with
+  int32_t Program = 73;                 // the set-4 program the report is for
+  int32_t Language = 0;                 // the report language
+  const TProgList* Programs = nullptr;  // not owned
+  store::TRecIterator* Iterator = nullptr;  // the selection; not owned
+  // The stored skills standards, in the order the list shows them
+  // (report::StoredSkillStandards gives them in name order).
+  std::vector<report::TStoredSkillStandard> Standards;
+  // Asks for the file to save (caption, suggested path, filter); an empty
+  // result means the user cancelled. None: the platform's save-file dialog.
+  std::function<QString(QWidget* parent, const QString& caption, const QString& suggested,
+                        const QString& filter)>
+      ChooseSaveFile;
+};
+
+// The keys of "REPORT_OPTIONS" the dialog reads and writes.
+inline constexpr const char* kNeedsStandardSN = "TEKNASTDSN";
+inline constexpr const char* kNeedsStandardRN = "TEKNASTDRN";
+inline constexpr const char* kNeedsTableKeys[3] = {"TEKNAPRI", "TEKNAPRISEC", "TEKNANOT"};
+// The built-in standard (the key's norms) is stored as 1 and 1.
+inline constexpr TRecID kBuiltInStandardID{1, 1};
+
+class TTEKNADialog : public QDialog {
+  Q_OBJECT
+  // Messages and fixed words, from the window section.
+  Q_PROPERTY(QString builtInStandard MEMBER builtInStandard_)
+  Q_PROPERTY(QString noTableMsg MEMBER noTableMsg_)
+  Q_PROPERTY(QString savedMsg MEMBER savedMsg_)
+  Q_PROPERTY(QString failedMsg MEMBER failedMsg_)
+  Q_PROPERTY(QString saveCaption MEMBER saveCaption_)
+  Q_PROPERTY(QString pdfFilter MEMBER pdfFilter_)
+  Q_PROPERTY(QString defaultFileName MEMBER defaultFileName_)
+
+ public:
+  explicit TTEKNADialog(TNeedsDialogContext context, QWidget* parent = nullptr);
+
+  // The job the controls describe now.
+  report::TNeedsAssessmentJob Job() const;
+
+  // Stores the choices in both option stores (the standard, the tables, the paper).
+  void StoreSettings();
+  // Checks the choices, asks for the file and makes the PDF.
+  void CreatePdfBtnClick();
+  // Makes the PDF at `path` (".pdf" added when missing); says in a message box
+  // whether it worked, and on success remembers the folder in "PDFLASTPATH".
+  bool CreatePdf(const QString& path);
+
+  // Close and Escape store the choices.
+  void reject() override;
+
+  QComboBox* StandardCombo() const { return standard_; }
+  QComboBox* TitleCombo() const { return title_; }
+  QCheckBox* TableBox(int table) const { return tables_[table]; }  // 0..2
+  QRadioButton* LetterRadio() const { return letter_; }
+  QRadioButton* A4Radio() const { return a4_; }
+  QPushButton* CreatePdfButton() const { return createPdf_; }
+
+ private:
+  // The standard the list shows at `index` (0: the built-in one).
+  const report::TStoredSkillStandard* StoredStandardAt(int index) const;
+  // True when the choices can make a report; otherwise says why.
+  bool CheckChoices();
+  void WriteBoth(const char* key, const std::string& value);
+
+  TNeedsDialogContext c_;
+  QComboBox* standard_ = nullptr;
+  QComboBox* title_ = nullptr;
+  QCheckBox* tables_[3] = {};
+  QGroupBox* pdfGroup_ = nullptr;
+  QRadioButton* save_ = nullptr;
+  QRadioButton* mail_ = nullptr;
+  QRadioButton* letter_ = nullptr;
+  QRadioButton* a4_ = nullptr;
+  QPushButton* createPdf_ = nullptr;
+
+  QString builtInStandard_ = QStringLiteral("DAD (built-in norms)");
+  QString noTableMsg_ = QStringLiteral("Please choose at least one table to print.");
+  QString savedMsg_ = QStringLiteral("The report was saved as %s.");
+  QString failedMsg_ = QStringLiteral("The PDF file could not be created: %s");
+  QString saveCaption_ = QStringLiteral("Save the Needs Assessment Report");
+  QString pdfFilter_ = QStringLiteral("PDF files (*.pdf)");
+  QString defaultFileName_ = QStringLiteral("Needs Assessment.pdf");
+};
+
+// Opens the dialog modally for `context`; returns when it is closed.
+void ShowNeedsAssessmentDialog(QWidget* parent, TNeedsDialogContext context);
+
+}  // namespace reportui

@@ -1,0 +1,529 @@
+// The needs-assessment dialog on the offscreen platform, over a copy of the
+// demo installation: the standard list and the stored choice, the titles, the
+// job the controls make, the settings in both option stores, Create PDF (its
+// refusals, the save-file question, failure and the finished file checked with
+// qpdf and pdftotext), the keyboard, and the English and German windows, which
+// are also saved as pictures (report-ui-*.png in the test's build folder).
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/CfgUtil.h"
+#include "config/ImpLang.h"
+#include "config/Startup.h"
+#include "config/ui/UiText.h"
+#include "platform/CodePage.h"
+#include "records/Progs.h"
+#include "report/ui/TekNADlg.h"
+#include "store/VtaDB.h"
+#include "store/VtaIter.h"
+#include "support/AcceleratorCheck.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reportui::TNeedsDialogContext;
+using reportui::TTEKNADialog;
+
+TConfigSource SourceFor(const std::string& home) {
+  TConfigSource source;
+  source.ExePath = "/opt/vantora/bin/vantora";
+  source.Argv = {source.ExePath};
+  source.VantoraHome = home;
+  return source;
+}
+
+report::TSkillStandard StandardOf(const std::string& name, int16_t base) {
+  report::TSkillStandard s;
+  s.Name = name;
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < s.Values[r].size(); ++c)
+      s.Values[r][c] = static_cast<int16_t>(base + 10 * static_cast<int>(r) + static_cast<int>(c));
+  return s;
+}
+
+// A copy of the demo installation with its settings and database, and two
+// stored standards.
+struct TStation {
+  testsupport::TTempDir Dir;
+  std::unique_ptr<TSettings> Settings;
+  std::unique_ptr<store::TVtaDB> DB;
+  std::unique_ptr<store::TVtaIterator> Iterator;
+
+  TStation() {
+    fs::copy(VTA_DEMO_HOME, Dir.Path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TStartupHooks hooks;
+    hooks.LoadPrograms = LoadProgramList;
+    Settings = std::make_unique<TSettings>(SourceFor(Dir.Path()), hooks);
+    Settings->LoadMessages();
+  }
+
+  // The respondents of the database, in name order.
+  store::TRecIterator* Selection() {
+    if (!Iterator) {
+      store::TVtaDB::TOptions options;
+      options.SemaphorePath = Dir.File("VANTORA.LOK");
+      DB = std::make_unique<store::TVtaDB>(Settings->Config().Resolve("DATABASE"),
+                                           Settings->Options().DbCodePage(), options);
+      Iterator = std::make_unique<store::TVtaIterator>(DB->QueryByKey(store::kKeyName));
+    }
+    return Iterator.get();
+  }
+
+  TNeedsDialogContext Context() {
+    TNeedsDialogContext c;
+    c.Settings = Settings.get();
+    c.ReportContext.ProgramDir = Settings->Config().ProgramDir();
+    c.ReportContext.DbCodePage = &platform::TCodePage::Ansi();
+    c.ReportContext.Konst = &Settings->Konst();
+    c.Program = 73;
+    c.Programs = RegisteredProgramList(*Settings);
+    c.Standards = {{{9, 2}, StandardOf("Account Managers", 50)},
+                   {{7, 3}, StandardOf("Western Region", 40)},
+                   {{4294967295u, 7}, StandardOf("Far Installation", 60)}};
+    return c;
+  }
+
+  void Store(const char* key, const std::string& value) {
+    Settings->WorkingOptions().WriteString("REPORT_OPTIONS", key, value);
+  }
+  std::string Option(bool file, const char* key) {
+    TOptions& o = file ? Settings->Options() : Settings->WorkingOptions();
+    return o.ReadString("REPORT_OPTIONS", key, "<none>");
+  }
+  void Switch(const char* language) {
+    QVERIFY(SwitchScreenLanguage(Settings->Languages(), *Settings->Loc(), Settings->Options(),
+                                 &Settings->WorkingOptions(), language));
+  }
+};
+
+// The message boxes shown, answered with OK.
+struct TBoxes {
+  std::vector<std::pair<configui::TBoxKind, QString>> Shown;
+  TBoxes() {
+    configui::SetMessageBoxForTesting([this](QWidget*, configui::TBoxKind kind, const QString& t) {
+      Shown.emplace_back(kind, t);
+      return int(QMessageBox::Ok);
+    });
+  }
+  ~TBoxes() { configui::SetMessageBoxForTesting({}); }
+};
+
+// The save-file questions asked, each answered with `Answer`.
+struct TChooser {
+  QString Answer;
+  struct TAsked {
+    QString Caption, Suggested, Filter;
+  };
+  std::vector<TAsked> Asked;
+  void Attach(TNeedsDialogContext& c) {
+    c.ChooseSaveFile = [this](QWidget*, const QString& caption, const QString& suggested,
+                              const QString& filter) {
+      Asked.push_back({caption, suggested, filter});
+      return Answer;
+    };
+  }
+};
+
+void Snap(QWidget& w, const QString& name) {
+  w.adjustSize();
+  QVERIFY(w.grab().save(QString(VTA_SHOT_DIR) + "/report-ui-" + name + ".png"));
+}
+
+// Every caption of the shown window has the room its text needs, inside the window.
+QStringList ClippedTexts(QWidget& w) {
+  QStringList faults;
+  for (QWidget* child : w.findChildren<QWidget*>()) {
+    if (!child->isVisible()) continue;
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(child)) text = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(child)) text = b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(child)) text = g->title();
+    if (text.isEmpty()) continue;
+    const QRect inWindow(child->mapTo(&w, QPoint(0, 0)), child->size());
+    if (child->width() < child->sizeHint().width() || child->height() < child->sizeHint().height())
+      faults << QString("%1 \"%2\" is %3x%4, needs %5x%6")
+                    .arg(child->objectName(), text)
+                    .arg(child->width())
+                    .arg(child->height())
+                    .arg(child->sizeHint().width())
+                    .arg(child->sizeHint().height());
+    if (!w.rect().contains(inWindow))
+      faults << child->objectName() + " \"" + text + "\" lies outside the window";
+  }
+  return faults;
+}
+
+}  // namespace
+
+class TekNADlgTest : public QObject {
+  Q_OBJECT
+ private slots:
+  // The built-in standard first, then the stored ones as given; the stored key
+  // numbers choose the entry, anything unknown the built-in one.
+  void StandardListAndStoredChoice_data() {
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<QString>("rn");
+    QTest::addColumn<int>("index");
+    struct TCase {
+      const char* Name;
+      const char* SN;
+      const char* RN;
+      int Index;
+    };
+    const TCase cases[] = {
+        {"built-in (1, 1)", "1", "1", 0},
+        {"second given", "7", "3", 2},
+        {"first given", "9", "2", 1},
+        {"none stored", "0", "0", 0},
+        {"a standard no longer there", "9", "3", 0},
+        {"not a number", "x", "2", 0},
+        {"large, written unsigned", "4294967295", "7", 3},
+        {"large, written signed", "-1", "7", 3},
+        {"beyond 32 bits", "8589934591", "7", 0},
+    };
+    for (const TCase& c : cases) QTest::newRow(c.Name) << QString(c.SN) << QString(c.RN) << c.Index;
+  }
+  void StandardListAndStoredChoice() {
+    QFETCH(QString, sn);
+    QFETCH(QString, rn);
+    QFETCH(int, index);
+    TStation st;
+    st.Store("TEKNASTDSN", sn.toStdString());
+    st.Store("TEKNASTDRN", rn.toStdString());
+    TTEKNADialog d(st.Context());
+    QComboBox* list = d.StandardCombo();
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->itemText(0), QString("DAD (built-in norms)"));
+    QCOMPARE(list->itemText(1), QString("Account Managers"));
+    QCOMPARE(list->itemText(2), QString("Western Region"));
+    QCOMPARE(list->itemText(3), QString("Far Installation"));
+    QCOMPARE(list->currentIndex(), index);
+  }
+
+  void JobDescribesTheControls() {
+    TStation st;
+    TNeedsDialogContext c = st.Context();
+    c.Program = 174;
+    c.Iterator = st.Selection();
+    TTEKNADialog d(c);
+    report::TNeedsAssessmentJob job = d.Job();
+    QCOMPARE(job.Texts, &st.Settings->Loc()->Report());
+    QCOMPARE(job.Program, 174);
+    QCOMPARE(job.Standard.Name, std::string("DAD"));
+    QVERIFY(job.Standard.OwnNorms);
+    QVERIFY(job.Tables == (std::array<bool, 3>{true, true, true}));
+    QCOMPARE(job.Iterator, c.Iterator);
+    QCOMPARE(job.Programs, c.Programs);
+    QCOMPARE(job.PaperSize, uint8_t{0});
+
+    d.StandardCombo()->setCurrentIndex(2);
+    d.TitleCombo()->setEditText("  Bühl Team Review  ");
+    d.TableBox(1)->setChecked(false);
+    d.A4Radio()->setChecked(true);
+    job = d.Job();
+    QCOMPARE(job.Standard.Name, std::string("Western Region"));
+    QVERIFY(!job.Standard.OwnNorms);
+    QCOMPARE(job.Standard.Values, StandardOf("", 40).Values);
+    QCOMPARE(job.Title, std::string("B\xFChl Team Review"));  // ANSI, trimmed
+    QVERIFY(job.Tables == (std::array<bool, 3>{true, false, true}));
+    QCOMPARE(job.PaperSize, uint8_t{1});
+  }
+
+  // The working options' titles come first; without them those of DEFAULTS.INI.
+  void TitlesFromTheOptionsElseTheDefaults() {
+    TStation st;
+    {
+      CfgUtil::TMemSectionedConfigFile defaults(st.Dir.File("System/DEFAULTS.INI"), 1);
+      defaults.WriteSection("TEKNATITLES", {"TITLE1=Spring Intake", "TITLE2=", "TITLE3=Autumn"});
+    }
+    {
+      TTEKNADialog d(st.Context());
+      QCOMPARE(d.TitleCombo()->count(), 2);
+      QCOMPARE(d.TitleCombo()->itemText(0), QString("Spring Intake"));
+      QCOMPARE(d.TitleCombo()->itemText(1), QString("Autumn"));
+    }
+    st.Settings->WorkingOptions().WriteSection("TEKNATITLES", {"Own Title", "  ", "TITLE2=Next"});
+    TTEKNADialog d(st.Context());
+    QCOMPARE(d.TitleCombo()->count(), 2);
+    QCOMPARE(d.TitleCombo()->itemText(0), QString("Own Title"));
+    QCOMPARE(d.TitleCombo()->itemText(1), QString("Next"));
+    QCOMPARE(d.TitleCombo()->currentText(), QString("Own Title"));
+    QVERIFY(d.TitleCombo()->isEditable());
+
+    CfgUtil::TMemSectionedConfigFile(st.Dir.File("System/DEFAULTS.INI"), 1)
+        .EraseSection("TEKNATITLES");
+    st.Settings->WorkingOptions().EraseSection("TEKNATITLES");
+    TTEKNADialog none(st.Context());
+    QCOMPARE(none.TitleCombo()->count(), 0);
+    QCOMPARE(none.Job().Title, std::string());
+  }
+
+  // Closing stores the choices in the options file and the working options;
+  // a new dialog shows them again.
+  void ChoicesAreStoredInBothAndShownAgain() {
+    TStation st;
+    {
+      TTEKNADialog d(st.Context());
+      d.StandardCombo()->setCurrentIndex(1);
+      d.TableBox(0)->setChecked(false);
+      d.TableBox(2)->setChecked(false);
+      d.A4Radio()->setChecked(true);
+      d.reject();
+    }
+    for (bool file : {true, false}) {
+      QCOMPARE(st.Option(file, "TEKNASTDSN"), std::string("9"));
+      QCOMPARE(st.Option(file, "TEKNASTDRN"), std::string("2"));
+      QVERIFY(!st.Settings->WorkingOptions().ReadBool("REPORT_OPTIONS", "TEKNAPRI", true));
+      QVERIFY(st.Settings->WorkingOptions().ReadBool("REPORT_OPTIONS", "TEKNAPRISEC", false));
+      QVERIFY(!(file ? st.Settings->Options() : st.Settings->WorkingOptions())
+                   .ReadBool("REPORT_OPTIONS", "TEKNANOT", true));
+      QVERIFY(!(file ? st.Settings->Options() : st.Settings->WorkingOptions())
+                   .ReadBool("REPORT_OPTIONS", "PDFLETTER", true));
+    }
+    {
+      TTEKNADialog d(st.Context());
+      QCOMPARE(d.StandardCombo()->currentIndex(), 1);
+      QVERIFY(!d.TableBox(0)->isChecked());
+      QVERIFY(d.TableBox(1)->isChecked());
+      QVERIFY(!d.TableBox(2)->isChecked());
+      QVERIFY(d.A4Radio()->isChecked());
+      d.StandardCombo()->setCurrentIndex(0);
+      d.reject();
+    }
+    for (bool file : {true, false}) {
+      QCOMPARE(st.Option(file, "TEKNASTDSN"), std::string("1"));
+      QCOMPARE(st.Option(file, "TEKNASTDRN"), std::string("1"));
+    }
+    {
+      TTEKNADialog d(st.Context());
+      d.StandardCombo()->setCurrentIndex(3);
+      d.reject();
+    }
+    QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("4294967295"));
+    QCOMPARE(TTEKNADialog(st.Context()).StandardCombo()->currentIndex(), 3);
+    // Mailing is not offered yet: the user's choice of it is left alone.
+    QCOMPARE(st.Option(true, "PDFSAVE"), std::string("<none>"));
+  }
+
+  // Create PDF asks for nothing while the choices cannot make a report.
+  void CreatePdfRefusesWhatCannotBePrinted_data() {
+    QTest::addColumn<bool>("tables");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no table") << false << "Team"
+                              << "Please choose at least one table to print.";
+    QTest::newRow("title outside the code page")
+        << true << QString::fromUtf8("Team \u03A9") << QString::fromUtf8("\u03A9");
+    QTest::newRow("title with a tab") << true << "Team\tA"
+                                      << "U+0009";
+  }
+  void CreatePdfRefusesWhatCannotBePrinted() {
+    QFETCH(bool, tables);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    TStation st;
+    TNeedsDialogContext c = st.Context();
+    TChooser chooser;
+    chooser.Answer = st.Dir.File("never.pdf").c_str();
+    chooser.Attach(c);
+    TBoxes boxes;
+    TTEKNADialog d(c);
+    for (int t = 0; t < 3; ++t) d.TableBox(t)->setChecked(tables);
+    d.TitleCombo()->setEditText(title);
+    d.CreatePdfBtnClick();
+    QCOMPARE(boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(boxes.Shown[0].first, configui::TBoxKind::Warning);
+    QVERIFY2(boxes.Shown[0].second.contains(message), qPrintable(boxes.Shown[0].second));
+    QVERIFY(chooser.Asked.empty());
+    QVERIFY(!st.Dir.Exists("never.pdf"));
+    QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("<none>"));
+  }
+
+  // The save-file question starts in the last folder (else the home folder)
+  // with the default name; cancelling it does nothing more.
+  void SaveQuestionStartsInTheLastFolder() {
+    TStation st;
+    TNeedsDialogContext c = st.Context();
+    TChooser chooser;
+    chooser.Attach(c);
+    TBoxes boxes;
+    TTEKNADialog d(c);
+    d.CreatePdfBtnClick();
+    st.Store("PDFLASTPATH", st.Dir.Path());
+    d.CreatePdfBtnClick();
+    st.Store("PDFLASTPATH", st.Dir.File("gone"));
+    d.CreatePdfBtnClick();
+    QCOMPARE(chooser.Asked.size(), std::size_t{3});
+    QCOMPARE(chooser.Asked[0].Suggested, QDir::home().filePath("Needs Assessment.pdf"));
+    QCOMPARE(chooser.Asked[1].Suggested,
+             QDir(QString::fromStdString(st.Dir.Path())).filePath("Needs Assessment.pdf"));
+    QCOMPARE(chooser.Asked[2].Suggested, QDir::home().filePath("Needs Assessment.pdf"));
+    QCOMPARE(chooser.Asked[0].Caption, QString("Save the Needs Assessment Report"));
+    QCOMPARE(chooser.Asked[0].Filter, QString("PDF files (*.pdf)"));
+    QVERIFY(boxes.Shown.empty());
+    QCOMPARE(st.Option(true, "PDFLASTPATH"), std::string("<none>"));
+    // The choices were stored before the question.
+    QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("1"));
+  }
+
+  // A file that cannot be written is an error box; no folder is remembered.
+  void FailureIsReportedAndNothingRemembered() {
+    TStation st;
+    TNeedsDialogContext c = st.Context();
+    c.Iterator = st.Selection();
+    TBoxes boxes;
+    TTEKNADialog d(c);
+    const QString target = QString::fromStdString(st.Dir.File("no-such-folder/report.pdf"));
+    QVERIFY(!d.CreatePdf(target));
+    QCOMPARE(boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(boxes.Shown[0].first, configui::TBoxKind::Error);
+    QVERIFY2(boxes.Shown[0].second.startsWith("The PDF file could not be created: ") &&
+                 boxes.Shown[0].second.size() > 36,
+             qPrintable(boxes.Shown[0].second));
+    QVERIFY(!fs::exists(target.toStdString()));
+    QCOMPARE(st.Option(false, "PDFLASTPATH"), std::string("<none>"));
+  }
+
+  // The whole road: the chosen file is written, ".pdf" added, and checked by
+  // qpdf and pdftotext; the folder is remembered in both stores.
+  void CreatePdfWritesTheReport() {
+    TStation st;
+    TNeedsDialogContext c = st.Context();
+    c.Iterator = st.Selection();
+    TChooser chooser;
+    const std::string folder = st.Dir.File("out");
+    fs::create_directories(folder);
+    chooser.Answer = QString::fromStdString(folder + "/team");
+    chooser.Attach(c);
+    TBoxes boxes;
+    TTEKNADialog d(c);
+    d.TitleCombo()->setEditText("Northern Sales Team");
+    d.TableBox(2)->setChecked(false);
+    d.CreatePdfBtnClick();
+    QCOMPARE(boxes.Shown.size(), std::size_t{1});
+    QVERIFY2(boxes.Shown[0].first == configui::TBoxKind::Information,
+             qPrintable(boxes.Shown[0].second));
+    const std::string pdf = folder + "/team.pdf";
+    QCOMPARE(boxes.Shown[0].second, QString::fromStdString("The report was saved as " + pdf + "."));
+    QVERIFY(fs::exists(pdf));
+    const testsupport::TProgramRun check = testsupport::RunProgram({QPDF, "--check", pdf});
+    QVERIFY2(check.Code == 0, (check.Out + check.Err).c_str());
+    const testsupport::TProgramRun text = testsupport::RunProgram({PDFTOTEXT, pdf, "-"});
+    QCOMPARE(text.Code, 0);
+    QVERIFY2(text.Out.find("Northern Sales Team") != std::string::npos, text.Out.c_str());
+    for (bool file : {true, false}) QCOMPARE(st.Option(file, "PDFLASTPATH"), folder);
+    // Kept beside the pictures for a look.
+    fs::copy_file(pdf, std::string(VTA_SHOT_DIR) + "/report-ui-teknadlg.pdf",
+                  fs::copy_options::overwrite_existing);
+  }
+
+  void KeyboardReachesEveryControl() {
+    TStation st;
+    for (const char* language : {"US", "GR"}) {
+      st.Switch(language);
+      TNeedsDialogContext c = st.Context();
+      TChooser chooser;
+      chooser.Attach(c);
+      TTEKNADialog d(c);
+      d.show();
+      QApplication::setActiveWindow(&d);
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      const QStringList faults = testsupport::DialogAcceleratorFaults(&d, language);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+      // Tab walks the controls in reading order.
+      QCOMPARE(QApplication::focusWidget(), d.StandardCombo());
+      QStringList order;
+      for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+      }
+      QCOMPARE(order, QStringList({"TitleCombo", "PrimaryChk", "SecondaryChk", "LeastChk",
+                                   "SaveRadio", "LetterRadio", "CreatePdfBtn", "CloseBtn"}));
+
+      // Enter in the title makes the PDF (the question is answered with Cancel).
+      d.TitleCombo()->setFocus();
+      QTest::keyClick(d.TitleCombo()->lineEdit(), Qt::Key_Return);
+      QCOMPARE(chooser.Asked.size(), std::size_t{1});
+      QVERIFY(d.isVisible());
+
+      // An accelerator ticks its box; Escape closes and stores.
+      QTest::keyClick(&d, language[0] == 'U' ? Qt::Key_L : Qt::Key_A, Qt::AltModifier);
+      QTRY_VERIFY(!d.TableBox(2)->isChecked());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!d.isVisible());
+      QVERIFY(!st.Settings->Options().ReadBool("REPORT_OPTIONS", "TEKNANOT", true));
+      st.Settings->Options().WriteBool("REPORT_OPTIONS", "TEKNANOT", true);
+      st.Settings->WorkingOptions().WriteBool("REPORT_OPTIONS", "TEKNANOT", true);
+    }
+  }
+
+  // Without PDF output the group and Create PDF are left out and Close is the default.
+  void NoPdfWithoutAllowPdf() {
+    TStation st;
+    st.Settings->WorkingOptions().WriteBool("GLOBAL", "ALLOWPDF", false);
+    TNeedsDialogContext c = st.Context();
+    TChooser chooser;
+    chooser.Attach(c);
+    TTEKNADialog d(c);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(!d.findChild<QGroupBox*>("PdfGrp")->isVisible());
+    QVERIFY(!d.CreatePdfButton()->isVisible());
+    QVERIFY(d.findChild<QPushButton*>("CloseBtn")->isDefault());
+    d.CreatePdfBtnClick();
+    QVERIFY(chooser.Asked.empty());
+    d.reject();
+    QCOMPARE(st.Option(true, "PDFLETTER"), std::string("<none>"));
+  }
+
+  // Both languages: the window's texts, nothing cut off, a picture of each.
+  void EnglishAndGermanWindows_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("builtIn");
+    QTest::newRow("US") << "US"
+                        << "Needs Assessment Report"
+                        << "DAD (built-in norms)";
+    QTest::newRow("GR") << "GR"
+                        << "Bedarfsanalyse"
+                        << "DAD (eingebaute Normen)";
+  }
+  void EnglishAndGermanWindows() {
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, builtIn);
+    TStation st;
+    st.Switch(language.toStdString().c_str());
+    TTEKNADialog d(st.Context());
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.windowTitle(), caption);
+    QCOMPARE(d.StandardCombo()->itemText(0), builtIn);
+    QCOMPARE(d.findChild<QLabel*>("ProgramName")->text(),
+             QString::fromStdString(platform::TCodePage::Ansi().ToUtf8(
+                 RegisteredProgramList(*st.Settings)->Find(73)->Name)));
+    const QStringList faults = ClippedTexts(d);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    Snap(d, "teknadlg-" + language.toLower());
+  }
+};
+
+QTEST_MAIN(TekNADlgTest)
+#include "TekNADlgTest.moc"
