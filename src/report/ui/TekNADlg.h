@@ -6,7 +6,7 @@
 //
 // Window section "TEKNADLG" of the form language files. Besides the controls'
 // captions it holds the dialog's messages as properties of the window
-// (NeedsAssessmentDialog.NoTableMsg=... and so on, see the Q_PROPERTYs).
+// (TEKNADialog.NoTableMsg=... and so on, see the Q_PROPERTYs).
 //
 // The standards come from the caller, so the dialog needs no database; the
 // titles are those of report::NeedsTitles.

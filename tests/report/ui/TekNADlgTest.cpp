@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -382,30 +383,74 @@ class TekNADlgTest : public QObject {
     QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("1"));
   }
 
-  // A file that cannot be written is an error box; no folder is remembered.
+  // What cannot be made is an error box naming why; no folder is remembered.
+  void FailureIsReportedAndNothingRemembered_data() {
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("folder missing") << "all"
+                                    << "no-such-folder"
+                                    << "";
+    QTest::newRow("empty selection") << "empty"
+                                     << "."
+                                     << "None of the selected records can produce this report.";
+    QTest::newRow("no selection") << "none"
+                                  << "."
+                                  << "None of the selected records can produce this report.";
+  }
   void FailureIsReportedAndNothingRemembered() {
+    QFETCH(QString, selection);
+    QFETCH(QString, folder);
+    QFETCH(QString, why);
     TStation st;
     TNeedsDialogContext c = st.Context();
-    c.Iterator = st.Selection();
+    store::TVtaIterator* all = static_cast<store::TVtaIterator*>(st.Selection());
+    store::TVtaIterator empty(std::make_unique<store::TVtaQuery>(*st.DB));
+    c.Iterator = selection == "all" ? all : selection == "empty" ? &empty : nullptr;
     TBoxes boxes;
     TTEKNADialog d(c);
-    const QString target = QString::fromStdString(st.Dir.File("no-such-folder/report.pdf"));
-    QVERIFY(!d.CreatePdf(target));
+    const std::string target = st.Dir.File(folder.toStdString() + "/report.pdf");
+    QVERIFY(!d.CreatePdf(QString::fromStdString(target)));
     QCOMPARE(boxes.Shown.size(), std::size_t{1});
     QCOMPARE(boxes.Shown[0].first, configui::TBoxKind::Error);
-    QVERIFY2(boxes.Shown[0].second.startsWith("The PDF file could not be created: ") &&
-                 boxes.Shown[0].second.size() > 36,
+    const QString prefix = "The PDF file could not be created: ";
+    QVERIFY2(boxes.Shown[0].second.startsWith(prefix) &&
+                 boxes.Shown[0].second.size() > prefix.size() &&
+                 boxes.Shown[0].second.endsWith(why),
              qPrintable(boxes.Shown[0].second));
-    QVERIFY(!fs::exists(target.toStdString()));
+    QVERIFY(!fs::exists(target));
     QCOMPARE(st.Option(false, "PDFLASTPATH"), std::string("<none>"));
   }
 
-  // The whole road: the chosen file is written, ".pdf" added, and checked by
-  // qpdf and pdftotext; the folder is remembered in both stores.
+  // The whole road: the chosen file is written (".pdf" added) on the chosen
+  // paper, with the title, the standard and the family's respondents, and
+  // passes qpdf; the folder is remembered in both stores.
+  void CreatePdfWritesTheReport_data() {
+    QTest::addColumn<bool>("a4");
+    QTest::addColumn<int>("standard");
+    QTest::addColumn<QString>("standardRow");
+    QTest::addColumn<QString>("pageSize");
+    QTest::newRow("letter, built-in") << false << 0 << "Experienced Salespeople"
+                                      << "612 x 792";
+    QTest::newRow("A4, stored") << true << 2 << "Western Region"
+                                << "595 x 842";
+  }
   void CreatePdfWritesTheReport() {
+    QFETCH(bool, a4);
+    QFETCH(int, standard);
+    QFETCH(QString, standardRow);
+    QFETCH(QString, pageSize);
     TStation st;
     TNeedsDialogContext c = st.Context();
     c.Iterator = st.Selection();
+    // A respondent of the program, who must have a row.
+    std::string lastName;
+    TRecImage image;
+    for (int32_t n = 1; lastName.empty() && c.Iterator->GoTo(n); ++n) {
+      if (c.Iterator->GetRecord(image) && report::InNeedsFamily(image, 73, *c.Programs))
+        lastName = image.LastName();
+    }
+    QVERIFY(!lastName.empty());
     TChooser chooser;
     const std::string folder = st.Dir.File("out");
     fs::create_directories(folder);
@@ -414,6 +459,8 @@ class TekNADlgTest : public QObject {
     TBoxes boxes;
     TTEKNADialog d(c);
     d.TitleCombo()->setEditText("Northern Sales Team");
+    d.StandardCombo()->setCurrentIndex(standard);
+    (a4 ? d.A4Radio() : d.LetterRadio())->setChecked(true);
     d.TableBox(2)->setChecked(false);
     d.CreatePdfBtnClick();
     QCOMPARE(boxes.Shown.size(), std::size_t{1});
@@ -421,16 +468,35 @@ class TekNADlgTest : public QObject {
              qPrintable(boxes.Shown[0].second));
     const std::string pdf = folder + "/team.pdf";
     QCOMPARE(boxes.Shown[0].second, QString::fromStdString("The report was saved as " + pdf + "."));
-    QVERIFY(fs::exists(pdf));
     const testsupport::TProgramRun check = testsupport::RunProgram({QPDF, "--check", pdf});
     QVERIFY2(check.Code == 0, (check.Out + check.Err).c_str());
+    const testsupport::TProgramRun info = testsupport::RunProgram({PDFINFO, pdf});
+    QVERIFY2(info.Out.find("Page size:       " + pageSize.toStdString()) != std::string::npos,
+             info.Out.c_str());
     const testsupport::TProgramRun text = testsupport::RunProgram({PDFTOTEXT, pdf, "-"});
     QCOMPARE(text.Code, 0);
-    QVERIFY2(text.Out.find("Northern Sales Team") != std::string::npos, text.Out.c_str());
+    for (const std::string& word :
+         {std::string("Northern Sales Team"), standardRow.toStdString(), lastName})
+      QVERIFY2(text.Out.find(word) != std::string::npos, (word + " in\n" + text.Out).c_str());
     for (bool file : {true, false}) QCOMPARE(st.Option(file, "PDFLASTPATH"), folder);
     // Kept beside the pictures for a look.
-    fs::copy_file(pdf, std::string(VTA_SHOT_DIR) + "/report-ui-teknadlg.pdf",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(
+        pdf, std::string(VTA_SHOT_DIR) + "/report-ui-teknadlg-" + (a4 ? "a4" : "letter") + ".pdf",
+        fs::copy_options::overwrite_existing);
+  }
+
+  // The main window's call: the dialog shows modally and returns when closed.
+  void ShowRunsTheDialogModally() {
+    TStation st;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TTEKNADialog*>(QApplication::activeModalWidget());
+      seen = d != nullptr;
+      if (d) d->findChild<QPushButton*>("CloseBtn")->click();
+    });
+    reportui::ShowNeedsAssessmentDialog(nullptr, st.Context());
+    QVERIFY(seen);
+    QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("1"));
   }
 
   void KeyboardReachesEveryControl() {
