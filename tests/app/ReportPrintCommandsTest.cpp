@@ -671,4 +671,13 @@ TEST_F(ReportCli, TheInfoDocumentChoosesTheBenchmarkAndFillsTheFields) {
     EXPECT_TRUE(Has(chosen, field)) << field << "\n" << chosen;
   }
   EXPECT_FALSE(Has(chosen, "123456")) << chosen;
+
+  // A document without INFO is used, with a warning: the defaults apply.
+  const std::string other = dir_.Write("other.xml", "<BENCHMARKS><NORM>2</NORM></BENCHMARKS>");
+  const TProgramRun run = Cli({"report", "--force", "--info", other, "--out", out_, sato});
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(Has(run.Err, "warning: " + other + " has no INFO element")) << run.Err;
+  const std::string text =
+      RunProgram({"/usr/bin/pdftotext", "-f", "1", "-l", "1", Lines(run.Out).at(0), "-"}).Out;
+  EXPECT_TRUE(Has(text, "Benchmark: Field Sales Representative")) << text;
 }

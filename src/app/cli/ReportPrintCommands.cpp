@@ -226,6 +226,12 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       } catch (const xml::EXmlException& e) {
         throw EUsage(*a.Info + ": " + e.what());
       }
+      // Well-formed but meant for something else: the reports fall back on
+      // their defaults, which the user should know.
+      if (info->Find("INFO") == nullptr) {
+        PrintError(err,
+                   "warning: " + *a.Info + " has no INFO element; the reports use their defaults");
+      }
     }
 
     TCliDatabase cli = OpenCliDatabase();
