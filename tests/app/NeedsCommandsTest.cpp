@@ -1,1 +1,280 @@
+// vantora-cli needs-assessment as a real program on a fresh copy of the demo
+// installation: its exit codes and what it leaves at the target, and the
+// tables of the PDF read back with qpdf and pdftotext against record show,
+// the stored images and the key file.
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/Python.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunProgram;
+using testsupport::TProgramRun;
+using testsupport::TTempDir;
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class NeedsCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = dir_.File("home");
+    fs::copy(VTA_DEMO_HOME, home_, fs::copy_options::recursive);
+    out_ = dir_.File("out");
+  }
+
+  TProgramRun Cli(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{VTA_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, {{"VANTORA_HOME", home_}});
+  }
+  TProgramRun Needs(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"needs-assessment", "--out", out_});
+    return Cli(args);
+  }
+
+  // The identities of db list's lines, by the program column.
+  std::vector<std::string> IdsOf(int program) const {
+    std::vector<std::string> ids;
+    for (const std::string& line : Lines(Cli({"db", "list"}).Out)) {
+      std::istringstream in(line);
+      std::string id;
+      int prog = 0;
+      if (in >> id >> prog && prog == program) ids.push_back(id);
+    }
+    return ids;
+  }
+
+  TTempDir dir_;
+  std::string home_;
+  std::string out_;
+};
+
+TEST_F(NeedsCli, ExitCodesAndNothingLeftAtTheTarget) {
+  const std::string file = dir_.Write("plain-file", "x");
+  const std::vector<std::string> seventy = IdsOf(73);
+  const std::vector<std::string> styles = IdsOf(1);
+  ASSERT_FALSE(seventy.empty());
+  ASSERT_FALSE(styles.empty());
+  const std::string nobody = "00000000000000AB";
+  const struct {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Message;
+  } cases[] = {
+      {{"--all"}, 2, "--program N is needed"},
+      {{"--program", "999", "--all"}, 2, "program 999 is not installed"},
+      {{"--program", "1", "--all"}, 2, "program 1 is not a sales-situation program"},
+      {{"--program", "x73", "--all"}, 2, "not a program number"},
+      {{"--program", "73", "--tables", "4", "--all"}, 2, "--tables: '4' is not a table"},
+      {{"--program", "73", "--tables", "1,,2", "--all"}, 2, "--tables: '' is not a table"},
+      {{"--program", "73", "--tables", "", "--all"}, 2, "--tables: '' is not a table"},
+      {{"--program", "73", "--standard", "norms", "--all"}, 2, "neither dad nor a record identity"},
+      {{"--program", "73", "12345"}, 2, "not a record identity"},
+      {{"--program", "73"}, 2, "either record identities or --all"},
+      {{"--program", "73", "--all", seventy[0]}, 2, "either record identities or --all"},
+      {{"--program", "73", "--paper", "b5", "--all"}, 2, "--paper takes letter or a4"},
+      {{"--program", "73", "--format", "png", "--all"}, 2, "--format takes pdf or ops"},
+      {{"--program", "73", "--bogus", "--all"}, 2, "unknown option '--bogus'"},
+      {{"--program", "73", "--out", file, "--all"}, 2, "is a file, not a folder"},
+      {{"--program", "73", nobody}, 1, nobody + ": no such record"},
+      {{"--program", "73", "--standard", nobody, "--all"}, 1, nobody + ": no such record"},
+      {{"--program", "73", "--standard", seventy[0], "--all"},
+       1,
+       seventy[0] + ": not a sales-situation standard"},
+      // Only records outside the family: no row left.
+      {{"--program", "73", styles[0]}, 1, "None of the selected records can produce this report."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const bool ownOut = std::find(c.Args.begin(), c.Args.end(), "--out") != c.Args.end();
+    std::vector<std::string> args = c.Args;
+    args.insert(args.begin(), "needs-assessment");
+    const TProgramRun run = ownOut ? Cli(args) : Needs(c.Args);
+    EXPECT_EQ(run.Code, c.Code) << run.Err;
+    EXPECT_TRUE(Has(run.Err, c.Message)) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(FilesIn(out_).empty());
+  }
+}
+
+TEST_F(NeedsCli, AnExistingFileNeedsForce) {
+  const std::vector<std::string> seventy = IdsOf(73);
+  const std::string target = out_ + "/needs-assessment.pdf";
+  fs::create_directories(out_);
+  dir_.Write("out/needs-assessment.pdf", "earlier");
+  const TProgramRun refused = Needs({"--program", "73", seventy[0]});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_TRUE(Has(refused.Err, target + " exists (--force replaces it)")) << refused.Err;
+  EXPECT_EQ(dir_.Read("out/needs-assessment.pdf"), "earlier");
+  const TProgramRun forced = Needs({"--program", "73", "--force", seventy[0]});
+  EXPECT_EQ(forced.Code, 0) << forced.Err;
+  EXPECT_EQ(forced.Out, target + "\n");
+  EXPECT_EQ(dir_.Read("out/needs-assessment.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(FilesIn(out_), std::vector<std::string>{"needs-assessment.pdf"});
+}
+
+// The tables of the PDF against the stored records: one page per table, a
+// row per respondent of the family with its results row, the key's norms in
+// the standard row, the group average as rint(mean + 0.05), and nobody else.
+constexpr const char* kTablesOracle = R"PY(
+import configparser, json, os, re, subprocess, sys, tempfile
+
+cli, home, pdf, program, norm_name, average_name = sys.argv[1:7]
+program = int(program)
+env = dict(os.environ, VANTORA_HOME=home)
+
+def run(*args):
+    return subprocess.run([cli, *args], env=env, check=True, capture_output=True,
+                          text=True).stdout
+
+key = configparser.ConfigParser(allow_no_value=True, strict=False, delimiters=("=",))
+key.optionxform = str
+key.read(os.path.join(home, "System", "TEKKEY.DAT"))
+norms = key["NORMS%d" % program]
+sets = {}
+for entry in json.loads(run("programs", "--all")):
+    sets[entry["number"]] = entry["instrument_set"]
+
+members, others = [], []
+with tempfile.TemporaryDirectory() as tmp:
+    for record in json.loads(run("db", "list", "--json")):
+        image = os.path.join(tmp, record["recid"])
+        run("db", "get", record["recid"], "-o", image)
+        raw = open(image, "rb").read()
+        prog = record["prog_no"]
+        duo = lambda p: p in (173, 174)
+        if sets.get(prog) != 4:
+            member = False
+        elif duo(program):
+            member = duo(prog) and raw[461] == 1
+        else:
+            member = not duo(prog)
+        name = record["first_name"] + " " + record["last_name"]
+        if member:
+            results = json.loads(run("record", "show", image))["scores"]["TEK"]["results"]
+            members.append((name, results))
+        elif name.strip():
+            others.append(name)
+
+text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True,
+                      text=True).stdout
+pages = [p for p in text.split("\f") if p.strip()]
+problems = []
+if len(pages) != 3:
+    problems.append("%d pages" % len(pages))
+
+def numbers_after(page, label):
+    for line in page.splitlines():
+        if line.strip().startswith(label + " "):
+            return [int(v) for v in line.strip()[len(label):].split()]
+    return None
+
+for table, page in enumerate(pages, start=1):
+    expected_norms = [int(norms["NORM%dx%d" % (table, c)]) for c in range(1, 8)]
+    got = numbers_after(page, norm_name)
+    if got != expected_norms:
+        problems.append("table %d norms %s, expected %s" % (table, got, expected_norms))
+    for name, results in members:
+        got = numbers_after(page, name)
+        if got != results[table - 1][:7]:
+            problems.append("table %d %s: %s, expected %s" % (table, name, got,
+                                                             results[table - 1][:7]))
+    for name in others:
+        if name in page:
+            problems.append("table %d shows %s" % (table, name))
+    sums = [sum(r[table - 1][c] for _, r in members) for c in range(7)]
+    expected_average = [round(s / len(members) + 0.05) for s in sums]
+    got = numbers_after(page, average_name)
+    if got != expected_average:
+        problems.append("table %d average %s, expected %s" % (table, got, expected_average))
+print("\n".join(problems) if problems else "OK %d rows" % len(members))
+)PY";
+
+TEST_F(NeedsCli, TablesAgainstRecordShowAndTheKey) {
+  struct TCase {
+    std::string Program;
+    std::string Title;  // the first line of the report text
+    std::string Average;
+    std::string Rows;  // the oracle's count
+  };
+  for (const TCase& c :
+       std::vector<TCase>{{"73", "Sales Skills Needs Assessment", "Group Average", "OK 6 rows"},
+                          {"174", "Development Needs Review", "Team Average", "OK 3 rows"}}) {
+    SCOPED_TRACE(c.Program);
+    const TProgramRun run =
+        Needs({"--program", c.Program, "--force", "--title", "Skills Review", "--all"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const std::string pdf = out_ + "/needs-assessment.pdf";
+    EXPECT_EQ(run.Out, pdf + "\n");
+    // Everyone else of the database is named, and only they.
+    const std::vector<std::string> left = Lines(run.Err);
+    for (const std::string& line : left) {
+      EXPECT_EQ(line.rfind("vantora-cli: ", 0), 0u) << line;
+    }
+    const std::string other = c.Program == "73" ? "174" : "73";
+    for (const std::string& id : IdsOf(std::stoi(other))) {
+      EXPECT_TRUE(Has(run.Err, "vantora-cli: " + id + ": program " + other)) << run.Err;
+    }
+    for (const std::string& id : IdsOf(std::stoi(c.Program))) {
+      EXPECT_FALSE(Has(run.Err, id)) << run.Err;
+    }
+
+    const TProgramRun check = RunProgram({"/usr/bin/qpdf", "--check", pdf});
+    EXPECT_EQ(check.Code, 0) << check.Out << check.Err;
+    const TProgramRun text = RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"});
+    EXPECT_TRUE(Has(text.Out, c.Title)) << text.Out;
+    EXPECT_TRUE(Has(text.Out, "Skills Review"));
+    const std::string result = testsupport::RunPython(
+        kTablesOracle, {VTA_CLI_PATH, home_, pdf, c.Program, "Experienced Salespeople", c.Average});
+    EXPECT_EQ(result, c.Rows + "\n");
+  }
+}
+
+TEST_F(NeedsCli, TablesChosenOpsDumpAndLanguage) {
+  const std::vector<std::string> seventy = IdsOf(73);
+  const TProgramRun run = Needs({"--program", "73", "--tables", "3,2", "--format", "ops", "--lang",
+                                 "gr", "--paper", "a4", seventy[0], seventy[1]});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, out_ + "/needs-assessment.ops\n");
+  EXPECT_EQ(run.Err, "");
+  const std::string ops = dir_.Read("out/needs-assessment.ops");
+  EXPECT_TRUE(Has(ops, "Bedarfsanalyse Verkaufskompetenz"));
+  EXPECT_FALSE(Has(ops, "Tabelle 1:"));
+  EXPECT_TRUE(Has(ops, "Tabelle 2:"));
+  EXPECT_TRUE(Has(ops, "Tabelle 3:"));
+  EXPECT_TRUE(Has(ops, "\"paper\":1"));
+  int pages = 0;
+  for (const std::string& line : Lines(ops)) pages += Has(line, "\"op\":\"begin_page\"") ? 1 : 0;
+  EXPECT_EQ(pages, 2);
+}
+
+}  // namespace
