@@ -261,13 +261,15 @@ TEST_F(NeedsCli, TablesAgainstRecordShowAndTheKey) {
 
 TEST_F(NeedsCli, TablesChosenOpsDumpAndLanguage) {
   const std::vector<std::string> seventy = IdsOf(73);
-  const TProgramRun run = Needs({"--program", "73", "--tables", "3,2", "--format", "ops", "--lang",
-                                 "gr", "--paper", "a4", seventy[0], seventy[1]});
+  const TProgramRun run =
+      Needs({"--program", "73", "--tables", "3,2", "--format", "ops", "--lang", "gr", "--paper",
+             "a4", "--title", "Prüfung vor dem Training", seventy[0], seventy[1]});
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Out, out_ + "/needs-assessment.ops\n");
   EXPECT_EQ(run.Err, "");
   const std::string ops = dir_.Read("out/needs-assessment.ops");
   EXPECT_TRUE(Has(ops, "Bedarfsanalyse Verkaufskompetenz"));
+  EXPECT_TRUE(Has(ops, "\"Prüfung vor dem Training\""));
   EXPECT_FALSE(Has(ops, "Tabelle 1:"));
   EXPECT_TRUE(Has(ops, "Tabelle 2:"));
   EXPECT_TRUE(Has(ops, "Tabelle 3:"));

@@ -18,6 +18,7 @@
 #include "app/cli/ReportPrintCommands.h"
 #include "config/LangTable.h"
 #include "config/Startup.h"
+#include "platform/CodePage.h"
 #include "records/Progs.h"
 #include "render/Pdf.h"
 #include "render/RecordDevice.h"
@@ -213,7 +214,8 @@ int NeedsAssessment(const std::vector<std::string>& args, std::ostream& out, std
     report::TNeedsAssessmentJob job;
     job.Program = *a.Program;
     job.Tables = a.Tables;
-    job.Title = a.Title;
+    // Typed as UTF-8; the report prints the language's code page.
+    job.Title = LanguageCodePageObject(language).FromUtf8(a.Title);
     job.Programs = programs;
     job.PaperSize = paper;
     job.Texts = settings.Loc() != nullptr ? &settings.Loc()->Report() : nullptr;
