@@ -100,7 +100,7 @@ struct TRun {
 
 // Draws (or, in a measuring pass, only measures) texts and frames. Text
 // stands with its top at the given y. Lines that would pass the limit are
-// left out and noted, so the page never runs into its footer.
+// left out, so the page never runs into its footer.
 class TPainter {
  public:
   TPainter(TQorReportBase& report, bool draw) : device_(report.Device()), draw_(draw) {}
@@ -111,8 +111,8 @@ class TPainter {
 
   bool Drawing() const { return draw_; }
   render::TBasePrinter& Device() { return device_; }
+  // Lines reaching below it are left out.
   int32_t Limit = INT32_MAX;
-  bool Clipped = false;
 
   void Use(const TFace& face) {
     render::TFontSpec spec;
@@ -136,10 +136,7 @@ class TPainter {
   // One line of text from x; false when it was left out at the limit.
   bool Text(const TFace& face, int32_t x, int32_t y, std::string_view text) {
     Use(face);
-    if (y + device_.LineHeight > Limit) {
-      Clipped = true;
-      return false;
-    }
+    if (y + device_.LineHeight > Limit) return false;
     if (draw_ && !text.empty()) {
       device_.GotoXY(x, Baseline(y, device_.LineHeight));
       device_.WriteText(text);
@@ -195,10 +192,7 @@ class TPainter {
       }
       int32_t height = 0;
       for (size_t w = at; w < end; ++w) height = std::max(height, heights[words[w].Run]);
-      if (y + height > Limit) {
-        Clipped = true;
-        return y;
-      }
+      if (y + height > Limit) return y;
       int32_t x = left;
       for (size_t w = at; w < end;) {
         // Words of the same run go out as one text.
@@ -349,8 +343,8 @@ constexpr std::string_view kExplorationNotice =
     "person.";
 
 // Lays out (and with a drawing painter draws) the page from its top to the
-// notices; the y below the last line.
-// `spare` is room the page has left, shared out between the factor blocks.
+// notices; the y below the last line. `spare` is room the page would leave
+// empty, shared out between the factor blocks.
 int32_t Layout(TPainter& p, TQorReportBase& report, const TSummary& s, int32_t body,
                int32_t spare) {
   render::TBasePrinter& device = p.Device();
@@ -408,7 +402,8 @@ int32_t Layout(TPainter& p, TQorReportBase& report, const TSummary& s, int32_t b
   }
   y += 3 * row + 120;
 
-  // The scores, or why there are none.
+  // The scores, or why there are none. The notice stands even when the
+  // benchmark hides the scores: the notes below are then no firm guide.
   if (s.Scores.Inconclusive) {
     const int32_t height = 820;
     p.Frame(left, y, right - left, height, 1);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SectionRig.h"
@@ -180,7 +182,7 @@ struct TSummaryRig : TSectionRig {
     Load({"SECTIONTYPE=CONCORD", "COPYRIGHT=Copyright line"}, body);
     report.Info = info;
     report.Person = {"James Carter", "Bluehill Insurance", "Accounts Clerk", "05-06-2026"};
-    report.Respondent = Scores({80, 80, 10, 10}, {66, 73, 23, 33});  // region 2
+    report.Respondent = Scores({80, 10, 10, 10}, {66, 73, 23, 33});  // region 2
     TValuesScores& values = report.Respondent.Values;
     values.Present = true;
     // record show: utilitarian 52 is zone 3, aesthetic 36 zone 2.
@@ -201,6 +203,18 @@ struct TSummaryRig : TSectionRig {
   }
 };
 
+// The numbers of the score boxes, left to right.
+std::vector<std::string> BoxNumbers(const TSummaryRig& rig) {
+  std::vector<std::pair<int64_t, std::string>> numbers;
+  for (const auto& t : rig.Texts()) {
+    if (t.Size == 26) numbers.emplace_back(t.X, t.Text);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<std::string> texts;
+  for (const auto& n : numbers) texts.push_back(n.second);
+  return texts;
+}
+
 TEST(CandidateSummary, DefaultsWithoutAnInterchangeDocument) {
   TSummaryRig rig(Body(Benchmark(1) + Benchmark(2)));
   rig.Print();
@@ -212,10 +226,10 @@ TEST(CandidateSummary, DefaultsWithoutAnInterchangeDocument) {
     EXPECT_TRUE(rig.Shows(text)) << text << "\n" << all;
   }
   EXPECT_FALSE(rig.Shows("Role2")) << all;
-  // Natural D 66, I 73 reach range 1 (10 each), S and C range 2 (1 each).
-  EXPECT_TRUE(rig.Find("22")) << all;
-  // Adapted D, I 80 (10 each), S, C 10 (1 each).
-  EXPECT_EQ(rig.Find("22")->Size, 26);
+  // Core: natural D 66, I 73 reach range 1 (10 each), S and C range 2 (1
+  // each); performance: adapted D 80 (10), I, S, C 10 (1 each); region 2
+  // keeps the core's points.
+  EXPECT_EQ(BoxNumbers(rig), (std::vector<std::string>{"22", "13", "22"})) << all;
 }
 
 TEST(CandidateSummary, TheInterchangeDocumentChoosesTheBenchmarkAndFillsTheFields) {
@@ -232,8 +246,9 @@ TEST(CandidateSummary, TheInterchangeDocumentChoosesTheBenchmarkAndFillsTheField
   for (const char* text : {"Role1", "123456", "Accounts Clerk", "Drange1of1"}) {
     EXPECT_FALSE(rig.Shows(text)) << text << "\n" << all;
   }
-  // Natural: D, I range 1 (10 each), S, C range 2 (2 each); region 2 keeps them.
-  EXPECT_TRUE(rig.Find("24")) << all;
+  // Natural: D, I range 1 (10 each), S, C range 2 (2 each); adapted: D range
+  // 1, the others range 2.
+  EXPECT_EQ(BoxNumbers(rig), (std::vector<std::string>{"24", "16", "24"})) << all;
 
   // An empty position in the document leaves the record's.
   const xml::TDocument blank("<INFO><NORM>1</NORM><POSITION> </POSITION></INFO>");
@@ -271,7 +286,8 @@ TEST(CandidateSummary, InconclusiveReplacesTheScores) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Wheel);
-    TSummaryRig rig(Body(Benchmark(1)));
+    // Hidden scores keep the notice: the notes are no firm guide then.
+    TSummaryRig rig(Body(Benchmark(1, c.Wheel[0] == 'N' ? "<HIDESCORE>1</HIDESCORE>" : "")));
     rig.report.Respondent = Scores({80, 80, 10, 10}, c.Natural);
     rig.Print();
     const std::string all = rig.All();
@@ -280,6 +296,7 @@ TEST(CandidateSummary, InconclusiveReplacesTheScores) {
     EXPECT_TRUE(rig.Shows("derived from candidate response.")) << all;
     EXPECT_FALSE(rig.Shows("Core Behavior")) << all;
     EXPECT_FALSE(rig.Shows("Model Alignment")) << all;
+    EXPECT_TRUE(BoxNumbers(rig).empty()) << all;
     EXPECT_TRUE(rig.Shows("Core Competency Wheel Position:")) << all;
     EXPECT_TRUE(rig.Shows(c.Wheel)) << all;
     EXPECT_EQ(rig.Pages(), 1);
@@ -301,7 +318,7 @@ TEST(CandidateSummary, HideScoreLeavesTheBoxesOut) {
     for (const char* label : {"Core Behavior", "Performance", "Model Alignment"}) {
       EXPECT_EQ(rig.Shows(label), c.Boxes) << label;
     }
-    EXPECT_EQ(rig.Find("22").has_value(), c.Boxes);
+    EXPECT_EQ(BoxNumbers(rig).size(), c.Boxes ? 3u : 0u);
     EXPECT_TRUE(rig.Shows("Drange1of1"));  // the notes stay
   }
 }
