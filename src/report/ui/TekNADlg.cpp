@@ -267,9 +267,19 @@ void TTEKNADialog::CreatePdfBtnClick() {
   QString folder = FromAnsi(c_.Settings->WorkingOptions().ReadString(kSection, "PDFLASTPATH", ""));
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   const QString suggested = QDir(folder).filePath(defaultFileName_);
-  const QString path =
-      c_.ChooseSaveFile ? c_.ChooseSaveFile(this, saveCaption_, suggested, pdfFilter_)
-                        : QFileDialog::getSaveFileName(this, saveCaption_, suggested, pdfFilter_);
+  QString path;
+  if (c_.ChooseSaveFile) {
+    path = c_.ChooseSaveFile(this, saveCaption_, suggested, pdfFilter_);
+  } else {
+    // With the suffix given to the file dialog, the replace question it asks
+    // is about the file that will be written.
+    QFileDialog chooser(this, saveCaption_, QString(), pdfFilter_);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setDefaultSuffix(QStringLiteral("pdf"));
+    chooser.selectFile(suggested);
+    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+      path = chooser.selectedFiles().constFirst();
+  }
   if (path.isEmpty()) return;
   CreatePdf(path);
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -483,6 +484,32 @@ class TekNADlgTest : public QObject {
     fs::copy_file(
         pdf, std::string(VTA_SHOT_DIR) + "/report-ui-teknadlg-" + (a4 ? "a4" : "letter") + ".pdf",
         fs::copy_options::overwrite_existing);
+  }
+
+  // Without a chooser of its own the platform's file dialog asks: in the last
+  // folder, for PDF files, adding ".pdf" to a name typed without it.
+  void PlatformFileDialogAddsTheSuffix() {
+    TStation st;
+    st.Store("PDFLASTPATH", st.Dir.Path());
+    TNeedsDialogContext c = st.Context();
+    c.Iterator = st.Selection();
+    TBoxes boxes;
+    TTEKNADialog d(c);
+    QString directory, filter;
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(chooser);
+      directory = chooser->directory().absolutePath();
+      filter = chooser->selectedNameFilter();
+      chooser->selectFile("by-dialog");
+      static_cast<QDialog*>(chooser)->accept();  // the file dialog's own accept, as OK runs it
+    });
+    d.CreatePdfBtnClick();
+    QCOMPARE(directory, QString::fromStdString(st.Dir.Path()));
+    QCOMPARE(filter, QString("PDF files (*.pdf)"));
+    QVERIFY(st.Dir.Exists("by-dialog.pdf"));
+    QCOMPARE(boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(boxes.Shown[0].first, configui::TBoxKind::Information);
   }
 
   // The main window's call: the dialog shows modally and returns when closed.
