@@ -681,3 +681,28 @@ TEST_F(ReportCli, TheInfoDocumentChoosesTheBenchmarkAndFillsTheFields) {
       RunProgram({"/usr/bin/pdftotext", "-f", "1", "-l", "1", Lines(run.Out).at(0), "-"}).Out;
   EXPECT_TRUE(Has(text, "Benchmark: Field Sales Representative")) << text;
 }
+
+// A benchmark that does not parse fails its respondent's report with the
+// parser's text; no file is written for it.
+TEST_F(ReportCli, ABenchmarkThatDoesNotParseFailsTheReportWithTheParsersText) {
+  const std::string source = dir_.Write("SV129.US.txt",
+                                        "Test Company\n"
+                                        "+ Candidate Summary\n"
+                                        "SECTIONKEY=CONCORD\n"
+                                        "SECTIONTYPE=CONCORD\n"
+                                        "SECTIONNAME=Candidate Summary\n"
+                                        "]\n"
+                                        "|\n"
+                                        "<?xml version=\"1.0\"?>\n"
+                                        "<BENCHMARKS><BENCHMARK1><NAME>Role</BENCHMARK1>\n"
+                                        "</BENCHMARKS>\n"
+                                        "]\n");
+  const TProgramRun compile = Cli({"rpt", "compile", "--force", home_, source});
+  ASSERT_EQ(compile.Code, 0) << compile.Err;
+  const std::string sato = RecIdOf("Sato, Mei");
+  const TProgramRun run = Cli({"report", "--out", out_, sato});
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  EXPECT_TRUE(Has(run.Err, sato + ": section Candidate Summary: invalid closing tag")) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(FilesIn(out_).empty());
+}
