@@ -452,12 +452,13 @@ int32_t Layout(TPainter& p, TQorReportBase& report, const TSummary& s, int32_t b
       for (const std::string* zone : {&factor.Zone1, &factor.Zone2}) {
         if (!zone->empty()) y = p.Flow({{"\x95", bold}, {*zone, plain}}, left + 100, textRight, y);
       }
-      const int32_t bottom = std::max(y, top + 4 * p.LineHeight(plain));
+      // Room the page has to spare goes to the interviewer's boxes.
+      const int32_t bottom = std::max(y, top + 4 * p.LineHeight(plain)) + spare / 4;
       if (bottom <= p.Limit) {
         p.Frame(right - commentWidth, top, commentWidth, bottom - top, 0);
         p.Text(small, right - commentWidth + 60, top + 30, "(Comment)");
       }
-      y = bottom + 140 + spare / 5;
+      y = bottom + 140;
     }
   }
 
