@@ -83,12 +83,24 @@ QLabel* Label(QWidget* parent, const char* name, const char* text, QWidget* budd
 
 }  // namespace
 
+TWindowText::TWindowText(QObject* parent, const char* name, const char* text)
+    : QObject(parent), text_(QString::fromUtf8(text)) {
+  setObjectName(name);
+}
+
 TTEKNADialog::TTEKNADialog(TNeedsDialogContext context, QWidget* parent)
     : QDialog(parent), c_(std::move(context)) {
   setObjectName("TEKNADialog");
   setWindowTitle(QStringLiteral("Needs Assessment Report"));
   TSettings& settings = *c_.Settings;
   TOptions& working = settings.WorkingOptions();
+  builtInStandard_ = new TWindowText(this, "BuiltInStandardTxt", "DAD (built-in norms)");
+  noTableMsg_ = new TWindowText(this, "NoTableMsg", "Please choose at least one table to print.");
+  savedMsg_ = new TWindowText(this, "SavedMsg", "The report was saved as %s.");
+  failedMsg_ = new TWindowText(this, "FailedMsg", "The PDF file could not be created: %s");
+  saveCaption_ = new TWindowText(this, "SaveCaptionTxt", "Save the Needs Assessment Report");
+  pdfFilter_ = new TWindowText(this, "PdfFilterTxt", "PDF files (*.pdf)");
+  defaultFileName_ = new TWindowText(this, "DefaultFileNameTxt", "Needs Assessment.pdf");
 
   auto* outer = new QVBoxLayout(this);
   auto* form = new QGridLayout;
@@ -179,7 +191,7 @@ TTEKNADialog::TTEKNADialog(TNeedsDialogContext context, QWidget* parent)
 
   configui::LocalizeComponent(this, settings.Languages(), "TEKNADLG");
 
-  standard_->addItem(builtInStandard_, -1);
+  standard_->addItem(builtInStandard_->Text(), -1);
   for (std::size_t i = 0; i < c_.Standards.size(); ++i)
     standard_->addItem(FromAnsi(c_.Standards[i].Standard.Name), static_cast<int>(i));
   const TRecID stored{ReadKeyNumber(working, kNeedsStandardSN),
@@ -254,7 +266,7 @@ void TTEKNADialog::StoreSettings() {
 bool TTEKNADialog::CheckChoices() {
   if (std::none_of(std::begin(tables_), std::end(tables_),
                    [](const QCheckBox* b) { return b->isChecked(); })) {
-    configui::ShowBox(this, configui::TBoxKind::Warning, noTableMsg_);
+    configui::ShowBox(this, configui::TBoxKind::Warning, noTableMsg_->Text());
     tables_[0]->setFocus();
     return false;
   }
@@ -266,14 +278,14 @@ void TTEKNADialog::CreatePdfBtnClick() {
   StoreSettings();
   QString folder = FromAnsi(c_.Settings->WorkingOptions().ReadString(kSection, "PDFLASTPATH", ""));
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-  const QString suggested = QDir(folder).filePath(defaultFileName_);
+  const QString suggested = QDir(folder).filePath(defaultFileName_->Text());
   QString path;
   if (c_.ChooseSaveFile) {
-    path = c_.ChooseSaveFile(this, saveCaption_, suggested, pdfFilter_);
+    path = c_.ChooseSaveFile(this, saveCaption_->Text(), suggested, pdfFilter_->Text());
   } else {
     // With the suffix given to the file dialog, the replace question it asks
     // is about the file that will be written.
-    QFileDialog chooser(this, saveCaption_, QString(), pdfFilter_);
+    QFileDialog chooser(this, saveCaption_->Text(), QString(), pdfFilter_->Text());
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setDefaultSuffix(QStringLiteral("pdf"));
     chooser.selectFile(suggested);
@@ -311,14 +323,14 @@ bool TTEKNADialog::CreatePdf(const QString& path) {
     }
   }
   if (!ok) {
-    configui::ShowBox(this, configui::TBoxKind::Error, Fill(failedMsg_, error));
+    configui::ShowBox(this, configui::TBoxKind::Error, Fill(failedMsg_->Text(), error));
     return false;
   }
   // The folder is kept for next time, unless the options' code page cannot
   // hold its name (it would come back as another folder).
   if (!configui::FirstUnstorableCharacter(folder)) WriteBoth("PDFLASTPATH", ToAnsi(folder));
   configui::ShowBox(this, configui::TBoxKind::Information,
-                    Fill(savedMsg_, QDir::toNativeSeparators(file)));
+                    Fill(savedMsg_->Text(), QDir::toNativeSeparators(file)));
   return true;
 }
 

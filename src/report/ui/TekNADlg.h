@@ -5,8 +5,8 @@
 // options file and the working options, and makes the report as a PDF file.
 //
 // Window section "TEKNADLG" of the form language files. Besides the controls'
-// captions it holds the dialog's messages as properties of the window
-// (TEKNADialog.NoTableMsg=... and so on, see the Q_PROPERTYs).
+// captions it holds the dialog's messages and fixed words as the captions of
+// texts no control shows (NoTableMsg.Caption=... and so on).
 //
 // The standards come from the caller, so the dialog needs no database; the
 // titles are those of report::NeedsTitles.
@@ -61,16 +61,22 @@ inline constexpr const char* kNeedsTableKeys[3] = {"TEKNAPRI", "TEKNAPRISEC", "T
 // The built-in standard (the key's norms) is stored as 1 and 1.
 inline constexpr TRecID kBuiltInStandardID{1, 1};
 
+// A text of the window section that no control shows (a message, a fixed
+// word): "<name>.Caption=..." sets it.
+class TWindowText : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString text MEMBER text_)
+
+ public:
+  TWindowText(QObject* parent, const char* name, const char* text);
+  const QString& Text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
 class TTEKNADialog : public QDialog {
   Q_OBJECT
-  // Messages and fixed words, from the window section.
-  Q_PROPERTY(QString builtInStandard MEMBER builtInStandard_)
-  Q_PROPERTY(QString noTableMsg MEMBER noTableMsg_)
-  Q_PROPERTY(QString savedMsg MEMBER savedMsg_)
-  Q_PROPERTY(QString failedMsg MEMBER failedMsg_)
-  Q_PROPERTY(QString saveCaption MEMBER saveCaption_)
-  Q_PROPERTY(QString pdfFilter MEMBER pdfFilter_)
-  Q_PROPERTY(QString defaultFileName MEMBER defaultFileName_)
 
  public:
   explicit TTEKNADialog(TNeedsDialogContext context, QWidget* parent = nullptr);
@@ -114,13 +120,13 @@ class TTEKNADialog : public QDialog {
   QRadioButton* a4_ = nullptr;
   QPushButton* createPdf_ = nullptr;
 
-  QString builtInStandard_ = QStringLiteral("DAD (built-in norms)");
-  QString noTableMsg_ = QStringLiteral("Please choose at least one table to print.");
-  QString savedMsg_ = QStringLiteral("The report was saved as %s.");
-  QString failedMsg_ = QStringLiteral("The PDF file could not be created: %s");
-  QString saveCaption_ = QStringLiteral("Save the Needs Assessment Report");
-  QString pdfFilter_ = QStringLiteral("PDF files (*.pdf)");
-  QString defaultFileName_ = QStringLiteral("Needs Assessment.pdf");
+  TWindowText* builtInStandard_ = nullptr;
+  TWindowText* noTableMsg_ = nullptr;
+  TWindowText* savedMsg_ = nullptr;
+  TWindowText* failedMsg_ = nullptr;
+  TWindowText* saveCaption_ = nullptr;
+  TWindowText* pdfFilter_ = nullptr;
+  TWindowText* defaultFileName_ = nullptr;
 };
 
 // Opens the dialog modally for `context`; returns when it is closed.

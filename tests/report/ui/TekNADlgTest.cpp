@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -591,20 +592,30 @@ class TekNADlgTest : public QObject {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("builtIn");
-    QTest::newRow("US") << "US"
-                        << "Needs Assessment Report"
-                        << "DAD (built-in norms)";
-    QTest::newRow("GR") << "GR"
-                        << "Bedarfsanalyse"
-                        << "DAD (eingebaute Normen)";
+    QTest::addColumn<QString>("noTable");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("US") << QString("US") << QString("Needs Assessment Report")
+                        << QString("DAD (built-in norms)")
+                        << QString("Please choose at least one table to print.")
+                        << QString("Needs Assessment.pdf");
+    QTest::newRow("GR") << QString("GR") << QString("Bedarfsanalyse")
+                        << QString("DAD (eingebaute Normen)")
+                        << QString("Bitte wählen Sie mindestens eine Tabelle zum Drucken aus.")
+                        << QString("Bedarfsanalyse.pdf");
   }
   void EnglishAndGermanWindows() {
     QFETCH(QString, language);
     QFETCH(QString, caption);
     QFETCH(QString, builtIn);
+    QFETCH(QString, noTable);
+    QFETCH(QString, suggested);
     TStation st;
     st.Switch(language.toStdString().c_str());
-    TTEKNADialog d(st.Context());
+    TNeedsDialogContext c = st.Context();
+    TChooser chooser;
+    chooser.Attach(c);
+    TBoxes boxes;
+    TTEKNADialog d(c);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QCOMPARE(d.windowTitle(), caption);
@@ -615,6 +626,15 @@ class TekNADlgTest : public QObject {
     const QStringList faults = ClippedTexts(d);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     Snap(d, "teknadlg-" + language.toLower());
+
+    // The messages and the suggested file name come from the section too.
+    d.CreatePdfBtnClick();
+    for (int t = 0; t < 3; ++t) d.TableBox(t)->setChecked(false);
+    d.CreatePdfBtnClick();
+    QCOMPARE(chooser.Asked.size(), std::size_t{1});
+    QCOMPARE(QFileInfo(chooser.Asked[0].Suggested).fileName(), suggested);
+    QCOMPARE(boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(boxes.Shown[0].second, noTable);
   }
 };
 
