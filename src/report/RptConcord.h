@@ -5,9 +5,12 @@
 // The benchmark document has the root "BENCHMARKS" with one element
 // "BENCHMARK1".."BENCHMARKn" per benchmark; below a benchmark, per factor
 // letter F of "DISC": F/RANGES/RANGEe/{FLOOR,POINTS,NOTE}, F/NOTES/{HIGH,LOW},
-// F/ZONES/{Z1,Z2}, FSUBHEAD and FSUBHEAD2; the values texts under RHO/; and
-// HIDESCORE. The interchange document (root "INFO") chooses the benchmark
-// (INFO/NORM) and fills the field block and the action plan's "$" values.
+// F/ZONES/{Z1,Z2}, FSUBHEAD and FSUBHEAD2; the values texts under RHO/;
+// HIDESCORE; and NAME, shown under the page title. The interchange document
+// (root "INFO") chooses the benchmark (INFO/NORM) and fills the field block
+// and the action plan's "$" values. Section options: TITLE (default
+// "Candidate Summary"), CUSTOMLOGOBMP with CUSTOMLOGOWIDTH and
+// CUSTOMLOGOHEIGHT (the logo), COPYRIGHT (the footer).
 
 #include <array>
 #include <cstdint>
