@@ -20,6 +20,7 @@ constexpr int32_t kScoreX = 6330;
 constexpr int32_t kWordRight = 7400;
 // An item (text, ruler, bar, gap) needs about this much room.
 constexpr int32_t kItemRoom = 1000;
+constexpr int32_t kSummaryBottom = 500;
 constexpr int32_t kTitleFontSlot = 3;
 constexpr int32_t kItemFontSlot = 2;
 constexpr std::string_view kRuler = "0....1....2....3....4....5....6....7....8....9....10";
@@ -190,6 +191,22 @@ void PrintLegend(TQorReportBase& report, int form) {
   }
 }
 
+// The height of the steps' and the quotient's bars (one-line names), the
+// legend and a heading over them.
+int64_t CumulativeHeight(TQorReportBase& report) {
+  render::TBasePrinter& device = report.Device();
+  const int32_t font = device.FontIndex;
+  report.UseFont(kItemFontSlot);
+  const double item = device.LineHeight;
+  report.UseFont(kFixedFontSlot);
+  const double ruler = device.LineHeight;
+  report.UseFont(kBodyFontSlot);
+  const double body = device.LineHeight;
+  device.SelectFont(font);
+  const double bars = (kAttitudeComponents + 1) * (2.5 * item + ruler);
+  return static_cast<int64_t>(std::ceil(300 + item + bars + 7.5 * body));
+}
+
 }  // namespace
 
 std::optional<int32_t> AttitudeItemScore(const TAttitudeRanks& ranks, int profile, int statement) {
@@ -309,7 +326,15 @@ void PrintSellingAttitude(TQorReportBase& report, std::string_view type) {
     scored.Components[static_cast<size_t>(c - 1)].Scale = secondScaleFirst && c == 1 ? 2 : 1;
   }
 
+  // The selling summary's plain pages have no footer: they use the page down
+  // to its bottom margin.
+  struct TBottomGuard {
+    render::TBasePrinter& Device;
+    int32_t Bottom;
+    ~TBottomGuard() { Device.BottomMargin = Bottom; }
+  } bottom{device, device.BottomMargin};
   if (summary) {
+    device.BottomMargin = device.PageHeight - kSummaryBottom;
     // The selling summary lists what needs work on plain pages of its own.
     device.StartPage();
     report.UseFont(kBodyFontSlot);
@@ -366,7 +391,16 @@ void PrintSellingAttitude(TQorReportBase& report, std::string_view type) {
     device.NewLine(3);
     CentredTitle(report, "CUMULATIVE ANALYSIS FOR : ");
   } else {
-    device.NewLine(1);
+    // The steps, the quotient and the legend stay together on one page.
+    const std::string steps = report.PersonaliseString(report.GetOption("SUMMARYSTEPS", ""));
+    EnsureRoom(report, summary, CumulativeHeight(report));
+    if (!steps.empty()) {
+      UseItemFont(report);
+      device.GotoXY(kItemLeft, device.Y + 200);
+      device.WriteText(steps);
+      device.NewLine(1);
+    }
+    device.GotoXY(1, device.Y + 100);
   }
   for (int c = 1; c <= kAttitudeComponents; ++c) {
     const TAttitudeComponent& component = scored.Components[static_cast<size_t>(c - 1)];

@@ -377,26 +377,43 @@ TEST(SellingAttitude, SellingSummaryBreaksPagesWithLessThan1000Left) {
   TAttitudeRanks ranks = ReferenceRanks();
   SetRank(ranks, 1, 7, 12);  // ref 1: 35, weak
   TSectionRig rig;
+  const int32_t before = rig.device.BottomMargin;
   PrintCrafted(rig, "VSKASSESSMENT", 14, ranks, body);
+  EXPECT_EQ(rig.device.BottomMargin, before);  // as the next section expects it
   ASSERT_GE(rig.Pages(), 3);
-  const int32_t bottom = rig.device.BottomMargin;
+  // The plain pages have no footer: they end 500 above the paper's edge.
+  const int32_t bottom = rig.device.PageHeight - 500;
   const int32_t itemLine = rig.LineHeightOf(2);
   std::vector<int64_t> lastBarY(static_cast<size_t>(rig.Pages()) + 1, 0);
+  std::vector<bool> opensWithItem(static_cast<size_t>(rig.Pages()) + 1, false);
   int items = 0;
+  int64_t stepsPage = 0, legendPage = 0, lastItemPage = 0;
   for (const auto& t : rig.Texts()) {
     EXPECT_LT(t.Y, bottom) << t.Text;
+    const size_t page = static_cast<size_t>(t.Page);
     if (t.Text.rfind("Weak item", 0) == 0) {
       ++items;
       EXPECT_GE(bottom - t.Y, 1000) << t.Text;
+      if (lastBarY[page] == 0) opensWithItem[page] = true;
+      lastItemPage = t.Page;
     }
-    if (t.X == 6330) lastBarY[static_cast<size_t>(t.Page)] = t.Y + 10;
+    if (Trimmed(t.Text) == "Prospecting") stepsPage = t.Page;
+    if (t.Text.rfind("The following scale", 0) == 0) legendPage = t.Page;
+    if (t.X == 6330) lastBarY[page] = t.Y + 10;
   }
   EXPECT_EQ(items, 20);
-  // A page ends only when the next item would start with less than 1000 left.
-  for (int64_t page = 1; page < rig.Pages(); ++page) {
-    const int64_t next = lastBarY[static_cast<size_t>(page)] + 2 * itemLine;
+  // A page of items ends only when the next item would start with less than
+  // 1000 left.
+  EXPECT_GE(std::count(opensWithItem.begin() + 2, opensWithItem.end(), true), 1);
+  for (size_t page = 1; page + 1 < lastBarY.size(); ++page) {
+    if (!opensWithItem[page + 1]) continue;
+    const int64_t next = lastBarY[page] + 2 * itemLine;
     EXPECT_LT(bottom - next, 1000) << "page " << page;
   }
+  // The steps keep their legend with them; here they need a page of their own.
+  EXPECT_EQ(stepsPage, legendPage);
+  EXPECT_EQ(stepsPage, rig.Pages());
+  EXPECT_EQ(lastItemPage, rig.Pages() - 1);
 }
 
 TEST(SellingAttitude, NoItemsAnywhereStillDrawsEveryPage) {
