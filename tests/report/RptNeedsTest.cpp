@@ -56,10 +56,13 @@ std::string KeyFile() {
   return text;
 }
 
-std::string ReportTextOf(const std::string& title1, const std::string& maxCat) {
+std::string ReportTextOf(const std::string& title1, const std::string& maxCat,
+                         const std::string& cat1 = "Alpha|Head") {
   return "Company line\n+ Needs\nSECTIONKEY=TEKNA\n" + maxCat + "TEKTITLE1=" + title1 +
          "\nTEKTITLE2=TitleTwo\nREPORTTITLE1=TableOne\nREPORTTITLE2=TableTwo\n"
-         "REPORTTITLE3=TableThree\nCAT1=Alpha|Head\nCAT2=Beta\nCAT3=Gamma|Head\n"
+         "REPORTTITLE3=TableThree\nCAT1=" +
+         cat1 +
+         "\nCAT2=Beta\nCAT3=Gamma|Head\n"
          "TOP=NormRow\nGROUPAVG=AverageRow\n]\n";
 }
 
@@ -126,8 +129,9 @@ class Needs : public ::testing::Test {
         {Program(73, 4), Program(173, 4), Program(174, 4), Program(1, 1)}, 0, 0);
   }
 
-  void SetText(const std::string& base, const std::string& title1, const std::string& maxCat) {
-    dir_.Write("Text/RPT" + base + ".US", LockReportText(ReportTextOf(title1, maxCat)));
+  void SetText(const std::string& base, const std::string& title1, const std::string& maxCat,
+               const std::string& cat1 = "Alpha|Head") {
+    dir_.Write("Text/RPT" + base + ".US", LockReportText(ReportTextOf(title1, maxCat, cat1)));
     dir_.Write("System/PGN" + base + ".US", base + "=\"Needs\",0\r\n");
     TReportTextCache::Clear();
   }
@@ -381,6 +385,36 @@ TEST_F(Needs, MaxCatDefaultsToOneAndIsCutToTheKey) {
     EXPECT_EQ(RowOf("P1 Only").size(), columns);
     EXPECT_EQ(One("Gamma").has_value(), columns == 3);
   }
+}
+
+TEST_F(Needs, LongNamesAndHeadingsKeepToTheirColumns) {
+  // Three columns of (8500 - 3000) / 4; the first from 2500 to 3875.
+  SetText("TEKNA", "TitleOne", "MAXCAT=3\n", "Pneumonoultramicroscopic|Short");
+  TRecImage image = Respondent(73, 1, "WWWWWWWWWWWWWWWWWWW", kSome);
+  image.SetFirstName("WWWWWWWWWWWWWW");
+  CrcU::SealRecord(image);
+  ASSERT_TRUE(Run({image}));
+  device_->SelectFont(kBodyFontSlot);
+  bool named = false;
+  for (const TText& t : Texts()) {
+    if (t.Text.rfind("WWW", 0) != 0) continue;
+    named = true;
+    EXPECT_GE(t.X, 500);
+    EXPECT_EQ(t.X + device_->TextWidth(t.Text), 2400);
+  }
+  EXPECT_TRUE(named);
+  // Set smaller than the body's 11 points, and within the column.
+  int longHeads = 0;
+  for (const render::TOp& op : Ops("text")) {
+    if (op.Text("text").rfind("Pneumono", 0) != 0) continue;
+    ++longHeads;
+    EXPECT_LT(op.Int("size"), 11);
+    EXPECT_GE(op.Int("x"), 2500);
+  }
+  EXPECT_EQ(longHeads, 1);
+  const std::optional<TText> shortHead = One("Short");
+  ASSERT_TRUE(shortHead);
+  EXPECT_LT(shortHead->X, 2500 + 1375 / 2);
 }
 
 TEST_F(Needs, FailuresBeginNoDocument) {
