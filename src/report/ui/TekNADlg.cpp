@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "config/LangTable.h"
 #include "config/LocU.h"
 #include "config/MsgFormat.h"
 #include "config/Startup.h"
@@ -337,6 +338,20 @@ bool TTEKNADialog::CreatePdf(const QString& path) {
 void TTEKNADialog::reject() {
   StoreSettings();
   QDialog::reject();
+}
+
+TNeedsDialogContext NeedsDialogContextOf(TSettings& settings, store::TVtaDB& db,
+                                         report::TConfigInfo reportContext, int32_t program,
+                                         store::TRecIterator* iterator) {
+  TNeedsDialogContext c;
+  c.Settings = &settings;
+  c.ReportContext = std::move(reportContext);
+  c.Program = program;
+  c.Language = std::max(0, LanguageIndex(settings.ReportCode()));
+  c.Programs = RegisteredProgramList(settings);
+  c.Iterator = iterator;
+  c.Standards = report::StoredSkillStandards(db);
+  return c;
 }
 
 void ShowNeedsAssessmentDialog(QWidget* parent, TNeedsDialogContext context) {

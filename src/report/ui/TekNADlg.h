@@ -33,7 +33,8 @@ class TProgList;
 class TSettings;
 namespace store {
 class TRecIterator;
-}
+class TVtaDB;
+}  // namespace store
 
 namespace reportui {
 
@@ -128,6 +129,14 @@ class TTEKNADialog : public QDialog {
   TWindowText* pdfFilter_ = nullptr;
   TWindowText* defaultFileName_ = nullptr;
 };
+
+// The context for the selection `iterator` of `program`: the stored skills
+// standards of `db` (in name order), the registered programs and the report
+// language of the settings ("LANG"/"Print"); the save-file question is the
+// platform's.
+TNeedsDialogContext NeedsDialogContextOf(TSettings& settings, store::TVtaDB& db,
+                                         report::TConfigInfo reportContext, int32_t program,
+                                         store::TRecIterator* iterator);
 
 // Opens the dialog modally for `context`; returns when it is closed.
 void ShowNeedsAssessmentDialog(QWidget* parent, TNeedsDialogContext context);

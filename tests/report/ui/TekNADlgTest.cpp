@@ -25,10 +25,12 @@
 
 #include "config/CfgUtil.h"
 #include "config/ImpLang.h"
+#include "config/LangTable.h"
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
 #include "platform/CodePage.h"
 #include "records/Progs.h"
+#include "records/VtaRec.h"
 #include "report/ui/TekNADlg.h"
 #include "store/VtaDB.h"
 #include "store/VtaIter.h"
@@ -511,6 +513,44 @@ class TekNADlgTest : public QObject {
     QVERIFY(st.Dir.Exists("by-dialog.pdf"));
     QCOMPARE(boxes.Shown.size(), std::size_t{1});
     QCOMPARE(boxes.Shown[0].first, configui::TBoxKind::Information);
+  }
+
+  // The context the main window makes: the database's skills standards (type
+  // 4 only, by name), the programs, the report language of the options.
+  void ContextFromTheDatabase() {
+    TStation st;
+    st.Selection();  // opens the database
+    auto standard = [](uint32_t serial, const std::string& name, uint16_t type) {
+      TRecImage image;
+      image.SetKind(kKindStandard);
+      image.SetRecID({5, serial});
+      image.SetText(13, 35, name);
+      image.SetU16(99, type);
+      image.SetStamp(RecOffset::kStandardCreated, TStamp{739000, 3600});
+      image.SetI16(512, 61);
+      return image;
+    };
+    int32_t position = 0;
+    for (const TRecImage& image : {standard(1, "Zeta Branch", 4), standard(2, "Features", 2),
+                                   standard(3, "Alpha Branch", 4)})
+      QVERIFY2(st.DB->Insert(position, image), st.DB->LastErrorText().c_str());
+    st.Settings->Options().SetPrintLanguage(LanguageIndex("GR"));
+    const TNeedsDialogContext c = reportui::NeedsDialogContextOf(
+        *st.Settings, *st.DB, st.Context().ReportContext, 174, st.Iterator.get());
+    QCOMPARE(c.Program, 174);
+    QCOMPARE(c.Language, LanguageIndex("GR"));
+    QCOMPARE(c.Iterator, st.Iterator.get());
+    QCOMPARE(c.Programs, RegisteredProgramList(*st.Settings));
+    QVERIFY(!c.ChooseSaveFile);
+    TTEKNADialog d(c);
+    QCOMPARE(d.StandardCombo()->count(), 3);
+    QCOMPARE(d.StandardCombo()->itemText(1), QString("Alpha Branch"));
+    QCOMPARE(d.StandardCombo()->itemText(2), QString("Zeta Branch"));
+    d.StandardCombo()->setCurrentIndex(1);
+    QCOMPARE(d.Job().Standard.Values[0][0], int16_t{61});
+    d.reject();
+    QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("5"));
+    QCOMPARE(st.Option(true, "TEKNASTDRN"), std::string("3"));
   }
 
   // The main window's call: the dialog shows modally and returns when closed.
