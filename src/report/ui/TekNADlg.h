@@ -39,11 +39,12 @@ class TVtaDB;
 namespace reportui {
 
 struct TNeedsDialogContext {
-  TSettings* Settings = nullptr;        // texts, both option stores, the installation; not owned
-  report::TConfigInfo ReportContext;    // what the report is built with
-  int32_t Program = 73;                 // the set-4 program the report is for
-  int32_t Language = 0;                 // the report language
-  const TProgList* Programs = nullptr;  // not owned
+  TSettings* Settings =
+      nullptr;  // required: texts, both option stores, the installation; not owned
+  report::TConfigInfo ReportContext;        // what the report is built with
+  int32_t Program = 73;                     // the set-4 program the report is for
+  int32_t Language = 0;                     // the report language
+  const TProgList* Programs = nullptr;      // not owned
   store::TRecIterator* Iterator = nullptr;  // the selection; not owned
   // The stored skills standards, in the order the list shows them
   // (report::StoredSkillStandards gives them in name order).
