@@ -39,8 +39,8 @@ class TVtaDB;
 namespace reportui {
 
 struct TNeedsDialogContext {
-  TSettings* Settings =
-      nullptr;  // required: texts, both option stores, the installation; not owned
+  // Required: the texts, both option stores, the installation; not owned.
+  TSettings* Settings = nullptr;
   report::TConfigInfo ReportContext;        // what the report is built with
   int32_t Program = 73;                     // the set-4 program the report is for
   int32_t Language = 0;                     // the report language
