@@ -350,7 +350,8 @@ void PrintSellingAttitude(TQorReportBase& report, std::string_view type) {
 
   for (int c = 1; c <= kAttitudeComponents && !device.Aborted; ++c) {
     const TAttitudeComponent& component = scored.Components[static_cast<size_t>(c - 1)];
-    if (!component.Options.empty()) report.LoadOptions(component.Options);
+    // A part the text does not have draws with the section's own options.
+    report.LoadOptions(component.Options.empty() ? section : component.Options);
     if (!summary) {
       report.PageHeader(true, false);
       device.LeftMargin = kItemLeft;

@@ -416,6 +416,26 @@ TEST(SellingAttitude, SellingSummaryBreaksPagesWithLessThan1000Left) {
   EXPECT_EQ(lastItemPage, rig.Pages() - 1);
 }
 
+TEST(SellingAttitude, LongComponentGoesOnUnderTheHeaderOfANewPage) {
+  std::string body = "|\nNAME=Many\n]\n";
+  for (int i = 1; i <= 20; ++i) body += "1.7:Item " + std::to_string(i) + "\n";
+  body += "]\n";
+  TSectionRig rig;
+  PrintCrafted(rig, "VSKASSESSMENT", 1, ReferenceRanks(), body);
+  ASSERT_GE(rig.Pages(), 8);  // two for the long component, five short ones, the summary
+  const int32_t bottom = rig.device.BottomMargin;
+  std::vector<int64_t> headers;
+  int items = 0;
+  for (const auto& t : rig.Texts()) {
+    EXPECT_LT(t.Y, bottom) << t.Text;
+    if (Trimmed(t.Text) == "Attitude") headers.push_back(t.Page);
+    if (t.Text.rfind("Item ", 0) == 0) ++items;
+  }
+  EXPECT_EQ(items, 20);
+  // Every page, the continued ones too, has the section header.
+  EXPECT_EQ(static_cast<int64_t>(headers.size()), rig.Pages());
+}
+
 TEST(SellingAttitude, NoItemsAnywhereStillDrawsEveryPage) {
   TSectionRig rig;
   PrintCrafted(rig, "VSKASSESSMENT", 1, ReferenceRanks(), "");
