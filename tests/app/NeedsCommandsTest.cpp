@@ -259,6 +259,48 @@ TEST_F(NeedsCli, TablesAgainstRecordShowAndTheKey) {
   }
 }
 
+// Every word of every page inside the half-inch margins, and no two words
+// on top of each other (a heading running into its neighbour, a name into
+// the first column).
+constexpr const char* kLayoutOracle = R"PY(
+import re, subprocess, sys
+
+xml = subprocess.run(["pdftotext", "-bbox", sys.argv[1], "-"], check=True, capture_output=True,
+                     text=True).stdout
+problems, pages = [], 0
+for page in re.finditer(r'<page width="([\d.]+)" height="[\d.]+">(.*?)</page>', xml, re.S):
+    pages += 1
+    width = float(page.group(1))
+    words = [(float(a), float(b), float(c), float(d), w) for a, b, c, d, w in re.findall(
+        r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>',
+        page.group(2))]
+    for x0, y0, x1, y1, w in words:
+        if x0 < 36 - 0.5 or x1 > width - 36 + 0.5:
+            problems.append("page %d: %r at %.1f..%.1f" % (pages, w, x0, x1))
+    for i, (ax0, ay0, ax1, ay1, aw) in enumerate(words):
+        for bx0, by0, bx1, by1, bw in words[i + 1:]:
+            dx = min(ax1, bx1) - max(ax0, bx0)
+            dy = min(ay1, by1) - max(ay0, by0)
+            if dx > 0.5 and dy > 0.5 * min(ay1 - ay0, by1 - by0):
+                problems.append("page %d: %r and %r overlap" % (pages, aw, bw))
+print("\n".join(problems) if problems else "OK %d pages" % pages)
+)PY";
+
+TEST_F(NeedsCli, WordsApartAndInsideTheMargins) {
+  for (const std::vector<std::string>& variant :
+       {std::vector<std::string>{"--program", "73"},
+        std::vector<std::string>{"--program", "73", "--lang", "GR", "--paper", "a4"},
+        std::vector<std::string>{"--program", "174", "--paper", "a4"}}) {
+    std::vector<std::string> args = variant;
+    args.insert(args.end(), {"--title", "Sales Team Development Plan", "--force", "--all"});
+    const TProgramRun run = Needs(args);
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(testsupport::RunPython(kLayoutOracle, {out_ + "/needs-assessment.pdf"}),
+              "OK 3 pages\n")
+        << variant[1] << " " << variant.size();
+  }
+}
+
 TEST_F(NeedsCli, TablesChosenOpsDumpAndLanguage) {
   const std::vector<std::string> seventy = IdsOf(73);
   const TProgramRun run =
