@@ -145,7 +145,7 @@ class Needs : public ::testing::Test {
     context.ProgramDir = dir_.Path() + "/";
     report_ = std::make_unique<TTEKNAReport>(0, context, settings_);
     device_ = std::make_unique<render::TRecordDevice>();
-    device_->OutputDir = dir_.Path() + "/";
+    device_->OutputDir = outputDir_.empty() ? dir_.Path() + "/" : outputDir_;
     device_->OutputName = "needs.ops";
     report_->SetDevice(*device_);
     TNeedsAssessmentJob job;
@@ -219,6 +219,7 @@ class Needs : public ::testing::Test {
   std::unique_ptr<render::TRecordDevice> device_;
   std::unique_ptr<TTEKNAReport> report_;
   std::map<uint32_t, std::string> leftOut_;
+  std::string outputDir_;  // where EndDoc writes; empty: the installation's folder
 };
 
 const TRows kSome{{{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}};
@@ -433,9 +434,21 @@ TEST_F(Needs, FailuresBeginNoDocument) {
   EXPECT_FALSE(dir_.Exists("needs.ops"));
 }
 
-TEST_F(Needs, EndsTheDocument) {
+TEST_F(Needs, EndsTheDocumentOrSaysWhyNot) {
   ASSERT_TRUE(Run({Respondent(73, 1, "A", kSome)}));
   EXPECT_TRUE(dir_.Exists("needs.ops"));
+  // A folder that is not there: the document cannot be written.
+  outputDir_ = dir_.File("missing/");
+  EXPECT_FALSE(Run({Respondent(73, 1, "A", kSome)}));
+  EXPECT_EQ(report_->ErrorText().rfind("the report could not be written: ", 0), 0u)
+      << report_->ErrorText();
+  // No key of the program: nothing begun.
+  outputDir_.clear();
+  std::filesystem::remove(dir_.File("System/TEKKEY.DAT"));
+  EXPECT_FALSE(Run({Respondent(73, 1, "A", kSome)}));
+  EXPECT_NE(report_->ErrorText().find("has no categories"), std::string::npos)
+      << report_->ErrorText();
+  EXPECT_TRUE(device_->Lines().empty());
 }
 
 TEST(StoredSkillStandards, OnlyStandardsOfTypeFourInNameOrder) {
