@@ -628,6 +628,10 @@ with tempfile.TemporaryDirectory() as tmp:
         for e in expect:
             if e not in flat:
                 problems.append("%s: %r not on the page" % (record["recid"], e))
+        images = subprocess.run(["pdfimages", "-list", "-f", "1", "-l", "1", pdf],
+                                capture_output=True, text=True).stdout
+        if len([l for l in images.splitlines() if " jpeg " in l]) != 1:
+            problems.append(pdf + ": the logo is not on the summary\n" + images)
         pages = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
         if not re.search(r"Pages:\s+3\b", pages):
             problems.append(pdf + ": not the summary and its two graph pages")
