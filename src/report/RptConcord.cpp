@@ -89,6 +89,7 @@ struct TFace {
   bool Bold = false;
   bool Italic = false;
   uint32_t Color = render::kBlack;
+  friend bool operator==(const TFace&, const TFace&) = default;
 };
 
 // A piece of a paragraph in one face.
@@ -115,6 +116,9 @@ class TPainter {
   int32_t Limit = INT32_MAX;
 
   void Use(const TFace& face) {
+    // Measuring selects faces word by word; the device hears of changes only.
+    if (current_ && *current_ == face) return;
+    current_ = face;
     render::TFontSpec spec;
     spec.Name = "Arial";
     spec.Size = face.Points;
@@ -239,6 +243,7 @@ class TPainter {
  private:
   render::TBasePrinter& device_;
   bool draw_;
+  std::optional<TFace> current_;
 };
 
 // Everything the page prints, gathered before the first line is drawn.
