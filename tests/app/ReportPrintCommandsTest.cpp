@@ -710,3 +710,35 @@ TEST_F(ReportCli, ABenchmarkThatDoesNotParseFailsTheReportWithTheParsersText) {
   EXPECT_EQ(run.Out, "");
   EXPECT_TRUE(FilesIn(out_).empty());
 }
+
+// The action plan's "$" texts take the interchange document's values when
+// the run has one, and stand as written without it.
+TEST_F(ReportCli, TheInfoDocumentFillsTheActionPlansValues) {
+  const std::string source = dir_.Write("SV129.US.txt",
+                                        "Test Company\n"
+                                        "+ Action Plan\n"
+                                        "SECTIONKEY=ACTION\n"
+                                        "SECTIONTYPE=ACTION\n"
+                                        "SECTIONNAME=Action Plan\n"
+                                        "SECTIONHEADER=1Action Plan\n"
+                                        "]\n"
+                                        "I\n"
+                                        "T $ 1 Link $LINKID for $RESPID, $RPTUSER1.\n"
+                                        "]\n");
+  const TProgramRun compile = Cli({"rpt", "compile", "--force", home_, source});
+  ASSERT_EQ(compile.Code, 0) << compile.Err;
+  const std::string sato = RecIdOf("Sato, Mei");
+  const auto text = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"report", "--force", "--out", out_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(sato);
+    const TProgramRun run = Cli(args);
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    return RunProgram({"/usr/bin/pdftotext", Lines(run.Out).at(0), "-"}).Out;
+  };
+  const std::string filled = text({"--info", home_ + "/info/INFO.xml"});
+  EXPECT_TRUE(Has(filled, "Link NW-2026-0419 for CAND-88213, Hiring manager: Dana Whitfield."))
+      << filled;
+  const std::string plain = text({});
+  EXPECT_TRUE(Has(plain, "Link $LINKID for $RESPID, $RPTUSER1.")) << plain;
+}
