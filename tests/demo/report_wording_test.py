@@ -55,6 +55,13 @@ LAYOUT_LINE = re.compile(r"^\s*HP(A4)?\s")
 ORDINAL = re.compile(r"\b\d+(st|nd|rd|th)\b")
 PLACEHOLDER = re.compile(r"#[12]s?")
 BLOCK_WORDS = {"[", "]", "\\", "\\C", "\\I"}
+# Element tags of the XML documents some sections hold (a benchmark): names,
+# not prose.
+XML_TAG = re.compile(r"</?[A-Za-z][\w.-]*\s*/?>")
+# Sources that are all headings and table words (the needs-assessment
+# tables): too short for the word-count check that the reader of a source
+# misses nothing.
+SHORT_SOURCES = {"TEKNA", "DUXNA"}
 WORD = re.compile(r"[^\W\d_]+(?:['’][^\W\d_]+)*")
 INCLUDE = re.compile(r"^%%include\s+(\S+)\s*$")
 
@@ -138,7 +145,7 @@ def prose(path):
 def words_of(path):
     found = []
     for where, number, text in prose(path):
-        text = ORDINAL.sub(" ", PLACEHOLDER.sub(" ", resolve_tokens(text)))
+        text = ORDINAL.sub(" ", PLACEHOLDER.sub(" ", resolve_tokens(XML_TAG.sub(" ", text))))
         for word in WORD.findall(text):
             if word not in NAMES:
                 found.append((word, where, number))
@@ -191,6 +198,7 @@ def printed_words(lines, names):
                 continue
             text = re.sub(r"^\s*\w+:\s?", "", line)
             text = " ".join(w for w in text.split() if w not in BLOCK_WORDS)
+        text = XML_TAG.sub(" ", text)
         found += [w for w in WORD.findall(ORDINAL.sub(" ", text)) if w not in names]
     return found
 
@@ -242,7 +250,7 @@ def main():
             continue
         lang = m.group(1)
         found = words_of(source)
-        if len(found) < 200:
+        if len(found) < 200 and source.name.split(".")[0] not in SHORT_SOURCES:
             failures.append(f"{source.name}: only {len(found)} words found; the reader of the source misses text")
         words = [w for w, _, _ in found]
         where = {}
@@ -280,7 +288,7 @@ def main():
             except (OSError, subprocess.CalledProcessError, ValueError) as error:
                 failures.append(f"{base}: the British report text cannot be read: {error}")
                 continue
-            if len(words) < 200:
+            if len(words) < 200 and base not in SHORT_SOURCES:
                 failures.append(f"{base}: only {len(words)} printed British words found")
             for w in dict.fromkeys(misspelt(words, "en_GB")):
                 failures.append(f"{base}: the British report prints '{w}', which is not en_GB")

@@ -144,6 +144,7 @@ def main(argv):
     model = os.path.join(project, "tests", "report", "rpt_model.py")
     sources = sorted(glob.glob(os.path.join(project, "demo", "reports", "*.txt")))
     failures = Failures()
+    sections = {}  # source: the lines of its compiled index
     if not sources:
         print("no demo report sources in " + project, file=sys.stderr)
         return 1
@@ -161,10 +162,16 @@ def main(argv):
             index = read(os.path.join(home, "System", "PGN" + stem))
             model_text = read(os.path.join(expected, "RPT" + stem))
             model_index = read(os.path.join(expected, "PGN" + stem))
-            failures.check(len(text) > 1000, name + ": suspiciously short text")
+            # A compile that loses text: far shorter than the source's own
+            # lines (comments aside), or than any real report text.
+            with open(source, encoding="utf-8-sig") as f:
+                source_bytes = sum(len(l) for l in f if not l.startswith("%%"))
+            failures.check(len(text) > min(1000, source_bytes // 2),
+                           name + ": suspiciously short text")
             failures.check(text == model_text, name + ": report text differs from the model")
             failures.check(index == model_index, name + ": index differs from the model")
             check_offsets(text, index, name, failures)
+            sections[source] = index.count(b"\n")
 
             installed = os.path.join(demo_home, "Text", "RPT" + stem)
             unpacked = os.path.join(work, "unpacked-" + stem)
@@ -174,9 +181,11 @@ def main(argv):
                            name + ": the installed text is not the plain compile")
             failures.check(read(os.path.join(demo_home, "System", "PGN" + stem)) == model_index,
                            name + ": the installed index differs from the model")
+        # Seeding is shown on the English source with the most sections.
         us = [s for s in sources if s.endswith(".US.txt")]
         if failures.check(us, "no US demo source to seed options from"):
-            check_seeding(cli, demo_home, us[0], work, failures)
+            richest = max(us, key=lambda s: sections.get(s, 0))
+            check_seeding(cli, demo_home, richest, work, failures)
     for message in failures.messages:
         print("FAIL: " + message, file=sys.stderr)
     print("%d sources, %d failures" % (len(sources), len(failures.messages)))
