@@ -532,24 +532,7 @@ bool TFullReport::Build() {
     SetErrorText(ReportText(43));
     return false;
   }
-  const bool color =
-      Settings().ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", KonstBool(kDefReportInColor, true));
-  const bool noSeparator = Language == 17 || Language == 18;
-  bool begun = false;
-  try {
-    begun = device.BeginDoc(color, job_.Scale, Language == kArabic, noSeparator ? "" : " ",
-                            job_.PaperSize);
-  } catch (const std::exception& e) {
-    SetErrorText(ReportText(35) + " (" + e.what() + ")");
-    return false;
-  }
-  if (!begun) {
-    SetErrorText(ReportText(35));
-    return false;
-  }
-  InitFonts();
-  CurrentPage = 1;
-  device.PageNumber = 1;
+  if (!BeginDocument(job_.Scale, job_.PaperSize, ReportText(35))) return false;
   const auto count = static_cast<int32_t>(current_.Sections.size());
   for (int32_t i = 1; i <= count; ++i) {
     try {

@@ -246,6 +246,29 @@ int32_t TQorReportBase::GetIntOption(std::string_view key, int32_t def) const {
   return static_cast<int32_t>(*number);
 }
 
+bool TQorReportBase::BeginDocument(int32_t scale, uint8_t paperSize,
+                                   const std::string& cannotBegin) {
+  render::TBasePrinter& device = Device();
+  const bool color =
+      Settings().ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", KonstBool(kDefReportInColor, true));
+  const bool noSeparator = Language == 17 || Language == 18;
+  bool begun = false;
+  try {
+    begun = device.BeginDoc(color, scale, Language == kArabic, noSeparator ? "" : " ", paperSize);
+  } catch (const std::exception& e) {
+    SetErrorText(cannotBegin + " (" + e.what() + ")");
+    return false;
+  }
+  if (!begun) {
+    SetErrorText(cannotBegin);
+    return false;
+  }
+  InitFonts();
+  CurrentPage = 1;
+  device.PageNumber = 1;
+  return true;
+}
+
 bool TQorReportBase::KonstBool(int number, bool def) const {
   return Context.Konst != nullptr ? Context.Konst->GetBool(number) : def;
 }

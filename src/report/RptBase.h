@@ -247,6 +247,13 @@ class TQorReportBase : public TReportBase {
   // A value of the constants file (the factory defaults of the settings), or
   // `def` when the report runs without one.
   bool KonstBool(int number, bool def) const;
+
+  // Begins the document on the device as every report does (colour from
+  // "REPORTINCOLOR", right to left for Arabic, no word separator for the
+  // languages written without one), then sets the fonts and page 1. False,
+  // with `cannotBegin` (and the device's reason when it gave one) as the
+  // error text, when the device cannot begin.
+  bool BeginDocument(int32_t scale, uint8_t paperSize, const std::string& cannotBegin);
   int KonstInt(int number, int def) const;
   // The colour (0x00BBGGRR) of factor 0..3 (D, I, S, C) as the settings
   // section names it ("DCOLOR".."CCOLOR"), else the constants file's, else

@@ -288,23 +288,7 @@ bool TTEKNAReport::Build() {
     }
   }
 
-  const bool color =
-      Settings().ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", KonstBool(kDefReportInColor, true));
-  const bool noSeparator = Language == 17 || Language == 18;
-  bool begun = false;
-  try {
-    begun = device.BeginDoc(color, 0, Language == kArabic, noSeparator ? "" : " ", job_.PaperSize);
-  } catch (const std::exception& e) {
-    SetErrorText(ReportText(35) + " (" + e.what() + ")");
-    return false;
-  }
-  if (!begun) {
-    SetErrorText(ReportText(35));
-    return false;
-  }
-  InitFonts();
-  CurrentPage = 1;
-  device.PageNumber = 1;
+  if (!BeginDocument(0, job_.PaperSize, ReportText(35))) return false;
   {
     const TTopMarginGuard top(device);
     const render::TMarginGuard margins(device);

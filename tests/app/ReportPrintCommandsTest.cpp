@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoCli.h"
 #include "support/Python.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -26,45 +27,15 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FilesIn;
+using testsupport::Has;
+using testsupport::Lines;
 using testsupport::RunProgram;
 using testsupport::TProgramRun;
 using testsupport::TTempDir;
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-class ReportCli : public ::testing::Test {
+class ReportCli : public testsupport::TDemoCliTest {
  protected:
-  void SetUp() override {
-    home_ = dir_.File("home");
-    fs::copy(VTA_DEMO_HOME, home_, fs::copy_options::recursive);
-    out_ = dir_.File("out");
-  }
-
-  TProgramRun Cli(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{VTA_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgram(argv, {{"VANTORA_HOME", home_}});
-  }
-
   // The identity of a respondent by its "Last, First" in db list.
   std::string RecIdOf(const std::string& name) const {
     for (const std::string& line : Lines(Cli({"db", "list"}).Out)) {
@@ -75,10 +46,6 @@ class ReportCli : public ::testing::Test {
   }
 
   bool HasText(const std::string& ext) const { return fs::exists(home_ + "/Text/RPTORB1" + ext); }
-
-  TTempDir dir_;
-  std::string home_;
-  std::string out_;
 };
 
 TEST_F(ReportCli, ExitCodesAndNothingWrittenOnRefusal) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoCli.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -25,18 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RunProgram;
 using testsupport::TProgramRun;
+using testsupport::Has;
+using testsupport::Lines;
 using testsupport::TTempDir;
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,13 +11,11 @@ summary (type 14, weak items only) must be exactly those, in that order
 
 Usage: attitude_oracle_test.py VANTORA_CLI DEMO_HOME SOURCE_DIR
 """
-import json
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from demo_cli import DemoInstallation, pdf_text, qpdf_problem
 
 REFERENCE = [
     [16, 18, 14, 5, 7, 8, 1, 13, 12, 10, 9, 4, 2, 11, 6, 17, 15, 3],
@@ -105,32 +103,17 @@ def main():
     beliefs = components(os.path.join(attitude, "BELIEFS.US.inc"))
     failures = []
     checked = 0
-    with tempfile.TemporaryDirectory() as tmp:
-        work = os.path.join(tmp, "home")
-        shutil.copytree(home, work)
-        env = dict(os.environ, VANTORA_HOME=work)
-
-        def run(*args):
-            return subprocess.run([cli, *args], env=env, check=True, capture_output=True,
-                                  text=True).stdout
-
+    with DemoInstallation(cli, home) as demo:
         for program, second_form in PROGRAMS.items():
-            for line in run("db", "list", "--program", str(program)).splitlines():
-                rec = line.split()[0]
-                image = os.path.join(tmp, rec + ".rec")
-                run("db", "get", rec, "-o", image)
-                ranks = json.loads(run("record", "show", image))["scores"]["AXIO"]["ranks"]
+            for rec in demo.ids(program):
+                ranks = demo.record(rec)["scores"]["AXIO"]["ranks"]
                 for report_type in ("1", "14"):
                     summary = report_type == "14"
-                    pdf = run("report", "--type", report_type, "--out",
-                              os.path.join(tmp, f"{rec}-{report_type}"), rec).strip()
-                    check = subprocess.run(["qpdf", "--check", pdf], capture_output=True,
-                                           text=True)
-                    if check.returncode != 0:
+                    pdf = demo.run("report", "--type", report_type, "--out",
+                                   os.path.join(demo.tmp, f"{rec}-{report_type}"), rec).strip()
+                    if qpdf_problem(pdf):
                         failures.append(f"{rec} type {report_type}: qpdf --check failed")
-                    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True,
-                                          capture_output=True, text=True).stdout
-                    got = [f"{m[1]} {m[2]}" for m in PRINTED.finditer(text)]
+                    got = [f"{m[1]} {m[2]}" for m in PRINTED.finditer(pdf_text(pdf))]
                     wanted = [f"{s // 10}.{s % 10} {word(s, scale)}"
                               for s, scale in section(practices, ranks, False, summary) +
                               section(beliefs, ranks, second_form, summary)]

@@ -13,13 +13,11 @@ Usage: joblist_oracle_test.py VANTORA_CLI DEMO_HOME [VARIANTS...]
 Each VARIANTS argument (digits 1-3) runs the report once more with
 --variants; without one only the respondents' own education levels are used.
 """
-import json
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from demo_cli import DemoInstallation, pdf_text
 
 # Job indicators 1..8: for D, I, S, C the entries by zone 1..10 (None: the
 # factor takes no part).
@@ -124,8 +122,7 @@ JOB_ROW = re.compile(r"^\s*(\d+)\.\s+(.+?)\s{2,}([1-8](?:, [1-8])*)\s{2,}(\d+\.\
 
 def printed_levels(pdf):
     """{level: (indicator rows, job rows)} of the list pages of a report."""
-    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True,
-                          capture_output=True).stdout.decode("utf-8")
+    text = pdf_text(pdf)
     levels = {}
     for page in text.split("\f"):
         level = next((n for n, c in LEVEL_CAPTIONS.items() if c in page), None)
@@ -147,23 +144,14 @@ def main():
     cli, home = sys.argv[1], sys.argv[2]
     variant_runs = sys.argv[3:]
     failures = []
-    with tempfile.TemporaryDirectory() as tmp:
-        work = os.path.join(tmp, "home")
-        shutil.copytree(home, work)
-        env = dict(os.environ, VANTORA_HOME=work)
-
-        def run(*args):
-            return subprocess.run([cli, *args], env=env, check=True, capture_output=True,
-                                  text=True).stdout
-
-        jobs, titles = jobs_of(read_cardat(os.path.join(work, "System", "CARDAT.DAT")))
-        ids = [line.split()[0] for line in run("db", "list", "--program", "11").splitlines()]
+    with DemoInstallation(cli, home) as demo:
+        run, tmp = demo.run, demo.tmp
+        jobs, titles = jobs_of(read_cardat(os.path.join(demo.work, "System", "CARDAT.DAT")))
+        ids = demo.ids(11)
         if not ids:
             failures.append("no program-11 respondents in the demo")
         for rec in ids:
-            image = os.path.join(tmp, rec + ".rec")
-            run("db", "get", rec, "-o", image)
-            shown_record = json.loads(run("record", "show", image))
+            shown_record = demo.record(rec)
             positions = shown_record["scores"]["ORB"]["position2"]
             values = indicators(positions)
             if [shown(v) for v in values] != [shown(v) for v in

@@ -11,13 +11,11 @@ values rows of the three effectiveness graphs with the norms beside them.
 
 Usage: skills_oracle_test.py VANTORA_CLI DEMO_HOME
 """
-import json
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from demo_cli import DemoInstallation, pdf_text, qpdf_problem
 
 ANSWERS_OFFSET = 343 - 339  # in the instrument block
 QUEST_WORDS = ["most effective answer came first", "second best answer came first",
@@ -86,36 +84,24 @@ def main():
     cli, home = sys.argv[1], sys.argv[2]
     failures = []
     checked = 0
-    with tempfile.TemporaryDirectory() as tmp:
-        work = os.path.join(tmp, "home")
-        shutil.copytree(home, work)
-        env = dict(os.environ, VANTORA_HOME=work)
-
-        def run(*args):
-            return subprocess.run([cli, *args], env=env, check=True, capture_output=True,
-                                  text=True).stdout
-
+    with DemoInstallation(cli, home) as demo:
         for program in (73, 174):
             categories, values, norms, maxcats = read_key(
-                os.path.join(work, "System", "TEKKEY.DAT"), program)
-            listed = run("db", "list", "--program", str(program)).splitlines()
-            if not listed:
+                os.path.join(demo.work, "System", "TEKKEY.DAT"), program)
+            recs = demo.ids(program)
+            if not recs:
                 failures.append(f"no program-{program} respondents in the demo")
-            for line in listed:
-                rec = line.split()[0]
-                image = os.path.join(tmp, rec + ".rec")
-                run("db", "get", rec, "-o", image)
-                shown = json.loads(run("record", "show", image))
+            for rec in recs:
+                shown = demo.record(rec)
                 rows, frames = results(shown["block"], categories, values, maxcats)
                 if shown["scores"]["TEK"]["results"] != rows:
                     failures.append(f"{rec}: results {shown['scores']['TEK']['results']}, "
                                     f"the model gives {rows}")
-                pdf = run("report", "--out", os.path.join(tmp, rec), rec).strip()
-                check = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
-                if check.returncode != 0:
-                    failures.append(f"{rec}: qpdf --check: {check.stdout}{check.stderr}")
-                text = squeeze(subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True,
-                                              capture_output=True, text=True).stdout)
+                pdf = demo.run("report", "--out", os.path.join(demo.tmp, rec), rec).strip()
+                problem = qpdf_problem(pdf)
+                if problem:
+                    failures.append(f"{rec}: qpdf --check: {problem}")
+                text = squeeze(pdf_text(pdf))
                 wanted = [f"{shown['first_name']} {shown['last_name']}"]
                 for c in range(maxcats):
                     n, k = rows[3][c], frames[c + 1]

@@ -1,6 +1,5 @@
 #include "app/cli/NeedsCommands.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "app/cli/CliSupport.h"
 #include "app/cli/DbCommands.h"
+#include "app/cli/PrintArgs.h"
 #include "app/cli/ReportPrintCommands.h"
 #include "config/LangTable.h"
 #include "config/Startup.h"
@@ -35,41 +35,12 @@ namespace {
 constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max() / 4;
 constexpr std::string_view kDocumentBase = "needs-assessment";
 
-struct TNeedsArgs {
+struct TNeedsArgs : TPrintArgs {
   std::optional<int32_t> Program;
   std::array<bool, 3> Tables{true, true, true};
   std::string Title;
   std::optional<std::string> Standard;  // a RECID; none: "dad"
-  std::optional<std::string> Lang;
-  std::optional<uint8_t> Paper;  // 0 Letter, 1 A4
-  bool Ops = false;
-  std::string Out = ".";
-  bool Force = false;
-  bool All = false;
-  std::vector<std::string> RecIds;  // upper case, first occurrence only
 };
-
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-bool IsRecId(const std::string& text) {
-  return text.size() == 16 && std::all_of(text.begin(), text.end(), IsHex);
-}
-
-TRecID ParseRecID(const std::string& text) {
-  TRecID id;
-  id.Installation = static_cast<uint32_t>(std::stoul(text.substr(0, 8), nullptr, 16));
-  id.Serial = static_cast<uint32_t>(std::stoul(text.substr(8), nullptr, 16));
-  return id;
-}
 
 int32_t ParseProgram(const std::string& text) {
   int32_t number = 0;
@@ -101,14 +72,7 @@ std::array<bool, 3> ParseTables(const std::string& text) {
 
 TNeedsArgs ParseArgs(const std::vector<std::string>& args) {
   TNeedsArgs a;
-  std::set<std::string> seen;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw EUsage(arg + " needs a value");
-      if (!seen.insert(arg).second) throw EUsage(arg + " given twice");
-      return args[++i];
-    };
+  WalkArgs(args, [&](const std::string& arg, const TArgValue& value) {
     if (arg == "--program") {
       a.Program = ParseProgram(value());
     } else if (arg == "--tables") {
@@ -119,63 +83,19 @@ TNeedsArgs ParseArgs(const std::vector<std::string>& args) {
       const std::string& standard = value();
       if (UpperAscii(standard) == "DAD") {
         a.Standard.reset();
-      } else if (IsRecId(standard)) {
+      } else if (IsRecIdText(standard)) {
         a.Standard = UpperAscii(standard);
       } else {
         throw EUsage("--standard: '" + standard +
                      "' is neither dad nor a record identity (16 hex digits)");
       }
-    } else if (arg == "--lang") {
-      a.Lang = value();
-    } else if (arg == "--paper") {
-      const std::string& paper = value();
-      if (paper != "letter" && paper != "a4") throw EUsage("--paper takes letter or a4");
-      a.Paper = paper == "a4" ? 1 : 0;
-    } else if (arg == "--format") {
-      const std::string& format = value();
-      if (format != "pdf" && format != "ops") throw EUsage("--format takes pdf or ops");
-      a.Ops = format == "ops";
-    } else if (arg == "--out") {
-      a.Out = value();
-      if (a.Out.empty()) throw EUsage("--out: an empty folder name was given");
-    } else if (arg == "--force") {
-      a.Force = true;
-    } else if (arg == "--all") {
-      a.All = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (!TakePrintArg(arg, value, a)) {
       throw EUsage("unknown option '" + arg + "'");
-    } else {
-      if (!IsRecId(arg)) throw EUsage("'" + arg + "' is not a record identity (16 hex digits)");
-      const std::string id = UpperAscii(arg);
-      if (std::find(a.RecIds.begin(), a.RecIds.end(), id) == a.RecIds.end()) {
-        a.RecIds.push_back(id);
-      }
     }
-  }
+  });
   if (!a.Program) throw EUsage("--program N is needed (a program of instrument set 4)");
-  if (a.All == !a.RecIds.empty()) throw EUsage("give either record identities or --all");
-  struct stat info {};
-  if (::stat(a.Out.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-    throw EUsage("--out: " + a.Out + " is a file, not a folder");
-  }
+  CheckPrintArgs(a);
   return a;
-}
-
-int32_t LanguageOf(const TNeedsArgs& a, TSettings& settings) {
-  const std::string code = UpperAscii(a.Lang ? *a.Lang : settings.ReportCode());
-  const int language = LanguageIndex(code);
-  if (language < 0) {
-    std::string codes;
-    for (int i = 0; i < kLanguageCount; ++i) codes += (i == 0 ? "" : " ") + LanguageCode(i);
-    throw EUsage("--lang: '" + (a.Lang ? *a.Lang : code) + "' is not a language code (" + codes +
-                 ")");
-  }
-  return language;
-}
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
 }
 
 int NeedsAssessment(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -186,7 +106,7 @@ int NeedsAssessment(const std::vector<std::string>& args, std::ostream& out, std
     if (!cli.DB->IsOpen()) throw std::runtime_error(ReindexMessage(*cli.DB));
     store::TVtaDB& db = *cli.DB;
     TSettings& settings = *cli.Settings;
-    const int32_t language = LanguageOf(a, settings);
+    const int32_t language = PrintLanguage(a, settings);
     const TProgList* programs = RegisteredProgramList(settings);
     const TProgInfo* program = programs != nullptr ? programs->Find(*a.Program) : nullptr;
     if (program == nullptr) {
@@ -199,17 +119,8 @@ int NeedsAssessment(const std::vector<std::string>& args, std::ostream& out, std
     settings.LoadMessages();
     TVtaTagDatabase tags(db);
     TOptionsTagSettings tagSettings(settings.Options(), &settings.WorkingOptions());
-    try {
-      InitTags(tags, tagSettings, settings.Config().Resolve(settings.Config().FilePath(12)),
-               TagInformation());
-    } catch (const ETagError& e) {
-      PrintError(err, std::string("warning: the tags could not be loaded: ") + e.what());
-    }
-    const uint8_t paper =
-        a.Paper ? *a.Paper
-                : (settings.WorkingOptions().ReadInteger("REPORT_OPTIONS", "PDFLETTER", 1) == 0
-                       ? uint8_t{1}
-                       : uint8_t{0});
+    LoadPrintTags(tags, tagSettings, settings, err);
+    const uint8_t paper = PrintPaper(a, settings);
 
     report::TNeedsAssessmentJob job;
     job.Program = *a.Program;
@@ -222,7 +133,7 @@ int NeedsAssessment(const std::vector<std::string>& args, std::ostream& out, std
     if (a.Standard) {
       int32_t position = 0;
       TRecImage image;
-      if (!db.LoadByRecID(position, image, ParseRecID(*a.Standard))) {
+      if (!db.LoadByRecID(position, image, RecIdOfText(*a.Standard))) {
         throw std::runtime_error("--standard: " + *a.Standard + ": no such record");
       }
       std::optional<report::TSkillStandard> standard = report::StoredSkillStandard(image);
@@ -242,20 +153,17 @@ int NeedsAssessment(const std::vector<std::string>& args, std::ostream& out, std
       for (const std::string& text : a.RecIds) {
         int32_t position = 0;
         TRecImage image;
-        if (!db.LoadByRecID(position, image, ParseRecID(text))) {
+        if (!db.LoadByRecID(position, image, RecIdOfText(text))) {
           throw std::runtime_error(text + ": no such record");
         }
         query->Add(position);
       }
     }
 
-    std::error_code ec;
-    std::filesystem::create_directories(a.Out, ec);
-    if (ec) throw std::runtime_error("--out: " + a.Out + ": " + ec.message());
-    const std::string folder = a.Out.back() == '/' ? a.Out : a.Out + "/";
+    const std::string folder = MakeOutputFolder(a.Out);
     const std::string name = std::string(kDocumentBase) + (a.Ops ? ".ops" : ".pdf");
     const std::string path = folder + name;
-    if (!a.Force && Exists(path)) {
+    if (!a.Force && PathExists(path)) {
       throw std::runtime_error(path + " exists (--force replaces it)");
     }
 

@@ -1,7 +1,6 @@
 #include "app/cli/ReportPrintCommands.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "app/cli/CliSupport.h"
 #include "app/cli/DbCommands.h"
+#include "app/cli/PrintArgs.h"
 #include "config/LangTable.h"
 #include "config/Startup.h"
 #include "interchange/XML.h"
@@ -55,29 +55,11 @@ class TPageCounting : public Device {
   int32_t& pages_;
 };
 
-struct TReportArgs {
+struct TReportArgs : TPrintArgs {
   int32_t Type = report::ReportType::kFull;
-  std::optional<std::string> Lang;
-  std::optional<uint8_t> Paper;  // 0 Letter, 1 A4
-  bool Ops = false;
-  std::string Out = ".";
-  bool Force = false;
-  bool All = false;
   std::string Variants;             // job-list variants, digits 1..3
   std::optional<std::string> Info;  // the interchange document's file
-  std::vector<std::string> RecIds;  // upper case, first occurrence only
 };
-
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 int32_t ParseType(const std::string& text) {
   int32_t type = 0;
@@ -90,29 +72,9 @@ int32_t ParseType(const std::string& text) {
 
 TReportArgs ParseArgs(const std::vector<std::string>& args) {
   TReportArgs a;
-  std::set<std::string> seen;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw EUsage(arg + " needs a value");
-      if (!seen.insert(arg).second) throw EUsage(arg + " given twice");
-      return args[++i];
-    };
+  WalkArgs(args, [&](const std::string& arg, const TArgValue& value) {
     if (arg == "--type") {
       a.Type = ParseType(value());
-    } else if (arg == "--lang") {
-      a.Lang = value();
-    } else if (arg == "--paper") {
-      const std::string& paper = value();
-      if (paper != "letter" && paper != "a4") throw EUsage("--paper takes letter or a4");
-      a.Paper = paper == "a4" ? 1 : 0;
-    } else if (arg == "--format") {
-      const std::string& format = value();
-      if (format != "pdf" && format != "ops") throw EUsage("--format takes pdf or ops");
-      a.Ops = format == "ops";
-    } else if (arg == "--out") {
-      a.Out = value();
-      if (a.Out.empty()) throw EUsage("--out: an empty folder name was given");
     } else if (arg == "--variants") {
       a.Variants = value();
       if (a.Variants.empty() || a.Variants.size() > 3 ||
@@ -122,23 +84,11 @@ TReportArgs ParseArgs(const std::vector<std::string>& args) {
       }
     } else if (arg == "--info") {
       a.Info = value();
-    } else if (arg == "--force") {
-      a.Force = true;
-    } else if (arg == "--all") {
-      a.All = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (!TakePrintArg(arg, value, a)) {
       throw EUsage("unknown option '" + arg + "'");
-    } else {
-      if (arg.size() != 16 || !std::all_of(arg.begin(), arg.end(), IsHex)) {
-        throw EUsage("'" + arg + "' is not a record identity (16 hex digits)");
-      }
-      const std::string id = UpperAscii(arg);
-      if (std::find(a.RecIds.begin(), a.RecIds.end(), id) == a.RecIds.end()) {
-        a.RecIds.push_back(id);
-      }
     }
-  }
-  if (a.All == !a.RecIds.empty()) throw EUsage("give either record identities or --all");
+  });
+  CheckPrintArgs(a);
   switch (a.Type) {
     case report::ReportType::kFull:
     case report::ReportType::kEnvironment:
@@ -156,18 +106,7 @@ TReportArgs ParseArgs(const std::vector<std::string>& args) {
       throw EUsage("--type: " + std::to_string(a.Type) +
                    " is not a report type this verb prints (" + std::string(kTypes) + ")");
   }
-  struct stat info {};
-  if (::stat(a.Out.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-    throw EUsage("--out: " + a.Out + " is a file, not a folder");
-  }
   return a;
-}
-
-TRecID ParseRecID(const std::string& text) {
-  TRecID id;
-  id.Installation = static_cast<uint32_t>(std::stoul(text.substr(0, 8), nullptr, 16));
-  id.Serial = static_cast<uint32_t>(std::stoul(text.substr(8), nullptr, 16));
-  return id;
 }
 
 // Ctrl-C asks the report to stop after its current section; the report in
@@ -196,23 +135,6 @@ class TInterruptGuard {
   struct sigaction previous_ {};
 };
 
-int32_t LanguageOf(const TReportArgs& a, TSettings& settings) {
-  const std::string code = UpperAscii(a.Lang ? *a.Lang : settings.ReportCode());
-  const int language = LanguageIndex(code);
-  if (language < 0) {
-    std::string codes;
-    for (int i = 0; i < kLanguageCount; ++i) codes += (i == 0 ? "" : " ") + LanguageCode(i);
-    throw EUsage("--lang: '" + (a.Lang ? *a.Lang : code) + "' is not a language code (" + codes +
-                 ")");
-  }
-  return language;
-}
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
 int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     const TReportArgs a = ParseArgs(args);
@@ -238,7 +160,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!cli.DB->IsOpen()) throw std::runtime_error(ReindexMessage(*cli.DB));
     store::TVtaDB& db = *cli.DB;
     TSettings& settings = *cli.Settings;
-    const int32_t language = LanguageOf(a, settings);
+    const int32_t language = PrintLanguage(a, settings);
     // Seeding writes OPTIONS.INI; where this user may not write, the options
     // stay as they are rather than failing the reports.
     const std::string optionsFolder = platform::DirectoryOf(settings.Options().FileName());
@@ -246,17 +168,8 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     settings.LoadMessages();
     TVtaTagDatabase tags(db);
     TOptionsTagSettings tagSettings(settings.Options(), &settings.WorkingOptions());
-    try {
-      InitTags(tags, tagSettings, settings.Config().Resolve(settings.Config().FilePath(12)),
-               TagInformation());
-    } catch (const ETagError& e) {
-      PrintError(err, std::string("warning: the tags could not be loaded: ") + e.what());
-    }
-    const uint8_t paper =
-        a.Paper ? *a.Paper
-                : (settings.WorkingOptions().ReadInteger("REPORT_OPTIONS", "PDFLETTER", 1) == 0
-                       ? uint8_t{1}
-                       : uint8_t{0});
+    LoadPrintTags(tags, tagSettings, settings, err);
+    const uint8_t paper = PrintPaper(a, settings);
 
     bool refused = false;
     auto refuse = [&](const std::string& id, const std::string& reason) {
@@ -273,7 +186,8 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       for (const std::string& text : a.RecIds) {
         int32_t position = 0;
         TRecImage image;
-        if (!db.LoadByRecID(position, image, ParseRecID(text)) || image.Kind() != kKindRespondent) {
+        if (!db.LoadByRecID(position, image, RecIdOfText(text)) ||
+            image.Kind() != kKindRespondent) {
           refuse(text, "no such respondent");
           continue;
         }
@@ -291,10 +205,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       throw std::runtime_error(noneProducible);
     }
 
-    std::error_code ec;
-    std::filesystem::create_directories(a.Out, ec);
-    if (ec) throw std::runtime_error("--out: " + a.Out + ": " + ec.message());
-    const std::string folder = a.Out.back() == '/' ? a.Out : a.Out + "/";
+    const std::string folder = MakeOutputFolder(a.Out);
 
     int32_t pages = 0;
     std::unique_ptr<render::TPdfDeviceBase> device;
@@ -374,7 +285,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     auto writeOut = [&](const std::string& id, const std::string& base) {
       const std::string name = report::SafeFileName(base + (a.Ops ? ".ops" : ".pdf"));
       const std::string path = folder + name;
-      if (!a.Force && Exists(path)) {
+      if (!a.Force && PathExists(path)) {
         refuse(id, path + " exists (--force replaces it)");
         return false;
       }
