@@ -1,0 +1,28 @@
+#pragma once
+// The pages a screen device recorded: one picture per page with the
+// orientation it was drawn in, replayed by the preview and the printing window.
+
+#include <QPicture>
+#include <cstdint>
+#include <vector>
+
+namespace render {
+
+struct TMetaPage {
+  QPicture Metafile;
+  uint8_t Orientation = 0;  // 0 portrait, 1 landscape
+};
+
+class TMetaPageList {
+ public:
+  void Add(QPicture metafile, uint8_t orientation);
+  int Count() const { return static_cast<int>(pages_.size()); }
+  // 0-based; std::out_of_range past the end.
+  const TMetaPage& Get(int index) const;
+  void Clear() { pages_.clear(); }
+
+ private:
+  std::vector<TMetaPage> pages_;
+};
+
+}  // namespace render
