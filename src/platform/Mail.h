@@ -35,7 +35,8 @@ struct TMailResult {
   std::string Error;    // why the last step failed (kSaved, kFailed)
 };
 
-// Runs `argv` (argv[0] looked up on PATH) and waits for it: its exit code,
+// Runs `argv` (argv[0] looked up on PATH) with its standard output sent to
+// our standard error, and waits for it: its exit code,
 // -1 when it cannot be started or did not exit normally.
 int RunProgram(const std::vector<std::string>& argv);
 
