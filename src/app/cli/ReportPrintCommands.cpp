@@ -21,11 +21,13 @@
 #include "config/Startup.h"
 #include "interchange/XML.h"
 #include "platform/CodePage.h"
+#include "platform/Mail.h"
 #include "platform/PathResolver.h"
 #include "records/Progs.h"
 #include "render/Pdf.h"
 #include "render/RecordDevice.h"
 #include "report/FullReport.h"
+#include "report/PdfFiles.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
 #include "store/VtaDB.h"
@@ -59,6 +61,8 @@ struct TReportArgs : TPrintArgs {
   int32_t Type = report::ReportType::kFull;
   std::string Variants;             // job-list variants, digits 1..3
   std::optional<std::string> Info;  // the interchange document's file
+  bool Mail = false;                // --mail: one message with every PDF attached
+  bool OutGiven = false;
 };
 
 int32_t ParseType(const std::string& text) {
@@ -84,11 +88,18 @@ TReportArgs ParseArgs(const std::vector<std::string>& args) {
       }
     } else if (arg == "--info") {
       a.Info = value();
+    } else if (arg == "--mail") {
+      a.Mail = true;
     } else if (!TakePrintArg(arg, value, a)) {
       throw EUsage("unknown option '" + arg + "'");
     }
+    if (arg == "--out") a.OutGiven = true;
   });
   CheckPrintArgs(a);
+  // The mail's attachments go into a folder of their own, and only PDFs can
+  // be mailed.
+  if (a.Mail && a.OutGiven) throw EUsage("--mail writes into a folder of its own: no --out");
+  if (a.Mail && a.Ops) throw EUsage("--mail sends PDF files: no --format ops");
   switch (a.Type) {
     case report::ReportType::kFull:
     case report::ReportType::kEnvironment:
@@ -205,7 +216,23 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       throw std::runtime_error(noneProducible);
     }
 
-    const std::string folder = MakeOutputFolder(a.Out);
+    // With --mail the PDFs go into a new folder left for the mail program,
+    // which may read them long after this program has ended.
+    std::string folder;
+    if (a.Mail) {
+      try {
+        folder = platform::MakeMailFolder(platform::TempFolder()) + "/";
+      } catch (const std::exception& e) {
+        const std::string text = texts != nullptr
+                                     ? texts->Text(92)
+                                     : "The folder for the e-mail message could not be made: %s";
+        throw std::runtime_error(report::FormatText(text, e.what()));
+      }
+      PrintError(err, "mail folder: " + folder.substr(0, folder.size() - 1));
+    } else {
+      folder = MakeOutputFolder(a.Out);
+    }
+    std::vector<std::string> mailed;  // the attachments, in report order
 
     int32_t pages = 0;
     std::unique_ptr<render::TPdfDeviceBase> device;
@@ -298,6 +325,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return false;
       }
       out << path << std::endl;
+      mailed.push_back(path);
       ++written;
       return true;
     };
@@ -357,7 +385,35 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
         refuse(id, sheet.ErrorText());
       }
     }
+    if (a.Mail && written == 0) {
+      // Nothing to attach: no message, and no empty folder left behind.
+      std::error_code ec;
+      std::filesystem::remove(folder, ec);
+    }
     if (written == 0 && !refused) throw std::runtime_error(noneProducible);
+    if (a.Mail && written > 0) {
+      platform::TMailMessage message;
+      message.Attachments = mailed;
+      const platform::TMailResult mail = platform::SendMail(message);
+      switch (mail.How) {
+        case platform::TMailHandOver::kMailProgram:
+          out << "mail: xdg-email" << std::endl;
+          break;
+        case platform::TMailHandOver::kOpened:
+          out << "mail: opened " << mail.EmlPath << std::endl;
+          break;
+        case platform::TMailHandOver::kSaved: {
+          out << "mail: saved " << mail.EmlPath << std::endl;
+          const std::string text =
+              texts != nullptr ? texts->Text(89) : "The message could only be saved as %s.";
+          PrintError(err, report::FormatText(text, mail.EmlPath) + " (" + mail.Error + ")");
+          return kExitFailure;
+        }
+        case platform::TMailHandOver::kFailed:
+          PrintError(err, "the message could not be handed over: " + mail.Error);
+          return kExitFailure;
+      }
+    }
     return refused ? kExitFailure : kExitOk;
   });
 }
@@ -365,7 +421,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
 constexpr TCommand kCommands[] = {
     {"report",
      "[--type N] [--variants DIGITS] [--info FILE] [--lang CODE] [--paper letter|a4] "
-     "[--format pdf|ops] [--out DIR] [--force] (RECID...|--all)",
+     "[--format pdf|ops] [--out DIR | --mail] [--force] (RECID...|--all)",
      "print respondents' reports into DIR, one PDF (or ops dump) each, named after the report\n"
      "      --type N  1 full (default), 4 name list, 5 feature index, 6 graphs, 7 wheel,\n"
      "                12 environment comparison, 13 job indicator, 14 selling summary,\n"
@@ -375,7 +431,12 @@ constexpr TCommand kCommands[] = {
      "      --info FILE  an interchange document (XML, root INFO) for every respondent:\n"
      "                the candidate summary's benchmark (INFO/NORM), branch, division,\n"
      "                brand and position, the action plan's $LINKID, $RESPID and\n"
-     "                $RPTUSER1-5; XML that does not parse exits 2 with the parser's text",
+     "                $RPTUSER1-5; XML that does not parse exits 2 with the parser's text\n"
+     "      --mail    write the PDFs into a new folder TMPEM... in $TMPDIR (else /tmp),\n"
+     "                named on stderr and left for the mail program, and attach them all\n"
+     "                to one new message (xdg-email; else message.eml there, opened with\n"
+     "                xdg-open); the last stdout line says how: \"mail: xdg-email\",\n"
+     "                \"mail: opened PATH\" or \"mail: saved PATH\" (exit 1: only saved)",
      0, &Report, kAnyCount},
 };
 
