@@ -9,11 +9,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/cli/DbCommands.h"
+#include "app/cli/PrintArgs.h"
+#include "app/cli/ReportPrintCommands.h"
+#include "config/Startup.h"
+#include "records/Progs.h"
+#include "report/FullReport.h"
 #include "report/RptBase.h"
+#include "store/TagsDB.h"
+#include "store/TagsU.h"
+#include "store/VtaDB.h"
+#include "store/VtaIter.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -397,6 +409,70 @@ TEST(PdfFiles, ADeclinedDocumentLeavesTheDeviceReadyForTheNext) {
   }
   EXPECT_FALSE(dir.Exists("dropped.pdf"));
   EXPECT_TRUE(QpdfClean(dir.File("kept.pdf")));
+}
+
+}  // namespace
+
+namespace {
+
+// The full report of the demo installation, set up as `vantora-cli report`
+// sets it up, written through CreatePdfFiles: the same bytes as the verb's.
+TEST(PdfFilesOfTheDemo, TheFileIsTheOneTheReportVerbWrites) {
+  TTempDir dir;
+  const std::string home = dir.File("home");
+  fs::copy(VTA_DEMO_HOME, home, fs::copy_options::recursive);
+  // The first respondent the installation lists.
+  const testsupport::TProgramRun list =
+      RunProgram({VTA_CLI_PATH, "db", "list"}, {{"VANTORA_HOME", home}});
+  ASSERT_EQ(list.Code, 0) << list.Err;
+  const std::string recId = list.Out.substr(0, 16);
+  const testsupport::TProgramRun verb = RunProgram(
+      {VTA_CLI_PATH, "report", "--out", dir.File("verb"), recId}, {{"VANTORA_HOME", home}});
+  ASSERT_EQ(verb.Code, 0) << verb.Err;
+  const std::vector<std::string> written = FilesIn(dir.File("verb"));
+  ASSERT_EQ(written.size(), 1u);
+
+  ::setenv("VANTORA_HOME", home.c_str(), 1);
+  cli::TCliDatabase db = cli::OpenCliDatabase();
+  ASSERT_TRUE(db.DB->IsOpen());
+  TSettings& settings = *db.Settings;
+  settings.SeedOptions();
+  settings.LoadMessages();
+  TVtaTagDatabase tags(*db.DB);
+  TOptionsTagSettings tagSettings(settings.Options(), &settings.WorkingOptions());
+  std::ostringstream tagErrors;
+  cli::LoadPrintTags(tags, tagSettings, settings, tagErrors);
+  const cli::TPrintArgs args;
+  auto query = std::make_unique<store::TVtaQuery>(*db.DB);
+  int32_t position = 0;
+  TRecImage image;
+  ASSERT_TRUE(db.DB->LoadByRecID(position, image, cli::RecIdOfText(recId)));
+  query->Add(position);
+  store::TVtaIterator iterator(std::move(query));
+  report::TFullReport rpt(cli::PrintLanguage(args, settings), cli::ReportContextOf(settings),
+                          settings.WorkingOptions());
+  report::TFullReportJob job;
+  job.PaperSize = cli::PrintPaper(args, settings);
+  job.Iterator = &iterator;
+  job.Programs = RegisteredProgramList(settings);
+  job.Texts = &settings.Loc()->Report();
+  job.LoadTag = [&](const TRecID& id) {
+    TTag tag;
+    LoadTag(tags, tag, id);
+    return tag;
+  };
+
+  TScript script;
+  script.Folder = dir.File("dialog");
+  fs::create_directories(*script.Folder);
+  bool email = false;
+  bool letter = true;
+  std::string folder;
+  ASSERT_TRUE(
+      report::CreatePdfFiles(email, rpt, &job, "", letter, folder, job.Texts, script.Ask()));
+  EXPECT_TRUE(script.Errors.empty()) << script.Errors.front();
+  EXPECT_EQ(FilesIn(dir.File("dialog")), written);
+  EXPECT_TRUE(dir.Read("dialog/" + written[0]) == dir.Read("verb/" + written[0]));
 }
 
 }  // namespace
