@@ -709,3 +709,150 @@ TEST_F(ReportCli, TheInfoDocumentFillsTheActionPlansValues) {
   const std::string plain = text({});
   EXPECT_TRUE(Has(plain, "Link $LINKID for $RESPID, $RPTUSER1.")) << plain;
 }
+
+namespace {
+
+// --mail with stand-in mail programs first on PATH and the folder for
+// temporary files of the test's own.
+class ReportMail : public ReportCli {
+ protected:
+  void SetUp() override {
+    ReportCli::SetUp();
+    tmp_ = dir_.File("tmp");
+    fs::create_directories(tmp_);
+    fs::create_directories(dir_.File("copies"));
+  }
+
+  // Records its arguments in NAME.argv, copies each attachment into copies/
+  // and exits with `code`.
+  void StandIn(const std::string& name, int code) const {
+    const std::string path =
+        dir_.Write("bin/" + name, "#!/bin/sh\nlog=" + dir_.File(name + ".argv") +
+                                      "\n: > \"$log\"\ntake=\nfor a in \"$@\"; do\n"
+                                      "  printf '%s\\n' \"$a\" >> \"$log\"\n"
+                                      "  if [ -n \"$take\" ]; then /bin/cp \"$a\" " +
+                                      dir_.File("copies") +
+                                      "/; fi\n"
+                                      "  take=; [ \"$a\" = --attach ] && take=1\n"
+                                      "done\nexit " +
+                                      std::to_string(code) + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  TProgramRun Mail(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{VTA_CLI_PATH, "report", "--mail"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // Only the stand-ins: no real mail program answers.
+    return RunProgram(argv,
+                      {{"VANTORA_HOME", home_}, {"TMPDIR", tmp_}, {"PATH", dir_.File("bin")}});
+  }
+
+  std::vector<std::string> Folders() const { return FilesIn(tmp_); }
+
+  std::string tmp_;
+};
+
+TEST_F(ReportMail, ThePdfsGoToTheMailProgramFromANewFolder) {
+  StandIn("xdg-email", 0);
+  const std::string a = RecIdOf("Carter, James");
+  const std::string b = RecIdOf("Adeyemi, Samuel");
+  const TProgramRun run = Mail({a, b});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 3u) << run.Out;
+  EXPECT_EQ(lines[2], "mail: xdg-email");
+  ASSERT_EQ(Folders().size(), 1u);
+  const std::string folder = tmp_ + "/" + Folders()[0];
+  EXPECT_EQ(Folders()[0].rfind("TMPEM", 0), 0u);
+  EXPECT_TRUE(Has(run.Err, folder)) << run.Err;
+  // Report order, absolute paths, one --attach each.
+  EXPECT_TRUE(Has(lines[0], a) && Has(lines[1], b)) << run.Out;
+  const std::vector<std::string> argv = Lines(dir_.Read("xdg-email.argv"));
+  EXPECT_EQ(argv, (std::vector<std::string>{"--utf8", "--attach", lines[0], "--attach", lines[1]}));
+  for (const std::string& path : {lines[0], lines[1]}) {
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(folder));
+    const std::string copy = dir_.File("copies/" + fs::path(path).filename().string());
+    const TProgramRun check = RunProgram({"/usr/bin/qpdf", "--check", copy});
+    EXPECT_EQ(check.Code, 0) << check.Out << check.Err;
+  }
+  // Left for the mail program.
+  EXPECT_EQ(FilesIn(folder).size(), 2u);
+}
+
+constexpr const char* kEmlParts = R"PY(
+import email, email.policy, sys
+msg = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)
+assert msg['X-Unsent'] == '1' and msg['Subject'] == ''
+parts = list(msg.iter_parts())
+assert parts[0].get_content_type() == 'text/plain'
+for part, path in zip(parts[1:], sys.argv[2:], strict=True):
+    assert part.get_content_type() == 'application/pdf'
+    assert part.get_filename() == path.rsplit('/', 1)[1]
+    assert part.get_payload(decode=True) == open(path, 'rb').read()
+print(len(parts) - 1)
+)PY";
+
+TEST_F(ReportMail, WithoutAMailProgramTheMessageIsSavedAndOpened) {
+  const struct {
+    const char* Name;
+    int EmailCode;  // -1: none
+    int OpenCode;
+    int Exit;
+    const char* Line;
+  } cases[] = {
+      {"mail program fails", 3, 0, 0, "mail: opened "},
+      {"no mail program", -1, 0, 0, "mail: opened "},
+      {"nothing opens it", 3, 4, 1, "mail: saved "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(dir_.File("bin"));
+    fs::remove_all(tmp_);
+    fs::create_directories(tmp_);
+    if (c.EmailCode >= 0) StandIn("xdg-email", c.EmailCode);
+    StandIn("xdg-open", c.OpenCode);
+    const TProgramRun run = Mail({RecIdOf("Carter, James")});
+    EXPECT_EQ(run.Code, c.Exit) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 2u) << run.Out;
+    const std::string eml = fs::path(lines[0]).parent_path().string() + "/message.eml";
+    EXPECT_EQ(lines[1], c.Line + eml);
+    EXPECT_EQ(Lines(dir_.Read("xdg-open.argv")), std::vector<std::string>{eml});
+    EXPECT_EQ(Has(run.Err, "The message could only be saved as " + eml + "."), c.Exit == 1)
+        << run.Err;
+    EXPECT_EQ(testsupport::RunPython(kEmlParts, {eml, lines[0]}), "1\n");
+  }
+}
+
+TEST_F(ReportMail, NothingIsMailedWhenNothingIsWritten) {
+  StandIn("xdg-email", 0);
+  const std::string plain = dir_.Write("plain", "x");
+  const struct {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Message;
+  } cases[] = {
+      {{"--out", out_, "--all"}, 2, "no --out"},
+      {{"--format", "ops", "--all"}, 2, "no --format ops"},
+      {{"0000000000000099"}, 1, "0000000000000099: no such respondent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const TProgramRun run = Mail(c.Args);
+    EXPECT_EQ(run.Code, c.Code) << run.Err;
+    EXPECT_TRUE(Has(run.Err, c.Message)) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(Folders().empty());
+    EXPECT_FALSE(dir_.Exists("xdg-email.argv"));
+  }
+  // No folder for the message: said so, nothing sent.
+  const TProgramRun run =
+      RunProgram({VTA_CLI_PATH, "report", "--mail", "--all"},
+                 {{"VANTORA_HOME", home_}, {"TMPDIR", plain}, {"PATH", dir_.File("bin")}});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_TRUE(Has(run.Err, "The folder for the e-mail message could not be made: ")) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_FALSE(dir_.Exists("xdg-email.argv"));
+}
+
+}  // namespace
