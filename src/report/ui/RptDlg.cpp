@@ -118,7 +118,7 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogContext context, QWidget* parent)
   settingsCaption_ = new TWindowText(this, "SettingsCaptionTxt", "Report Options");
   noneText_ = new TWindowText(this, "NoneTxt", "(none)");
   builtInText_ = new TWindowText(this, "BuiltInNormTxt", "DAD (built-in norms)");
-  sampleText_ = new TWindowText(this, "SampleTxt", "%s, %d points, %s");
+  sampleText_ = new TWindowText(this, "SampleTxt", "%s, %s points, %s");
 
   // The programs whose pages are configured.
   if (c_.ProgList != nullptr) {
@@ -152,7 +152,7 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogContext context, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   setupPrinter_ = Button(this, buttons, "SetupPrinterBtn", "&Setup Printer");
   buttons->addStretch();
-  createPdf_ = Button(this, buttons, "CreatePdfBtn", "Create P&DF");
+  createPdf_ = Button(this, buttons, "CreatePdfBtn", "Create PD&F");
   view_ = Button(this, buttons, "ViewBtn", "&View");
   print_ = Button(this, buttons, "PrintBtn", "&Print");
   close_ = Button(this, buttons, "CloseBtn", "&Close");
@@ -257,7 +257,7 @@ void TPrintDialogForm::BuildPrintTab(QWidget* tab) {
 
   optionsGroup_ = Named(new QGroupBox(QStringLiteral("Options"), tab), "OptionsGrp");
   auto* options = new QGridLayout(optionsGroup_);
-  color_ = Named(new QCheckBox(QStringLiteral("Report in &Color"), optionsGroup_), "ColorChk");
+  color_ = Named(new QCheckBox(QStringLiteral("Report in C&olor"), optionsGroup_), "ColorChk");
   tally_ = Named(new QCheckBox(QStringLiteral("Print &Tally Sheet"), optionsGroup_), "TallyChk");
   scaleToScreen_ =
       Named(new QCheckBox(QStringLiteral("Scale to sc&reen"), optionsGroup_), "ScaleToScreenChk");
@@ -319,9 +319,9 @@ void TPrintDialogForm::BuildPageTab(QWidget* tab) {
   QPushButton* down = Button(tab, buttons, "MoveDownBtn", "Move Page Do&wn");
   QPushButton* all = Button(tab, buttons, "SelectAllBtn", "Select &All Pages");
   QPushButton* none = Button(tab, buttons, "DeselectAllBtn", "D&esselect All");
-  QPushButton* configure = Button(tab, buttons, "ConfigureBtn", "Con&figure Page");
+  QPushButton* configure = Button(tab, buttons, "ConfigureBtn", "Confi&gure Page");
   buttons->addStretch();
-  QPushButton* restore = Button(tab, buttons, "RestorePagesBtn", "Restore De&faults");
+  QPushButton* restore = Button(tab, buttons, "RestorePagesBtn", "Restore Defaul&ts");
   QPushButton* permanent = Button(tab, buttons, "PermanentPagesBtn", "Make Per&manent");
   layout->addLayout(buttons, 1, 2);
   layout->setColumnStretch(1, 1);
@@ -356,10 +356,10 @@ void TPrintDialogForm::BuildFontTab(QWidget* tab) {
   fontSample_->setWordWrap(true);
   layout->addWidget(fontSample_, 0, 1, 1, 2);
   auto* fontButtons = new QVBoxLayout;
-  QPushButton* change = Button(tab, fontButtons, "ChangeFontBtn", "Change &Font...");
+  QPushButton* change = Button(tab, fontButtons, "ChangeFontBtn", "C&hange Font...");
   QPushButton* fontColor = Button(tab, fontButtons, "FontColorBtn", "Font C&olor...");
   QPushButton* box = Button(tab, fontButtons, "BoxColorBtn", "&Box Color...");
-  QPushButton* shade = Button(tab, fontButtons, "ShadeColorBtn", "S&hade Color...");
+  QPushButton* shade = Button(tab, fontButtons, "ShadeColorBtn", "Shade Co&lor...");
   layout->addLayout(fontButtons, 1, 1);
   auto* swatches = new QGridLayout;
   boxSwatch_ = Named(new QLabel(tab), "BoxSwatch");
