@@ -3,8 +3,11 @@
 // orientation it was drawn in, replayed by the preview and the printing window.
 
 #include <QPicture>
+#include <QRectF>
 #include <cstdint>
 #include <vector>
+
+class QPainter;
 
 namespace render {
 
@@ -24,5 +27,11 @@ class TMetaPageList {
  private:
   std::vector<TMetaPage> pages_;
 };
+
+// Draws a recorded page stretched over `target` (in the painter's current
+// coordinates). QPicture itself rescales by the ratio of the target device's
+// resolution to its own; that is undone here, so the page fills `target` on a
+// screen, an image or a printer alike.
+void PlayPage(QPainter& painter, const TMetaPage& page, const QRectF& target);
 
 }  // namespace render

@@ -1,0 +1,488 @@
+// The screen device against the PDF device: one drawing script recorded as
+// QPicture pages and written as a PDF file, both rendered at 72 dpi and
+// compared as images; text positions of right-to-left runs read back from a
+// logging paint engine; the recorded page's geometry without a printer, on a
+// zoomed screen and on a given printer; and a demo respondent's full report,
+// which must record as many pages as the PDF device prints. A replayed report
+// page is saved as screen-device-report.png in the test's build folder.
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/Startup.h"
+#include "platform/CodePage.h"
+#include "records/Progs.h"
+#include "render/Pdf.h"
+#include "render/pdf/FontMetrics.h"
+#include "render/ui/RunPrinter.h"
+#include "render/ui/ScreenDevice.h"
+#include "report/FullReport.h"
+#include "store/VtaDB.h"
+#include "store/VtaIter.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using render::TBasePrinter;
+using render::TFontSpec;
+using render::TScreenDevice;
+
+TFontSpec Font(const char* name, int32_t size, const char* style = "", uint8_t charset = 0) {
+  TFontSpec spec;
+  spec.Name = name;
+  spec.Size = size;
+  spec.Style = style;
+  spec.Charset = charset;
+  return spec;
+}
+
+// One page of everything a report draws, left to right.
+void DrawScript(TBasePrinter& d, const std::string& imageFile) {
+  d.Fonts[0] = Font("Arial", 16);
+  d.Fonts[1] = Font("Times New Roman", 12, "B");
+  d.Fonts[2] = Font("Wingdings", 24);
+  d.Fonts[3] = Font("Courier New", 11, "I");
+  d.StartPage();
+  d.SelectFont(0);
+  d.GotoXY(1000, 1200);
+  d.WriteText("Screen and PDF agree: WAVE AV To");
+  d.SelectFont(1);
+  d.GotoXY(1000, 1600);
+  d.WriteText("Bold Times, then ");
+  d.SelectFont(3);
+  d.WriteText("Courier italic 0123");
+  // Rotated text, reading upwards and downwards.
+  d.SelectFont(0);
+  d.SetTextAngle(90);
+  d.GotoXY(7600, 6000);
+  d.WriteText("Upwards 90");
+  d.SetTextAngle(-45);
+  d.GotoXY(5200, 7700);
+  d.WriteText("Down 45");
+  d.SetTextAngle(0);
+  d.SelectFont(2);
+  d.GotoXY(1000, 2300);
+  d.WriteText("34ln");  // check mark, cross, filled circle, filled square
+  d.SetPen(1, 0);
+  d.SetPenColor(render::kBlack);
+  d.Line(1000, 2600, 4000, 3100);
+  d.HorzLine(1000, 3300, 3000);
+  d.VertLine(4300, 2600, 1000);
+  d.Rectangle(4700, 2600, 2500, 800);
+  d.SetPen(0, 0);
+  d.FillRect(1000, 3800, 2000, 500, 0x404040);
+  d.Circle(4000, 4400, 500, 0, render::kWhite, render::kBlack);
+  d.Pie(5600, 4400, 600, 30, 160, 1, 0x303030, render::kBlack);
+  d.Pie(5600, 5800, 600, 300, 60, 1, 0x505050, render::kBlack);  // through 0 degrees
+  d.Pie(7000, 4400, 400, 90, 90, 1, 0x000000, render::kBlack);   // nothing
+  d.RingSector(2200, 6200, 500, 900, 0, 300, 1, 0x202020);
+  d.RingSector(4500, 6200, 300, 600, 200, 20, 1, 0x202020);  // runs clockwise
+  d.DrawImage(1000, 7600, 2000, 1200, imageFile);
+  d.EndPage();
+}
+
+// A black-and-white block picture with large features: JPEG edges stay put.
+std::string MakeImage(const std::string& folder) {
+  QImage image(200, 120, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.fillRect(0, 0, 100, 60, Qt::black);
+  p.fillRect(100, 60, 100, 60, Qt::black);
+  p.end();
+  const std::string file = folder + "/blocks.jpg";
+  image.save(QString::fromStdString(file), "JPG", 95);
+  return file;
+}
+
+QImage Replay(const render::TMetaPage& page, QSize pixels, double scale) {
+  QImage image(pixels, QImage::Format_Grayscale8);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QSizeF recorded = page.Metafile.boundingRect().size();
+  render::PlayPage(p, page, QRectF(QPointF(0, 0), recorded * scale));
+  p.end();
+  return image;
+}
+
+// Dark pixels of `a` (grey below 128) with no inked pixel of `b` (grey below
+// 224) within `radius` pixels. Thin lines are drawn thinner on screen (the
+// canvas pens) than in the PDF (whole points), and show only as light grey at
+// 72 dpi: any ink near a dark pixel counts as its match.
+int Unmatched(const QImage& a, const QImage& b, int radius) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (qGray(a.pixel(x, y)) >= 128) continue;
+      bool found = false;
+      for (int dy = -radius; dy <= radius && !found; ++dy)
+        for (int dx = -radius; dx <= radius && !found; ++dx) {
+          const int bx = x + dx;
+          const int by = y + dy;
+          if (bx >= 0 && by >= 0 && bx < b.width() && by < b.height() &&
+              qGray(b.pixel(bx, by)) < 224)
+            found = true;
+        }
+      if (!found) ++count;
+    }
+  }
+  return count;
+}
+
+int DarkPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+  return count;
+}
+
+// Records where text is drawn, in device pixels, and what.
+class TLogEngine : public QPaintEngine {
+ public:
+  struct TItem {
+    QPointF At;
+    QString Text;
+  };
+  std::vector<TItem> Items;
+
+  TLogEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState& changed) override {
+    if (changed.state() & QPaintEngine::DirtyTransform) transform_ = changed.transform();
+  }
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawTextItem(const QPointF& p, const QTextItem& item) override {
+    Items.push_back({transform_.map(p), item.text()});
+  }
+  Type type() const override { return QPaintEngine::User; }
+
+ private:
+  QTransform transform_;
+};
+
+class TLogDevice : public QPaintDevice {
+ public:
+  TLogEngine Engine;
+  QPaintEngine* paintEngine() const override { return const_cast<TLogEngine*>(&Engine); }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth:
+        return 5100;
+      case PdmHeight:
+        return 6600;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return 600;
+      case PdmDepth:
+        return 32;
+      case PdmWidthMM:
+        return 216;
+      case PdmHeightMM:
+        return 279;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
+      default:
+        return 0;
+    }
+  }
+};
+
+// The Helvetica width of a text in units at `size` points, from the standard
+// metrics directly.
+double HelveticaUnits(const std::string& text, int size) {
+  const pdf::TFontMetrics* m = pdf::StandardFontMetrics("Helvetica");
+  double sum = 0;
+  for (const char c : text) sum += m->Widths[static_cast<unsigned char>(c)];
+  return sum * size / 72.0;
+}
+
+TConfigSource SourceFor(const std::string& home) {
+  TConfigSource source;
+  source.ExePath = "/opt/vantora/bin/vantora";
+  source.Argv = {source.ExePath};
+  source.VantoraHome = home;
+  return source;
+}
+
+}  // namespace
+
+class ScreenDeviceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { render::SetRunPrinter(nullptr); }
+  void cleanup() { render::ResetRunPrinter(); }
+
+  // Without a printer the page is the PDF device's page for the paper,
+  // measured at 600 dpi; the pictures are that size.
+  void referencePageWithoutPrinter() {
+    struct TCase {
+      uint8_t Paper, Orientation;
+      int32_t Width, Height;
+    };
+    for (const TCase c : {TCase{0, 0, 8500, 10750}, TCase{1, 0, 8250, 11444},
+                          TCase{0, 1, 10750, 8500}, TCase{1, 1, 11444, 8250}}) {
+      TScreenDevice d;
+      QVERIFY(d.Printer() == nullptr);
+      d.Orientation = c.Orientation;
+      QVERIFY(d.BeginDoc(true, 0, false, " ", c.Paper));
+      QCOMPARE(d.PageWidth, c.Width);
+      QCOMPARE(d.PageHeight, c.Height);
+      QCOMPARE(d.DpiY, uint16_t{600});
+      QVERIFY(!d.Printable());
+      d.StartPage();
+      d.EndPage();
+      d.EndDoc();
+      QCOMPARE(d.Pages().Count(), 1);
+      QCOMPARE(d.Pages().Get(0).Metafile.boundingRect(),
+               QRect(0, 0, c.Width * 600 / 1000, c.Height * 600 / 1000));
+      QCOMPARE(d.Pages().Get(0).Orientation, c.Orientation);
+      QCOMPARE(d.PageNumber, 2);
+    }
+  }
+
+  // A zoomed preview measures on the screen: 8.5 × 11 inches at the zoom,
+  // nothing printable, fonts of whole zoomed point sizes.
+  void zoomedPreviewMeasuresOnScreen() {
+    QPrinter printer(QPrinter::HighResolution);
+    TScreenDevice d(&printer);
+    d.ScreenDpi = 96;
+    QVERIFY(d.BeginDoc(true, 150, false, " ", 0));
+    QVERIFY(d.ScreenMetrics);
+    QCOMPARE(d.DpiX, uint16_t{96});
+    QCOMPARE(d.PageWidth, 8500);
+    QCOMPARE(d.PageHeight, 11000);
+    QVERIFY(!d.Printable());
+    d.StartPage();
+    d.EndPage();
+    QCOMPARE(d.Pages().Get(0).Metafile.boundingRect(), QRect(0, 0, 1224, 1584));
+    // 11 points at 150 % draw 16-point text: 16/1.5 points in the layout.
+    d.SetFont(0, Font("Arial", 11));
+    QCOMPARE(d.TextWidth("MMMM"), int(std::lround(HelveticaUnits("MMMM", 16) / 1.5)));
+  }
+
+  // On a printer the page and resolution are the printer's.
+  void printerGivesPageAndResolution() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    testsupport::TTempDir dir;
+    printer.setOutputFileName(QString::fromStdString(dir.File("x.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    TScreenDevice d(&printer);
+    QVERIFY(d.BeginDoc(true, 0, false, " ", 0));
+    QVERIFY(d.Printable());
+    QCOMPARE(int(d.DpiX), printer.resolution());
+    QCOMPARE(d.PageWidth, 8264);  // Qt's A4: 595 × 842 points
+    QCOMPARE(d.PageHeight, 11694);
+    QVERIFY(d.LongPage);
+    d.SetOrientation(1);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(d.PageWidth, 11694);
+    QCOMPARE(d.PageHeight, 10600);  // raised to the least page height
+  }
+
+  // The same script on both devices, both rendered at 72 dpi: every dark
+  // pixel of one lies within 2 pixels of a dark pixel of the other. Qt and
+  // poppler rasterise the same URW font files and the same geometry, but
+  // round and antialias differently (Qt first records at 600 dpi, poppler
+  // works in points), which moves edges by up to a pixel either way; a
+  // missing or misplaced element moves whole strokes by far more.
+  void screenMatchesPdf() {
+    testsupport::TTempDir dir;
+    const std::string image = MakeImage(dir.Path());
+
+    render::TPdf pdf;
+    pdf.OutputDir = dir.Path() + "/";
+    pdf.OutputName = "script.pdf";
+    QVERIFY(pdf.BeginDoc(true, 0, false, " ", 0));
+    DrawScript(pdf, image);
+    pdf.EndDoc();
+    const std::string ppm = dir.Path() + "/script";
+    QCOMPARE(testsupport::RunProgram({PDFTOPPM, "-r", "72", "-gray", "-png", "-singlefile",
+                                      dir.Path() + "/script.pdf", ppm})
+                 .Code,
+             0);
+    const QImage fromPdf(QString::fromStdString(ppm + ".png"));
+    QVERIFY(!fromPdf.isNull());
+
+    TScreenDevice screen;
+    QVERIFY(screen.BeginDoc(true, 0, false, " ", 0));
+    DrawScript(screen, image);
+    screen.EndDoc();
+    QCOMPARE(screen.Pages().Count(), 1);
+    const QImage fromScreen = Replay(screen.Pages().Get(0), fromPdf.size(), 72.0 / 600.0);
+    fromScreen.save(QString(VTA_SHOT_DIR) + "/screen-device-script.png");
+    fromPdf.save(QString(VTA_SHOT_DIR) + "/screen-device-script-pdf.png");
+
+    const int dark = DarkPixels(fromPdf);
+    QVERIFY2(dark > 5000, "the script drew little");
+    QVERIFY(std::abs(DarkPixels(fromScreen) - dark) < dark / 10);
+    QCOMPARE(Unmatched(fromScreen, fromPdf, 2), 0);
+    QCOMPARE(Unmatched(fromPdf, fromScreen, 2), 0);
+    // And the check is not blind: a page shifted by 4 pixels fails it.
+    const QImage shifted = Replay(screen.Pages().Get(0), fromPdf.size(), 72.0 / 600.0)
+                               .copy(QRect(4, 0, fromPdf.width(), fromPdf.height()));
+    QVERIFY(Unmatched(shifted, fromPdf, 2) > 100);
+  }
+
+  // Right to left: runs advance from the mirrored position leftwards, Latin
+  // words joined in their own order, each run led by a blank. Positions are
+  // exact device pixels of the 600-dpi page (x = units × 0.6, rounded).
+  void rightToLeftTextPositions() {
+    TScreenDevice d;
+    QVERIFY(d.BeginDoc(true, 0, true, " ", 0));
+    QCOMPARE(d.PageWidth, 8500);
+    d.Fonts[0] = Font("Arial", 12);
+    d.StartPage();
+    d.SelectFont(0);
+    d.GotoXY(1500, 2000);
+    // "\xE9t\xE9" starts with a letter above 122: a run of its own.
+    d.WriteText("\xE9t\xE9 (Vantora 7) \"Test\" \xE0la");
+    d.GotoXY(3000, 3000);
+    d.WriteTextLeftward("End");
+    QCOMPARE(d.X, 3000 - int(std::nearbyint(HelveticaUnits("End", 12))));
+    d.SetTextAlign(1);
+    d.GotoXY(1000, 4000);
+    d.WriteText("top");
+    d.EndPage();
+
+    TLogDevice log;
+    QPainter p(&log);
+    render::PlayPage(p, d.Pages().Get(0), QRectF(d.Pages().Get(0).Metafile.boundingRect()));
+    p.end();
+    const auto& items = log.Engine.Items;
+    QCOMPARE(int(items.size()), 5);
+
+    const std::vector<std::string> runs = {" \xE9t\xE9", " (Vantora 7) \"Test\"", " \xE0la"};
+    double x = 1500;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const double w = std::nearbyint(HelveticaUnits(runs[i], 12));
+      const double at = 8500 - x - w;
+      QCOMPARE(items[i].Text,
+               QString::fromStdString(platform::TCodePage::Get(1252).ToUtf8(runs[i])));
+      QCOMPARE(items[i].At.x(), std::round(at * 0.6));
+      QCOMPARE(items[i].At.y(), 1200.0);
+      x += w;
+    }
+    // Leftward text is not mirrored.
+    QCOMPARE(items[3].At.x(), std::round((3000 - std::nearbyint(HelveticaUnits("End", 12))) * 0.6));
+    // Mirrored; top alignment lowers the baseline by ascent + descent.
+    const pdf::TFontMetrics* m = pdf::StandardFontMetrics("Helvetica");
+    const double w = std::nearbyint(HelveticaUnits(" top", 12));
+    QCOMPARE(items[4].At.x(), std::round((8500 - 1000 - w) * 0.6));
+    QVERIFY(std::abs(items[4].At.y() - (2400 + (m->Ascent - m->Descent) * 0.001 * 12 / 72 * 600)) <
+            0.01);
+  }
+
+  // Line breaks are the PDF device's: widths of every byte in every face.
+  void widthsMatchThePdfDevice() {
+    TScreenDevice screen;
+    render::TPdf pdf;
+    QVERIFY(screen.BeginDoc(true, 0, false, " ", 0));
+    std::string all;
+    for (int c = 32; c < 256; ++c) all += char(c);
+    for (const TFontSpec& f : {Font("Arial", 10), Font("Arial", 13, "BI"), Font("Times", 9, "I"),
+                               Font("Courier New", 12, "B"), Font("Wingdings", 17, "B")}) {
+      screen.SetFont(1, f);
+      pdf.SetFont(1, f);
+      for (int c = 32; c < 256; ++c) {
+        const std::string one(1, char(c));
+        QCOMPARE(screen.TextWidth(one + one + one), pdf.TextWidth(one + one + one));
+      }
+      QCOMPARE(screen.TextWidth(all), pdf.TextWidth(all));
+      QCOMPARE(screen.TextHeight("x"), pdf.TextHeight("x"));
+      QCOMPARE(screen.LineHeight, pdf.LineHeight);
+    }
+  }
+
+  // A demo respondent's full report records as many pages as the PDF device
+  // prints, and a replayed page shows the report.
+  void fullReportRecordsThePdfPages() {
+    testsupport::TTempDir dir;
+    fs::copy(VTA_DEMO_HOME, dir.Path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TStartupHooks hooks;
+    hooks.LoadPrograms = LoadProgramList;
+    hooks.SeedPrograms = &SeedProgramsOf;
+    TSettings settings(SourceFor(dir.Path()), hooks);
+    settings.LoadMessages();
+    settings.SeedOptions();  // the page lists, as the program does at start
+    store::TVtaDB::TOptions options;
+    options.SemaphorePath = dir.File("VANTORA.LOK");
+    store::TVtaDB db(settings.Config().Resolve("DATABASE"), settings.Options().DbCodePage(),
+                     options);
+
+    report::TConfigInfo context;
+    context.ProgramDir = settings.Config().ProgramDir();
+    context.DbCodePage = &platform::TCodePage::Ansi();
+    context.Konst = &settings.Konst();
+
+    auto run = [&](TBasePrinter& device, int32_t outputKind) {
+      store::TVtaIterator iterator(db.QueryByKey(store::kKeyName));
+      report::TFullReport rpt(0, context, settings.WorkingOptions());
+      rpt.SetDevice(device);
+      report::TFullReportJob job;
+      job.OutputKind = outputKind;
+      job.Iterator = &iterator;
+      job.Programs = RegisteredProgramList(settings);
+      job.Texts = settings.Loc() != nullptr ? &settings.Loc()->Report() : nullptr;
+      rpt.Start(&job);
+      // The first respondent whose report builds (both runs meet the same one).
+      while (rpt.NextRespondent()) {
+        if (rpt.BuildSucceeded()) return rpt.RespondentIndex();
+      }
+      qWarning("no report built: %s", rpt.ErrorText().c_str());
+      return -1;
+    };
+
+    render::TPdf pdf;
+    pdf.OutputDir = dir.Path() + "/";
+    pdf.OutputName = "report.pdf";
+    const int respondent = run(pdf, 1);
+    QVERIFY(respondent > 0);
+    pdf.EndDoc();
+    const auto info = testsupport::RunProgram({PDFINFO, dir.Path() + "/report.pdf"});
+    QCOMPARE(info.Code, 0);
+    const size_t at = info.Out.find("Pages:");
+    QVERIFY(at != std::string::npos);
+    const int pdfPages = std::atoi(info.Out.c_str() + at + 6);
+    QVERIFY(pdfPages > 1);
+
+    TScreenDevice screen;
+    QCOMPARE(run(screen, 0), respondent);
+    QCOMPARE(screen.Pages().Count(), pdfPages);
+
+    const render::TMetaPage& page = screen.Pages().Get(0);
+    const QSize size = page.Metafile.boundingRect().size() * 100 / 600;
+    const QImage shot = Replay(page, size, 100.0 / 600.0);
+    QVERIFY(shot.save(QString(VTA_SHOT_DIR) + "/screen-device-report.png"));
+    QVERIFY(DarkPixels(shot) > 1000);
+  }
+};
+
+QTEST_MAIN(ScreenDeviceTest)
+#include "ScreenDeviceTest.moc"
