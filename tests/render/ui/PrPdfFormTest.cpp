@@ -1,0 +1,260 @@
+// The "Create PDF File(s)" window on the offscreen platform, over a copy of
+// the demo installation's settings and texts: its two choices going back to
+// the caller, OK running the run with Qt's questions (answered by seams), the
+// run without the window as the print dialog uses it, and the English and
+// German windows, saved as pictures (render-ui-create-pdf-*.png in the
+// test's build folder).
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/ImpLang.h"
+#include "config/LangTable.h"
+#include "config/Startup.h"
+#include "config/ui/UiText.h"
+#include "render/ui/PrPdfForm.h"
+#include "report/RptBase.h"
+#include "support/AcceleratorCheck.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TConfigSource SourceFor(const std::string& home) {
+  TConfigSource source;
+  source.ExePath = "/opt/vantora/bin/vantora";
+  source.Argv = {source.ExePath};
+  source.VantoraHome = home;
+  return source;
+}
+
+// A copy of the demo installation's settings and texts.
+struct TStation {
+  testsupport::TTempDir Dir;
+  std::unique_ptr<TSettings> Settings;
+
+  TStation() {
+    fs::copy(VTA_DEMO_HOME, Dir.Path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    Settings = std::make_unique<TSettings>(SourceFor(Dir.Path()), TStartupHooks{});
+    Settings->LoadMessages();
+  }
+  void Switch(const char* language) {
+    QVERIFY(SwitchScreenLanguage(Settings->Languages(), *Settings->Loc(), Settings->Options(),
+                                 &Settings->WorkingOptions(), language));
+  }
+  const TLocConfigSecBase* Texts() { return &Settings->Loc()->Report(); }
+};
+
+// One page per respondent with the respondent's name.
+class TNameReport : public report::TReportBase {
+ public:
+  explicit TNameReport(std::vector<std::string> names) : TReportBase(0), names_(std::move(names)) {}
+  bool Start(const void* job) override { return job != nullptr; }
+  bool NextRespondent() override {
+    if (at_ >= names_.size()) return false;
+    SetDocumentName(names_[at_++]);
+    render::TBasePrinter& d = Device();
+    d.BeginDoc(true, 100, false, " ", 0);
+    render::TFontSpec font;
+    font.Name = "Arial";
+    font.Size = 12;
+    d.SetFont(0, font);
+    d.StartPage();
+    d.GotoXY(1000, 1000);
+    d.WriteText(DocumentName());
+    d.EndPage();
+    return true;
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::size_t at_ = 0;
+};
+
+// The message boxes shown, answered with `Answer`.
+struct TBoxes {
+  int Answer = QMessageBox::Ok;
+  std::vector<std::pair<configui::TBoxKind, QString>> Shown;
+  TBoxes() {
+    configui::SetMessageBoxForTesting([this](QWidget*, configui::TBoxKind kind, const QString& t) {
+      Shown.emplace_back(kind, t);
+      return Answer;
+    });
+  }
+  ~TBoxes() { configui::SetMessageBoxForTesting({}); }
+};
+
+void Snap(QWidget& w, const QString& name) {
+  w.adjustSize();
+  QVERIFY(w.grab().save(QString(VTA_SHOT_DIR) + "/render-ui-" + name + ".png"));
+}
+
+// Captions that do not get the room their text needs.
+QStringList ClippedTexts(QWidget& w) {
+  QStringList faults;
+  for (QWidget* child : w.findChildren<QWidget*>()) {
+    if (!child->isVisible()) continue;
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(child)) text = b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(child)) text = g->title();
+    if (text.isEmpty()) continue;
+    if (child->width() < child->sizeHint().width() || child->height() < child->sizeHint().height())
+      faults << child->objectName() + " \"" + text + "\" is cut off";
+    if (!w.rect().contains(QRect(child->mapTo(&w, QPoint(0, 0)), child->size())))
+      faults << child->objectName() + " \"" + text + "\" lies outside the window";
+  }
+  return faults;
+}
+
+// The Qt questions with the two dialogs answered by the test.
+report::TPdfFilesAsk Answered(const std::string& folder, const std::string& file) {
+  report::TPdfFilesAsk ask = renderui::QtPdfFilesAsk(nullptr, QStringLiteral("Cancel"));
+  ask.ChooseFolder = [folder](const std::string&, const std::string&) {
+    return std::optional<std::string>(folder);
+  };
+  ask.ChooseFile = [file](const std::string&, const std::string&, const std::string&) {
+    return std::optional<std::string>(file);
+  };
+  return ask;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+class PrPdfFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The window shows the caller's choices; Cancel hands the changed ones
+  // back and makes nothing.
+  void CancelHandsTheChoicesBack() {
+    TStation st;
+    TNameReport report({"A"});
+    bool email = false;
+    bool letter = true;
+    std::string folder = st.Dir.Path();
+    int job = 0;
+    QTimer::singleShot(0, [] {
+      auto* w = qobject_cast<renderui::TRptPDFFrm*>(QApplication::activeModalWidget());
+      QVERIFY(w != nullptr);
+      QVERIFY(w->FileRB()->isChecked() && w->LetterRB()->isChecked());
+      w->EmailRB()->setChecked(true);
+      w->A4RB()->setChecked(true);
+      QTest::mouseClick(w->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+    });
+    QVERIFY(!renderui::CreatePdfFiles(nullptr, true, email, report, &job, "", letter, folder,
+                                      st.Texts(), &st.Settings->Languages(),
+                                      Answered("/nowhere", "")));
+    QVERIFY(email);
+    QVERIFY(!letter);
+  }
+
+  // OK: the folder is asked for, the batch written, the count told in the
+  // screen language.
+  void OkWritesTheBatch_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("US") << QString("US") << QString("2 PDF files were created.");
+    QTest::newRow("GR") << QString("GR") << QString("Es wurden 2 PDF-Dateien erstellt.");
+  }
+  void OkWritesTheBatch() {
+    QFETCH(QString, language);
+    QFETCH(QString, count);
+    TStation st;
+    st.Switch(language.toStdString().c_str());
+    const std::string out = st.Dir.File("out");
+    fs::create_directories(out);
+    TNameReport report({"Caf\xE9: One", "Two"});
+    TBoxes boxes;
+    bool email = false;
+    bool letter = true;
+    std::string folder;
+    int job = 0;
+    QTimer::singleShot(0, [] {
+      auto* w = qobject_cast<renderui::TRptPDFFrm*>(QApplication::activeModalWidget());
+      QVERIFY(w != nullptr);
+      QTest::mouseClick(w->OKBtn(), Qt::LeftButton);
+    });
+    QVERIFY(renderui::CreatePdfFiles(nullptr, true, email, report, &job, "", letter, folder,
+                                     st.Texts(), &st.Settings->Languages(), Answered(out, "")));
+    QCOMPARE(folder, out + "/");
+    QCOMPARE(FilesIn(out), (std::vector<std::string>{"Cafe__One.pdf", "Two.pdf"}));
+    for (const std::string& name : FilesIn(out)) {
+      QCOMPARE(testsupport::RunProgram({QPDF, "--check", out + "/" + name}).Code, 0);
+    }
+    QCOMPARE(boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(boxes.Shown[0].second, count);
+  }
+
+  // The print dialog's way: no window, one report named by its document
+  // name, the offer to open it (declined here).
+  void WithoutTheWindowOneReportIsOfferedToOpen() {
+    TStation st;
+    const std::string file = st.Dir.File("Single.pdf");
+    TNameReport report({"Single"});
+    TBoxes boxes;
+    boxes.Answer = QMessageBox::No;
+    bool email = false;
+    bool letter = true;
+    std::string folder;
+    int job = 0;
+    QVERIFY(renderui::CreatePdfFiles(nullptr, false, email, report, &job, "Single", letter, folder,
+                                     st.Texts(), &st.Settings->Languages(), Answered("", file)));
+    QVERIFY(fs::exists(file));
+    QCOMPARE(boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(boxes.Shown[0].first, configui::TBoxKind::YesNoCancel);
+    QCOMPARE(boxes.Shown[0].second, QString::fromStdString("The PDF file was saved as " + file +
+                                                           ".\n\nWould you like to open it now?"));
+  }
+
+  // Both languages: the texts, nothing cut off, accelerators, a picture.
+  void EnglishAndGermanWindows_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("email");
+    QTest::newRow("US") << QString("US") << QString("Create PDF File(s)") << QString("&Email");
+    QTest::newRow("GR") << QString("GR") << QString("PDF-Datei(en) erstellen")
+                        << QString("Per E-&Mail senden");
+  }
+  void EnglishAndGermanWindows() {
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, email);
+    TStation st;
+    st.Switch(language.toStdString().c_str());
+    TNameReport report({});
+    int job = 0;
+    report::TPdfFiles run(report, &job, st.Texts(), {});
+    renderui::TRptPDFFrm w(run, &st.Settings->Languages());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(w.EmailRB()->text(), email);
+    const QStringList faults = ClippedTexts(w) + testsupport::DialogAcceleratorFaults(&w, caption);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    Snap(w, "create-pdf-" + language.toLower());
+  }
+};
+
+QTEST_MAIN(PrPdfFormTest)
+#include "PrPdfFormTest.moc"
