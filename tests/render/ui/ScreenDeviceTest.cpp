@@ -7,6 +7,8 @@
 // page is saved as screen-device-report.png in the test's build folder.
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -157,6 +159,7 @@ class TLogEngine : public QPaintEngine {
   struct TItem {
     QPointF At;
     QString Text;
+    QFont Font;
   };
   std::vector<TItem> Items;
 
@@ -169,7 +172,7 @@ class TLogEngine : public QPaintEngine {
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawPath(const QPainterPath&) override {}
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
-    Items.push_back({transform_.map(p), item.text()});
+    Items.push_back({transform_.map(p), item.text(), item.font()});
   }
   Type type() const override { return QPaintEngine::User; }
 
@@ -303,6 +306,71 @@ class ScreenDeviceTest : public QObject {
     QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
     QCOMPARE(d.PageWidth, 11694);
     QCOMPARE(d.PageHeight, 10600);  // raised to the least page height
+  }
+
+  // The run's printer is the default device's; the seam chooses it.
+  void runPrinterSeam() {
+    QPrinter printer(QPrinter::HighResolution);
+    render::SetRunPrinter(&printer);
+    QCOMPARE(render::RunPrinter(), &printer);
+    QCOMPARE(TScreenDevice().Printer(), &printer);
+    render::SetRunPrinter(nullptr);
+    QVERIFY(render::RunPrinter() == nullptr);
+    QVERIFY(TScreenDevice().Printer() == nullptr);
+  }
+
+  // Each page is one picture with the orientation it ended in; the font of
+  // one page's end is the next page's start, and the page number counts.
+  void pagesCarryFontAndOrientation() {
+    TScreenDevice d;
+    QVERIFY(d.BeginDoc(true, 0, false, " ", 0));
+    d.Fonts[0] = Font("Arial", 20);
+    d.Fonts[1] = Font("Times New Roman", 8, "I");
+    d.StartPage();
+    d.SelectFont(0);
+    d.WriteText("one");
+    d.SelectFont(1);
+    d.EndPage();
+    d.SetOrientation(1);
+    d.StartPage();
+    QCOMPARE(d.FontIndex, 1);
+    d.WriteText("two");
+    d.EndPage();
+    d.SetOrientation(0);
+    d.StartPage();
+    d.Fonts[2] = Font("Wingdings", 14, "B");
+    d.SelectFont(2);
+    d.WriteText("3n\xA8");
+    d.EndPage();
+    QCOMPARE(d.PageNumber, 4);
+    QCOMPARE(d.Pages().Count(), 3);
+    QCOMPARE(d.Pages().Get(0).Orientation, uint8_t{0});
+    QCOMPARE(d.Pages().Get(1).Orientation, uint8_t{1});
+    QCOMPARE(d.Pages().Get(1).Metafile.boundingRect(), QRect(0, 0, 6450, 5100));
+    QCOMPARE(d.Pages().Get(2).Metafile.boundingRect(), QRect(0, 0, 5100, 6450));
+
+    TLogDevice log;
+    QPainter p(&log);
+    render::PlayPage(p, d.Pages().Get(1), QRectF(d.Pages().Get(1).Metafile.boundingRect()));
+    p.end();
+    QCOMPARE(int(log.Engine.Items.size()), 1);
+    const QFont& font = log.Engine.Items[0].Font;
+    QCOMPARE(QFontInfo(font).family(), QString("Nimbus Roman"));
+    QVERIFY(font.italic());
+    // Text at a page's start goes to the top and left margins (1000, 1000).
+    QCOMPARE(log.Engine.Items[0].At, QPointF(600, 600));
+
+    // "Wingdings" shows the ZapfDingbats codes in URW's D050000L, which
+    // holds each dingbat at the Latin-1 code point of its byte.
+    TLogDevice dingbats;
+    QPainter q(&dingbats);
+    render::PlayPage(q, d.Pages().Get(2), QRectF(d.Pages().Get(2).Metafile.boundingRect()));
+    q.end();
+    QCOMPARE(int(dingbats.Engine.Items.size()), 1);
+    QCOMPARE(QFontInfo(dingbats.Engine.Items[0].Font).family(), QString("D050000L"));
+    QVERIFY(!dingbats.Engine.Items[0].Font.bold());
+    QCOMPARE(dingbats.Engine.Items[0].Text, QString("3n\u00A8"));
+    QVERIFY(QFontMetricsF(dingbats.Engine.Items[0].Font).inFontUcs4(0xA8));
   }
 
   // The same script on both devices, both rendered at 72 dpi: every dark
@@ -475,6 +543,18 @@ class ScreenDeviceTest : public QObject {
     TScreenDevice screen;
     QCOMPARE(run(screen, 0), respondent);
     QCOMPARE(screen.Pages().Count(), pdfPages);
+
+    // The first page drawn both ways, as the drawing script is compared.
+    const std::string first = dir.Path() + "/first";
+    QCOMPARE(testsupport::RunProgram({PDFTOPPM, "-r", "72", "-gray", "-png", "-singlefile", "-f",
+                                      "1", "-l", "1", dir.Path() + "/report.pdf", first})
+                 .Code,
+             0);
+    const QImage pdfFirst(QString::fromStdString(first + ".png"));
+    const QImage screenFirst = Replay(screen.Pages().Get(0), pdfFirst.size(), 72.0 / 600.0);
+    pdfFirst.save(QString(VTA_SHOT_DIR) + "/screen-device-report-pdf.png");
+    QCOMPARE(Unmatched(screenFirst, pdfFirst, 2), 0);
+    QCOMPARE(Unmatched(pdfFirst, screenFirst, 2), 0);
 
     const render::TMetaPage& page = screen.Pages().Get(0);
     const QSize size = page.Metafile.boundingRect().size() * 100 / 600;
