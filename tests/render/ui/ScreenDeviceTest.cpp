@@ -355,7 +355,8 @@ class ScreenDeviceTest : public QObject {
     p.end();
     QCOMPARE(int(log.Engine.Items.size()), 1);
     const QFont& font = log.Engine.Items[0].Font;
-    QCOMPARE(QFontInfo(font).family(), QString("Nimbus Roman"));
+    // Qt names the foundry when two font folders hold the face.
+    QVERIFY(QFontInfo(font).family().startsWith("Nimbus Roman"));
     QVERIFY(font.italic());
     // Text at a page's start goes to the top and left margins (1000, 1000).
     QCOMPARE(log.Engine.Items[0].At, QPointF(600, 600));
@@ -367,7 +368,7 @@ class ScreenDeviceTest : public QObject {
     render::PlayPage(q, d.Pages().Get(2), QRectF(d.Pages().Get(2).Metafile.boundingRect()));
     q.end();
     QCOMPARE(int(dingbats.Engine.Items.size()), 1);
-    QCOMPARE(QFontInfo(dingbats.Engine.Items[0].Font).family(), QString("D050000L"));
+    QVERIFY(QFontInfo(dingbats.Engine.Items[0].Font).family().startsWith("D050000L"));
     QVERIFY(!dingbats.Engine.Items[0].Font.bold());
     QCOMPARE(dingbats.Engine.Items[0].Text, QString("3n\u00A8"));
     QVERIFY(QFontMetricsF(dingbats.Engine.Items[0].Font).inFontUcs4(0xA8));
