@@ -170,12 +170,19 @@ void TPdfFiles::ProducePdfFiles() {
 
   std::string failure;  // the error that ended the run
   int32_t declined = 0;
-  if (!report_.Start(job_)) {
+  bool started = false;
+  try {
+    started = report_.Start(job_);
     failure = report_.ErrorText();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!started) {
     if (failure.empty()) failure = std::string(kDefaultErrorText);
     if (ask_.Error) ask_.Error(failure);
     return;
   }
+  failure.clear();
 
   std::string outFolder = Folder;
   if (Email) {
@@ -197,6 +204,16 @@ void TPdfFiles::ProducePdfFiles() {
     progressText = text;
     if (ask_.Progress && !ask_.Progress(text)) Cancelled = true;
   };
+  // A report that throws (a picture or a font the device cannot take) ends
+  // the run like one that fails.
+  auto next = [&] {
+    try {
+      return report_.NextRespondent();
+    } catch (const std::exception& e) {
+      failure = e.what();
+      return false;
+    }
+  };
   auto buildFailed = [&] {
     if (report_.Cancelled) {
       Cancelled = true;
@@ -208,7 +225,9 @@ void TPdfFiles::ProducePdfFiles() {
 
   if (Batch) {
     while (!Cancelled) {
-      if (!report_.NextRespondent()) break;
+      // The progress message names the file being made while it is drawn.
+      progressText = FormatText(Text(12), std::to_string(Count + 1));
+      if (!next()) break;
       ++Count;
       show(FormatText(Text(12), std::to_string(Count)));
       if (!Built(report_, device)) {
@@ -228,7 +247,7 @@ void TPdfFiles::ProducePdfFiles() {
     }
   } else {
     show(Text(1));
-    if (!Cancelled && report_.NextRespondent()) {
+    if (!Cancelled && next()) {
       if (Built(report_, device)) {
         device.OutputDir = outFolder;
         device.OutputName = SafeFileName(FileName);

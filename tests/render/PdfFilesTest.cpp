@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class TNameReport : public report::TReportBase {
   struct TPerson {
     std::string Name;
     bool Fails = false;
+    bool Throws = false;
   };
   explicit TNameReport(std::vector<TPerson> people) : TReportBase(0), people_(std::move(people)) {}
 
@@ -63,6 +65,7 @@ class TNameReport : public report::TReportBase {
     }
     const TPerson& p = people_[at_++];
     SetDocumentName(p.Name);
+    if (p.Throws) throw std::runtime_error("cannot decode " + p.Name + ".jpg");
     if (p.Fails) {
       SetErrorText("The report text of " + p.Name + " cannot be read.");
       return true;
@@ -284,6 +287,11 @@ TEST(PdfFiles, ARunThatMakesNothingSaysWhyAndStillCounts) {
        false,
        "The report text of B cannot be read.\n\n1 PDF files were created.",
        {"A.pdf"}},
+      {"a report throws in the batch",
+       {{"A"}, {"B"}, {"C", false, true}},
+       false,
+       "cannot decode C.jpg\n\n2 PDF files were created.",
+       {"A.pdf", "B.pdf"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -409,6 +417,56 @@ TEST(PdfFiles, ADeclinedDocumentLeavesTheDeviceReadyForTheNext) {
   }
   EXPECT_FALSE(dir.Exists("dropped.pdf"));
   EXPECT_TRUE(QpdfClean(dir.File("kept.pdf")));
+}
+
+// TMapiControl's fields as the message the mail layer is given, and its
+// events for each way the hand-over ends.
+TEST(MapiControl, FieldsBecomeTheMessageAndEachOutcomeItsEvent) {
+  const struct {
+    platform::TMailHandOver How;
+    std::string Event;
+  } cases[] = {
+      {platform::TMailHandOver::kMailProgram, "success"},
+      {platform::TMailHandOver::kOpened, "success"},
+      {platform::TMailHandOver::kSaved, "error 102"},
+      {platform::TMailHandOver::kFailed, "error 2"},
+  };
+  for (const auto& c : cases) {
+    render::TMapiControl mapi;
+    mapi.Subject = "S";
+    mapi.Body = "B";
+    mapi.FromName = "Me";
+    mapi.FromAdress = "me@example.com";
+    mapi.Recipients = {"to@example.com"};
+    mapi.CopyTo = {"cc@example.com"};
+    mapi.BlindCopyTo = {"bcc@example.com"};
+    mapi.AttachedFiles = {"/a/One.pdf", "/b/Two.pdf"};
+    platform::TMailMessage sent;
+    mapi.Transport = [&](const platform::TMailMessage& m) {
+      sent = m;
+      return platform::TMailResult{c.How, "", ""};
+    };
+    std::string event;
+    mapi.OnSuccess = [&](render::TMapiControl&) { event = "success"; };
+    mapi.OnUserAbort = [&](render::TMapiControl&) { event = "abort"; };
+    mapi.OnMapiError = [&](render::TMapiControl&, int32_t code) {
+      event = "error " + std::to_string(code);
+    };
+    mapi.Send();
+    EXPECT_EQ(event, c.Event);
+    EXPECT_EQ(sent.Subject, "S");
+    EXPECT_EQ(sent.Body, "B");
+    EXPECT_EQ(sent.FromName, "Me");
+    EXPECT_EQ(sent.FromAddress, "me@example.com");
+    EXPECT_EQ(sent.To, std::vector<std::string>{"to@example.com"});
+    EXPECT_EQ(sent.Cc, std::vector<std::string>{"cc@example.com"});
+    EXPECT_EQ(sent.Bcc, std::vector<std::string>{"bcc@example.com"});
+    EXPECT_EQ(sent.Attachments, mapi.AttachedFiles);
+    EXPECT_EQ(mapi.DisplayFileName(), (std::vector<std::string>{"One.pdf", "Two.pdf"}));
+    mapi.Clear();
+    EXPECT_TRUE(mapi.Subject.empty() && mapi.Recipients.empty() && mapi.AttachedFiles.empty() &&
+                mapi.DisplayFileName().empty());
+  }
 }
 
 }  // namespace
