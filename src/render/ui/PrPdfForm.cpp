@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -143,6 +144,12 @@ report::TPdfFilesAsk QtPdfFilesAsk(QWidget* parent, const QString& cancelText) {
   };
   ask.Error = [parent](const std::string& text) {
     configui::ShowBox(parent, configui::TBoxKind::Error, Screen(text));
+  };
+  // The mail program may take a moment to come up.
+  ask.Mail = [](const platform::TMailMessage& message) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    return platform::SendMail(message);
   };
   // One progress message for the run, made when first shown.
   auto progress = std::make_shared<std::unique_ptr<QProgressDialog>>();

@@ -23,6 +23,7 @@
 #include "config/LangTable.h"
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
+#include "platform/Mail.h"
 #include "render/ui/PrPdfForm.h"
 #include "report/RptBase.h"
 #include "support/AcceleratorCheck.h"
@@ -204,6 +205,46 @@ class PrPdfFormTest : public QObject {
     }
     QCOMPARE(boxes.Shown.size(), std::size_t{1});
     QCOMPARE(boxes.Shown[0].second, count);
+  }
+
+  // Email chosen in the window: no folder is asked for, the reports go to
+  // one message from a new folder.
+  void EmailSendsOneMessage() {
+    TStation st;
+    TNameReport report({"One", "Two"});
+    TBoxes boxes;
+    bool email = false;
+    bool letter = true;
+    std::string folder = st.Dir.Path();
+    int job = 0;
+    report::TPdfFilesAsk ask = Answered("/never/asked", "");
+    bool folderAsked = false;
+    ask.ChooseFolder = [&](const std::string&, const std::string&) {
+      folderAsked = true;
+      return std::optional<std::string>();
+    };
+    std::vector<platform::TMailMessage> mails;
+    ask.Mail = [&](const platform::TMailMessage& m) {
+      mails.push_back(m);
+      return platform::TMailResult{platform::TMailHandOver::kMailProgram, "", ""};
+    };
+    QTimer::singleShot(0, [] {
+      auto* w = qobject_cast<renderui::TRptPDFFrm*>(QApplication::activeModalWidget());
+      QVERIFY(w != nullptr);
+      w->EmailRB()->setChecked(true);
+      QTest::mouseClick(w->OKBtn(), Qt::LeftButton);
+    });
+    QVERIFY(renderui::CreatePdfFiles(nullptr, true, email, report, &job, "", letter, folder,
+                                     st.Texts(), &st.Settings->Languages(), ask));
+    QVERIFY(email);
+    QVERIFY(!folderAsked);
+    QCOMPARE(mails.size(), std::size_t{1});
+    QCOMPARE(mails[0].Attachments.size(), std::size_t{2});
+    for (const std::string& file : mails[0].Attachments) {
+      QVERIFY(fs::path(file).parent_path().filename().string().rfind("TMPEM", 0) == 0);
+      QCOMPARE(testsupport::RunProgram({QPDF, "--check", file}).Code, 0);
+    }
+    QVERIFY(boxes.Shown.empty());
   }
 
   // The print dialog's way: no window, one report named by its document
