@@ -8,6 +8,8 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/CodePage.h"
@@ -181,6 +183,7 @@ void TCanvasDevice::SetFont(int32_t index, const TFontSpec& spec) {
   metrics_ = &MetricsOf(choice);
   fontChoice_ = choice;
   currentFont_ = spec;
+  fontCached_ = false;
   FontIndex = index;
   SetTextColor(spec.Color);
   const double size = std::abs(static_cast<double>(spec.Size));
@@ -269,7 +272,12 @@ void TCanvasDevice::DrawTextAt(double unitsX, double unitsY, std::string_view te
   if (ScreenMetrics) points = Rnd(points * Zoom) / (Zoom > 0 ? Zoom : 1.0);
   const double pixels = points / 72.0 * DpiY * Zoom;
   if (pixels <= 0) return;
-  const QFont font = QtFontOf(currentFont_, pixels * kFontOversize);
+  if (!fontCached_ || cachedPixels_ != pixels) {
+    cachedFont_ = QtFontOf(currentFont_, pixels * kFontOversize);
+    cachedPixels_ = pixels;
+    fontCached_ = true;
+  }
+  const QFont& font = cachedFont_;
   const double scale = pixels / font.pixelSize();
   // Top alignment lowers the baseline by the font's height, as the PDF does.
   const double rise =
@@ -462,7 +470,11 @@ void TCanvasDevice::DrawImage(int32_t atX, int32_t atY, int32_t width, int32_t h
   if (canvas_ == nullptr) return;
   const std::string file = ImageFileOf(fileName);
   if (!IsRegularFile(file)) return;
-  const QImage image(QString::fromStdString(file));
+  // Read as bytes: the name is the report's, in no particular encoding.
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const QImage image =
+      QImage::fromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (image.isNull()) return;
   const int32_t left = UnitsToPixelsX(atX);
   const int32_t top = UnitsToPixelsY(atY);

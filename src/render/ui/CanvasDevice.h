@@ -91,6 +91,10 @@ class TCanvasDevice : public TBasePrinter {
   TFontSpec currentFont_;
   TPdfFontChoice fontChoice_;
   const pdf::TFontMetrics* metrics_ = nullptr;
+  // The Qt font of the current record, made once per font change.
+  QFont cachedFont_;
+  double cachedPixels_ = 0;
+  bool fontCached_ = false;
   uint8_t textAlign_ = 0;
   uint8_t brushStyle_ = 0;  // 0 clear, 1 solid
 };

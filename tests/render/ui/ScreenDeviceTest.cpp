@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,6 +374,52 @@ class ScreenDeviceTest : public QObject {
     QVERIFY(!dingbats.Engine.Items[0].Font.bold());
     QCOMPARE(dingbats.Engine.Items[0].Text, QString("3n\u00A8"));
     QVERIFY(QFontMetricsF(dingbats.Engine.Items[0].Font).inFontUcs4(0xA8));
+  }
+
+  // A page recorded at 600 dpi and played onto a 1200-dpi printer (Qt's PDF
+  // output) lands where the units say: text read back with pdftotext -bbox.
+  void playPageOntoPrinter() {
+    TScreenDevice d;
+    QVERIFY(d.BeginDoc(true, 0, false, " ", 0));
+    d.Fonts[0] = Font("Arial", 12);
+    d.StartPage();
+    d.SelectFont(0);
+    d.GotoXY(2000, 3000);
+    d.WriteText("Placed");
+    d.EndPage();
+
+    testsupport::TTempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.File("played.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&printer);
+    const QSize recorded = d.Pages().Get(0).Metafile.boundingRect().size();
+    // 1200 dpi: the recorded 600-dpi page at twice its size.
+    render::PlayPage(p, d.Pages().Get(0), QRectF(QPointF(0, 0), QSizeF(recorded) * 2.0));
+    p.end();
+
+    const auto run = testsupport::RunProgram(
+        {PDFTOTEXT, "-bbox", dir.File("played.pdf"), dir.File("played.html")});
+    QCOMPARE(run.Code, 0);
+    std::ifstream in(dir.File("played.html"));
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t word = html.find(">Placed<");
+    QVERIFY(word != std::string::npos);
+    const size_t tag = html.rfind("<word", word);
+    auto attribute = [&](const char* name) {
+      const size_t at = html.find(std::string(name) + "=\"", tag);
+      return std::atof(html.c_str() + at + std::strlen(name) + 2);
+    };
+    // x: 2000 units = 144 points; the baseline at 3000 units = 216 points,
+    // so the word's box ends a descent below it (poppler takes the embedded
+    // face's, 0.3 em at most).
+    QVERIFY(std::abs(attribute("xMin") - 144.0) < 0.5);
+    QVERIFY(attribute("yMax") > 216.0 && attribute("yMax") < 216.0 + 12 * 0.3);
+    QVERIFY(std::abs(attribute("xMax") - attribute("xMin") - HelveticaUnits("Placed", 12) * 0.072) <
+            0.5);
   }
 
   // The same script on both devices, both rendered at 72 dpi: every dark
