@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "config/LocU.h"
+#include "platform/CodePage.h"
 #include "report/FullReport.h"
 #include "report/RptBase.h"
 
@@ -47,6 +48,18 @@ std::string EnglishText(int number) {
 }
 
 constexpr std::string_view kParagraph = "\n\n";
+
+// The texts and the report's error texts are ANSI; messages also hold paths,
+// which are UTF-8, so messages are composed in UTF-8.
+std::string Utf8(const std::string& ansi) {
+  return platform::TCodePage::Ansi().ToUtf8(ansi);
+}
+
+// A name the user typed (UTF-8) as the ANSI name SafeFileName reads, so an
+// accented letter becomes its plain letter rather than two odd ones.
+std::string AnsiName(const std::string& utf8) {
+  return platform::TCodePage::Ansi().FromUtf8(utf8, '_');
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -98,7 +111,7 @@ TPdfFiles::TPdfFiles(TReportBase& report, const void* job, const TLocConfigSecBa
 std::string TPdfFiles::Text(int number) const {
   if (texts_ != nullptr && number >= 0 && static_cast<std::size_t>(number) < texts_->Texts.size()) {
     std::string text = texts_->Text(number);
-    if (!text.empty()) return text;
+    if (!text.empty()) return Utf8(text);
   }
   return EnglishText(number);
 }
@@ -118,7 +131,7 @@ bool TPdfFiles::ChooseDestination() {
     AskOverwrite = false;
     const std::filesystem::path path(*chosen);
     Folder = WithSlash(path.parent_path().string());
-    FileName = SafeFileName(WithPdfExtension(path.filename().string()));
+    FileName = SafeFileName(WithPdfExtension(AnsiName(path.filename().string())));
     return true;
   }
   if (Email) return true;
@@ -173,7 +186,7 @@ void TPdfFiles::ProducePdfFiles() {
   bool started = false;
   try {
     started = report_.Start(job_);
-    failure = report_.ErrorText();
+    failure = Utf8(report_.ErrorText());
   } catch (const std::exception& e) {
     failure = e.what();
   }
@@ -219,7 +232,7 @@ void TPdfFiles::ProducePdfFiles() {
       Cancelled = true;
       return;
     }
-    failure = report_.ErrorText();
+    failure = Utf8(report_.ErrorText());
     if (failure.empty()) failure = std::string(kDefaultErrorText);
   };
 
@@ -264,7 +277,7 @@ void TPdfFiles::ProducePdfFiles() {
   // Nothing made and nobody told why: the report's own reason (none of the
   // selection could produce it, ...). A declined replace is the user's choice.
   if (failure.empty() && !Cancelled && !CreationError && Count == 0 && declined == 0) {
-    failure = report_.ErrorText();
+    failure = Utf8(report_.ErrorText());
     if (failure.empty() || failure == kDefaultErrorText) failure = Text(36);
   }
   if (!failure.empty()) {

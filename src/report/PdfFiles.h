@@ -111,7 +111,8 @@ class TPdfFiles {
   std::string MailFolder;
   std::optional<platform::TMailResult> MailResult;
 
-  // Text `number` of "Report" (English when the section has none).
+  // Text `number` of "Report" in UTF-8 (English when the section has none).
+  // Every question and message of the run is UTF-8.
   std::string Text(int number) const;
 
  private:

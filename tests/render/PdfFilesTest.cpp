@@ -268,6 +268,16 @@ TEST(PdfFiles, ASingleReportIsSavedWhereTheDialogSays) {
   EXPECT_EQ(script.Asked.back().rfind("open ", 0), 0u);
 }
 
+// A name typed in the save dialog (UTF-8) loses its accents, not its letters.
+TEST(PdfFiles, ATypedNameKeepsItsPlainLetters) {
+  TTempDir dir;
+  TNameReport report({{"X"}});
+  TScript script;
+  script.File = dir.File("M\u00fcller B\u00e9r\u00e9.pdf");
+  EXPECT_TRUE(Create(report, script, "X", false, "").Result);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"Muller_Bere.pdf"});
+}
+
 TEST(PdfFiles, ARunThatMakesNothingSaysWhyAndStillCounts) {
   const struct {
     const char* Name;

@@ -221,10 +221,12 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     std::string folder;
     if (a.Mail) {
       try {
-        folder = platform::MakeMailFolder(platform::TempFolder()) + "/";
+        folder =
+            std::filesystem::absolute(platform::MakeMailFolder(platform::TempFolder())).string() +
+            "/";
       } catch (const std::exception& e) {
         const std::string text = texts != nullptr
-                                     ? texts->Text(92)
+                                     ? Utf8(texts->Text(92))
                                      : "The folder for the e-mail message could not be made: %s";
         throw std::runtime_error(report::FormatText(text, e.what()));
       }
@@ -405,7 +407,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
         case platform::TMailHandOver::kSaved: {
           out << "mail: saved " << mail.EmlPath << std::endl;
           const std::string text =
-              texts != nullptr ? texts->Text(89) : "The message could only be saved as %s.";
+              texts != nullptr ? Utf8(texts->Text(89)) : "The message could only be saved as %s.";
           PrintError(err, report::FormatText(text, mail.EmlPath) + " (" + mail.Error + ")");
           return kExitFailure;
         }

@@ -35,9 +35,9 @@ QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const ch
   return b;
 }
 
-// Texts of the run are ANSI; paths in them are the file system's.
+// The run's questions and messages are UTF-8.
 QString Screen(const std::string& text) {
-  return configui::FromAnsi(text);
+  return QString::fromStdString(text);
 }
 
 QString WithoutAccelerator(QString text) {

@@ -175,12 +175,16 @@ class PrPdfFormTest : public QObject {
   void OkWritesTheBatch_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("count");
-    QTest::newRow("US") << QString("US") << QString("2 PDF files were created.");
-    QTest::newRow("GR") << QString("GR") << QString("Es wurden 2 PDF-Dateien erstellt.");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("US") << QString("US") << QString("2 PDF files were created.")
+                        << QString("Choose the folder for the PDF files");
+    QTest::newRow("GR") << QString("GR") << QString("Es wurden 2 PDF-Dateien erstellt.")
+                        << QString("Wählen Sie den Ordner für die PDF-Dateien");
   }
   void OkWritesTheBatch() {
     QFETCH(QString, language);
     QFETCH(QString, count);
+    QFETCH(QString, title);
     TStation st;
     st.Switch(language.toStdString().c_str());
     const std::string out = st.Dir.File("out");
@@ -196,8 +200,15 @@ class PrPdfFormTest : public QObject {
       QVERIFY(w != nullptr);
       QTest::mouseClick(w->OKBtn(), Qt::LeftButton);
     });
+    report::TPdfFilesAsk ask = Answered(out, "");
+    QString asked;
+    ask.ChooseFolder = [&](const std::string& t, const std::string&) {
+      asked = QString::fromStdString(t);
+      return std::optional<std::string>(out);
+    };
     QVERIFY(renderui::CreatePdfFiles(nullptr, true, email, report, &job, "", letter, folder,
-                                     st.Texts(), &st.Settings->Languages(), Answered(out, "")));
+                                     st.Texts(), &st.Settings->Languages(), ask));
+    QCOMPARE(asked, title);
     QCOMPARE(folder, out + "/");
     QCOMPARE(FilesIn(out), (std::vector<std::string>{"Cafe__One.pdf", "Two.pdf"}));
     for (const std::string& name : FilesIn(out)) {
