@@ -57,7 +57,7 @@ const std::vector<TOptionFormSpec>& PageOptionForms() {
        "ORBGRAPH",
        {{"GRAPHTYPE", K::Choice, 26, "GraphTypeCombo", "Graph &type:", {"Line graph", "Bar graph"}},
         {"PLOTPOINTS", K::Check, 27, "PlotPointsChk", "&Plot the points"},
-        {"GRAPHIII", K::Check, 28, "GraphIIIChk", "Print graph &III"},
+        {"GRAPHIII", K::Check, 28, "GraphIIIChk", "Print &graph III"},
         {"COLORLABELS", K::Check, 30, "ColorLabelsChk", "Colour the &labels"},
         {"COLOR", K::Check, 29, "ColorChk", "Print in &colour"},
         {"DCOLOR", K::Color, 9, "DColorBtn", "&D colour..."},
@@ -91,8 +91,8 @@ const std::vector<TOptionFormSpec>& PageOptionForms() {
         {"SHADED", K::Check, 32, "ShadedChk", "&Shade the chosen words"},
         {"DCOLOR", K::Color, 9, "DColorBtn", "&D colour..."},
         {"ICOLOR", K::Color, 10, "IColorBtn", "&I colour..."},
-        {"SCOLOR", K::Color, 11, "SColorBtn", "&S colour..."},
-        {"CCOLOR", K::Color, 12, "CColorBtn", "C c&olour..."}}},
+        {"SCOLOR", K::Color, 11, "SColorBtn", "S c&olour..."},
+        {"CCOLOR", K::Color, 12, "CColorBtn", "C co&lour..."}}},
       {"RHOGRAPHOPT",
        "Values Graph Options",
        "RHO",
@@ -206,7 +206,7 @@ TPageOptionsForm::TPageOptionsForm(const TOptionFormSpec& spec, TSettings& setti
     disc_->setObjectName("DiscLettersEdit");
     disc_->setMaxLength(4);
     disc_->setText(configui::FromAnsi(working.DiscOverride(languageCode_)));
-    auto* label = new QLabel(QStringLiteral("DISC &letters:"), this);
+    auto* label = new QLabel(QStringLiteral("&DISC letters:"), this);
     label->setObjectName("DiscLettersLbl");
     label->setBuddy(disc_);
     form->addRow(label, disc_);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -103,6 +104,52 @@ void LoadCustomColors(const std::vector<std::string>& lines) {
   }
 }
 
+QChar AcceleratorOf(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return text[i + 1].toLower();
+    ++i;
+  }
+  return QChar();
+}
+
+// The standards' labels are program names: each gets the first of its letters
+// that no other caption of the dialog uses.
+void GiveAccelerators(QWidget* dialog, const QTabWidget* tabs, const std::vector<QLabel*>& labels) {
+  QSet<QChar> used;
+  // The labels share their letters with the first tab and the dialog's buttons.
+  auto take = [&](const QWidget* w, const QString& text) {
+    for (int i = 1; i < tabs->count(); ++i)
+      if (tabs->widget(i)->isAncestorOf(w)) return;
+    const QChar c = AcceleratorOf(text);
+    if (!c.isNull()) used.insert(c);
+  };
+  for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) take(b, b->text());
+  for (const QLabel* l : dialog->findChildren<QLabel*>()) take(l, l->text());
+  for (const QGroupBox* g : dialog->findChildren<QGroupBox*>()) take(g, g->title());
+  for (int i = 0; i < tabs->count(); ++i) {
+    const QChar c = AcceleratorOf(tabs->tabText(i));
+    if (!c.isNull()) used.insert(c);
+  }
+  for (QLabel* label : labels) {
+    QString text = label->text();
+    text.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == '&') {
+        ++i;
+        continue;
+      }
+      const QChar c = text[i].toLower();
+      if (c.isLetterOrNumber() && !used.contains(c)) {
+        used.insert(c);
+        text.insert(i, '&');
+        break;
+      }
+    }
+    label->setText(text);
+  }
+}
+
 }  // namespace
 
 TPrintDialogForm::TPrintDialogForm(TPrintDialogContext context, QWidget* parent)
@@ -138,9 +185,9 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogContext context, QWidget* parent)
   auto* printTab = Named(new QWidget, "PrintSheet");
   auto* pageTab = Named(new QWidget, "PageSheet");
   auto* fontTab = Named(new QWidget, "FontSheet");
-  printTab->setWindowTitle(QStringLiteral("Print"));
-  pageTab->setWindowTitle(QStringLiteral("Page Settings"));
-  fontTab->setWindowTitle(QStringLiteral("Fonts/Colors"));
+  printTab->setWindowTitle(QStringLiteral("Pr&int"));
+  pageTab->setWindowTitle(QStringLiteral("Pa&ge Settings"));
+  fontTab->setWindowTitle(QStringLiteral("Fo&nts/Colors"));
   BuildPrintTab(printTab);
   BuildPageTab(pageTab);
   BuildFontTab(fontTab);
@@ -191,6 +238,7 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogContext context, QWidget* parent)
                                          ToAnsi(noneText_->Text()), ToAnsi(builtInText_->Text()));
   }
   auto* grid = static_cast<QGridLayout*>(standardsGroup_->layout());
+  std::vector<QLabel*> standardLabels;
   for (const report::TStandardList& list : standards_) {
     const int row = static_cast<int>(standardCombos_.size());
     auto* combo = new QComboBox(standardsGroup_);
@@ -201,11 +249,13 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogContext context, QWidget* parent)
     auto* label = new QLabel(FromAnsi(list.Label) + QStringLiteral(":"), standardsGroup_);
     label->setObjectName(QString("StandardLbl%1").arg(list.Type));
     label->setBuddy(combo);
+    standardLabels.push_back(label);
     grid->addWidget(label, row, 0);
     grid->addWidget(combo, row, 1);
     standardCombos_.push_back(combo);
   }
   standardsGroup_->setVisible(!standards_.empty());
+  GiveAccelerators(this, tabs_, standardLabels);
 
   if (c_.SettingsOnly) {
     setWindowTitle(settingsCaption_->Text());
@@ -257,10 +307,10 @@ void TPrintDialogForm::BuildPrintTab(QWidget* tab) {
 
   optionsGroup_ = Named(new QGroupBox(QStringLiteral("Options"), tab), "OptionsGrp");
   auto* options = new QGridLayout(optionsGroup_);
-  color_ = Named(new QCheckBox(QStringLiteral("Report in C&olor"), optionsGroup_), "ColorChk");
+  color_ = Named(new QCheckBox(QStringLiteral("Report in Colo&r"), optionsGroup_), "ColorChk");
   tally_ = Named(new QCheckBox(QStringLiteral("Print &Tally Sheet"), optionsGroup_), "TallyChk");
   scaleToScreen_ =
-      Named(new QCheckBox(QStringLiteral("Scale to sc&reen"), optionsGroup_), "ScaleToScreenChk");
+      Named(new QCheckBox(QStringLiteral("Scale t&o screen"), optionsGroup_), "ScaleToScreenChk");
   separate_ =
       Named(new QCheckBox(QStringLiteral("Separate Print &Jobs"), optionsGroup_), "SeparateChk");
   scale_ = Named(new QSpinBox(optionsGroup_), "ScaleEdit");
@@ -269,7 +319,7 @@ void TPrintDialogForm::BuildPrintTab(QWidget* tab) {
   pagesUp_ = Named(new QComboBox(optionsGroup_), "PagesUpCombo");
   for (const char* n : kPagesUpNames) pagesUp_->addItem(QString::fromUtf8(n));
   auto* scaleLabel =
-      Named(new QLabel(QStringLiteral("Scale Percenta&ge:"), optionsGroup_), "ScaleLbl");
+      Named(new QLabel(QStringLiteral("Sc&ale Percentage:"), optionsGroup_), "ScaleLbl");
   scaleLabel->setBuddy(scale_);
   auto* upLabel =
       Named(new QLabel(QStringLiteral("Pages per s&heet:"), optionsGroup_), "PagesUpLbl");
@@ -319,7 +369,7 @@ void TPrintDialogForm::BuildPageTab(QWidget* tab) {
   QPushButton* down = Button(tab, buttons, "MoveDownBtn", "Move Page Do&wn");
   QPushButton* all = Button(tab, buttons, "SelectAllBtn", "Select &All Pages");
   QPushButton* none = Button(tab, buttons, "DeselectAllBtn", "D&esselect All");
-  QPushButton* configure = Button(tab, buttons, "ConfigureBtn", "Confi&gure Page");
+  QPushButton* configure = Button(tab, buttons, "ConfigureBtn", "C&onfigure Page");
   buttons->addStretch();
   QPushButton* restore = Button(tab, buttons, "RestorePagesBtn", "Restore Defaul&ts");
   QPushButton* permanent = Button(tab, buttons, "PermanentPagesBtn", "Make Per&manent");
@@ -380,7 +430,7 @@ void TPrintDialogForm::BuildFontTab(QWidget* tab) {
   auto* keep = new QVBoxLayout;
   keep->addStretch();
   QPushButton* restore = Button(tab, keep, "RestoreFontsBtn", "Restore Defa&ults");
-  QPushButton* permanent = Button(tab, keep, "PermanentFontsBtn", "Make Perma&nent");
+  QPushButton* permanent = Button(tab, keep, "PermanentFontsBtn", "&Make Permanent");
   layout->addLayout(keep, 2, 2);
   layout->setColumnStretch(1, 1);
   connect(fonts_, &QListWidget::currentRowChanged, this, [this] { ShowFont(); });
