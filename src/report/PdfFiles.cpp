@@ -183,6 +183,7 @@ void TPdfFiles::ProducePdfFiles() {
 
   std::string failure;  // the error that ended the run
   int32_t declined = 0;
+  if (ask_.PaperChosen) ask_.PaperChosen(Letter);
   bool started = false;
   try {
     started = report_.Start(job_);

@@ -67,6 +67,10 @@ struct TPdfFilesAsk {
   // Opens a finished file for the user; false when that failed (empty:
   // platform::OpenWithDesktop).
   std::function<bool(const std::string& path)> OpenFile;
+  // The paper chosen (true: Letter, false: A4), told just before the report
+  // starts, so the caller can put it into the job: a choice made in the
+  // window applies to this run.
+  std::function<void(bool letter)> PaperChosen;
   // The mail hand-over (empty: platform::SendMail).
   std::function<platform::TMailResult(const platform::TMailMessage&)> Mail;
   // The folder the mail's attachments go into is made in `parent` (empty:
@@ -85,7 +89,8 @@ class TPdfFiles {
   // Asks where the files go (a file for one report, a folder for a batch;
   // nothing with mail). False when the user cancelled.
   bool ChooseDestination();
-  // Renders the reports and saves or mails the files.
+  // Renders the reports and saves or mails the files. The report draws on a
+  // device of the run's own: it must not draw again once this returns.
   void ProducePdfFiles();
   // Writes the document the device holds as Folder + FileName, asking before
   // a replace while AskOverwrite is set.

@@ -413,6 +413,29 @@ TEST(PdfFiles, NoFailedHandOverIsSilent) {
   }
 }
 
+// The paper chosen reaches the caller before the report starts.
+TEST(PdfFiles, ThePaperChosenIsToldBeforeTheReportStarts) {
+  for (const bool letter : {true, false}) {
+    TTempDir dir;
+    TNameReport report({{"A"}});
+    TScript script;
+    script.Folder = dir.Path();
+    report::TPdfFilesAsk ask = script.Ask();
+    std::vector<std::string> told;
+    ask.PaperChosen = [&](bool chosen) {
+      told.push_back(std::string(chosen ? "Letter" : "A4") + " at start " +
+                     std::to_string(report.Started));
+    };
+    bool email = false;
+    bool paper = letter;
+    std::string folder;
+    int job = 0;
+    EXPECT_TRUE(report::CreatePdfFiles(email, report, &job, "", paper, folder, nullptr, ask));
+    EXPECT_EQ(told,
+              std::vector<std::string>{std::string(letter ? "Letter" : "A4") + " at start 0"});
+  }
+}
+
 TEST(PdfFiles, ADeclinedDocumentLeavesTheDeviceReadyForTheNext) {
   TTempDir dir;
   report::TPdfFileDevice device;
