@@ -66,7 +66,7 @@ QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const ch
   auto* b = new QPushButton(QString::fromUtf8(text), parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
-  layout->addWidget(b);
+  if (layout != nullptr) layout->addWidget(b);
   return b;
 }
 
@@ -166,6 +166,10 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogContext context, QWidget* parent)
   noneText_ = new TWindowText(this, "NoneTxt", "(none)");
   builtInText_ = new TWindowText(this, "BuiltInNormTxt", "DAD (built-in norms)");
   sampleText_ = new TWindowText(this, "SampleTxt", "%s, %s points, %s");
+  styleWords_[0] = new TWindowText(this, "RegularTxt", "Regular");
+  styleWords_[1] = new TWindowText(this, "BoldTxt", "Bold");
+  styleWords_[2] = new TWindowText(this, "ItalicTxt", "Italic");
+  styleWords_[3] = new TWindowText(this, "UnderlineTxt", "Underline");
 
   // The programs whose pages are configured.
   if (c_.ProgList != nullptr) {
@@ -405,20 +409,22 @@ void TPrintDialogForm::BuildFontTab(QWidget* tab) {
   fontSample_->setAlignment(Qt::AlignCenter);
   fontSample_->setWordWrap(true);
   layout->addWidget(fontSample_, 0, 1, 1, 2);
-  auto* fontButtons = new QVBoxLayout;
-  QPushButton* change = Button(tab, fontButtons, "ChangeFontBtn", "C&hange Font...");
-  QPushButton* fontColor = Button(tab, fontButtons, "FontColorBtn", "Font C&olor...");
-  QPushButton* box = Button(tab, fontButtons, "BoxColorBtn", "&Box Color...");
-  QPushButton* shade = Button(tab, fontButtons, "ShadeColorBtn", "Shade Co&lor...");
-  layout->addLayout(fontButtons, 1, 1);
-  auto* swatches = new QGridLayout;
+  // Each colour button with the colour it holds beside it.
+  auto* colors = new QGridLayout;
+  QPushButton* change = Button(tab, nullptr, "ChangeFontBtn", "C&hange Font...");
+  QPushButton* fontColor = Button(tab, nullptr, "FontColorBtn", "Font C&olor...");
+  QPushButton* box = Button(tab, nullptr, "BoxColorBtn", "&Box Color...");
+  QPushButton* shade = Button(tab, nullptr, "ShadeColorBtn", "Shade Co&lor...");
   boxSwatch_ = Named(new QLabel(tab), "BoxSwatch");
   shadeSwatch_ = Named(new QLabel(tab), "ShadeSwatch");
-  swatches->addWidget(boxSwatch_, 2, 0);
-  swatches->addWidget(shadeSwatch_, 3, 0);
-  swatches->setRowStretch(0, 1);
-  swatches->setRowMinimumHeight(0, change->sizeHint().height() * 2);
-  layout->addLayout(swatches, 1, 2);
+  colors->addWidget(change, 0, 0);
+  colors->addWidget(fontColor, 1, 0);
+  colors->addWidget(box, 2, 0);
+  colors->addWidget(boxSwatch_, 2, 1);
+  colors->addWidget(shade, 3, 0);
+  colors->addWidget(shadeSwatch_, 3, 1);
+  colors->setColumnStretch(2, 1);
+  layout->addLayout(colors, 1, 1, 1, 2);
   auto* logo = Named(new QGroupBox(QStringLiteral("Logo Color"), tab), "LogoGrp");
   auto* logoLayout = new QVBoxLayout(logo);
   logoBW_ = Named(new QRadioButton(QStringLiteral("Blac&k and White"), logo), "LogoBWRadio");
@@ -426,7 +432,7 @@ void TPrintDialogForm::BuildFontTab(QWidget* tab) {
   logoLayout->addWidget(logoBW_);
   logoLayout->addWidget(logoBox_);
   (settings_.LogoBlue ? logoBox_ : logoBW_)->setChecked(true);
-  layout->addWidget(logo, 2, 1);
+  layout->addWidget(logo, 2, 1, Qt::AlignTop);
   auto* keep = new QVBoxLayout;
   keep->addStretch();
   QPushButton* restore = Button(tab, keep, "RestoreFontsBtn", "Restore Defa&ults");
@@ -575,9 +581,9 @@ void TPrintDialogForm::ShowFont() {
   font.setItalic(f->Italic);
   font.setUnderline(f->Underline);
   fontSample_->setFont(font);
-  QString style = f->Bold ? QStringLiteral("Bold") : QStringLiteral("Regular");
-  if (f->Italic) style += QStringLiteral(" Italic");
-  if (f->Underline) style += QStringLiteral(" Underline");
+  QString style = styleWords_[f->Bold ? 1 : 0]->Text();
+  if (f->Italic) style += QStringLiteral(" ") + styleWords_[2]->Text();
+  if (f->Underline) style += QStringLiteral(" ") + styleWords_[3]->Text();
   fontSample_->setText(QString::fromStdString(msgformat::Fill(
       ToAnsi(sampleText_->Text()), {f->Face, std::to_string(f->Size), ToAnsi(style)})));
   QPalette palette = fontSample_->palette();

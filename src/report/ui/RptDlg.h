@@ -171,6 +171,7 @@ class TPrintDialogForm : public QDialog {
   TWindowText* noneText_ = nullptr;
   TWindowText* builtInText_ = nullptr;
   TWindowText* sampleText_ = nullptr;
+  TWindowText* styleWords_[4] = {};  // regular, bold, italic, underline
 };
 
 // Opens the dialog modally; 0 when the report type is refused (8 to 10),

@@ -76,8 +76,10 @@ struct TStation {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     TStartupHooks hooks;
     hooks.LoadPrograms = LoadProgramList;
+    hooks.SeedPrograms = SeedProgramsOf;
     Settings = std::make_unique<TSettings>(SourceFor(Dir.Path()), hooks);
     Settings->LoadMessages();
+    Settings->SeedOptions();
     // Program 1's page list as the station has it.
     Settings->WorkingOptions().WriteSection("ORB1PGO",
                                             {"TITLE=1", "INTRO=0", "DES=2", "ORBGRAPH=1"});
@@ -204,6 +206,7 @@ class RptDlgTest : public QObject {
     s.Settings->Options().WriteString("LANG", "Print", "0");
     s.Settings->WorkingOptions().WriteString("LANG", "Print", "0");
     s.Settings->WorkingOptions().WriteString(kR, "PAGESUP", "4");
+    const std::vector<std::string> seeded = s.Section(true, "ORB1PGO");
     TPrintDialogForm d(s.Context());
     d.show();
     d.PagesUpCombo()->setCurrentIndex(1);
@@ -219,7 +222,7 @@ class RptDlgTest : public QObject {
       QCOMPARE(s.Option(file, "LANG", "Print"), std::string("0"));
       QCOMPARE(s.Option(file, kR, "PAGESUP"), std::string(file ? "<none>" : "4"));
     }
-    QCOMPARE(s.Section(true, "ORB1PGO"), std::vector<std::string>{});
+    QCOMPARE(s.Section(true, "ORB1PGO"), seeded);
     // With a page the language and the settings go into both stores.
     ButtonOf(d, "SelectAllBtn")->click();
     ButtonOf(d, "CloseBtn")->click();
