@@ -399,7 +399,8 @@ std::vector<TStandardList> StandardListsOf(const TProgList& programs, int32_t la
       list.Entries.push_back(builtIn);
     }
     for (const TStandardRecord& r : records)
-      if (r.Type == type && !(r.ID == kBuiltInNormID)) list.Entries.push_back(r);
+      // In the skills list (1, 1) is the built-in standard, whatever record carries it.
+      if (r.Type == type && !(type == 4 && r.ID == kBuiltInNormID)) list.Entries.push_back(r);
     const std::string key = kStandardListKeys[type - 1];
     const TRecID stored{KeyNumber(working, key + "STDSN"), KeyNumber(working, key + "STDRN")};
     for (size_t i = 1; i < list.Entries.size(); ++i)

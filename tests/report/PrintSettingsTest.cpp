@@ -290,7 +290,9 @@ TEST(PrintSettingsTest, StandardsListsDadAndDialogData) {
       *report::StandardRecordOf(StandardImage({5, 6}, 1, "Managers East")),
       *report::StandardRecordOf(StandardImage({5, 7}, 4, "Skills West")),
       *report::StandardRecordOf(StandardImage({5, 8}, 2, "Sales North")),
-      *report::StandardRecordOf(StandardImage({5, 9}, 1, "Managers West"))};
+      *report::StandardRecordOf(StandardImage({5, 9}, 1, "Managers West")),
+      *report::StandardRecordOf(StandardImage({1, 1}, 4, "Skills Shadow")),
+      *report::StandardRecordOf(StandardImage({1, 1}, 1, "Managers One"))};
   auto working = Store();
   working->WriteString("REPORT_OPTIONS", "BFIMANSTDSN", "5");
   working->WriteString("REPORT_OPTIONS", "BFIMANSTDRN", "9");
@@ -304,8 +306,10 @@ TEST(PrintSettingsTest, StandardsListsDadAndDialogData) {
   EXPECT_EQ(lists[0].Label, "BFL Style");
   EXPECT_EQ(lists[1].Label, "BFS Sales");
   EXPECT_EQ(lists[2].Label, "Skills");
-  ASSERT_EQ(lists[0].Entries.size(), 3u);
+  // (1, 1) is an ordinary record in the other lists, the built-in one in "TEK".
+  ASSERT_EQ(lists[0].Entries.size(), 4u);
   EXPECT_EQ(lists[0].Entries[2].Name, "Managers West");
+  EXPECT_EQ(lists[0].Entries[3].Name, "Managers One");
   EXPECT_EQ(lists[0].Chosen, 2);
   EXPECT_EQ(lists[1].Chosen, 0);
   ASSERT_EQ(lists[2].Entries.size(), 3u);
