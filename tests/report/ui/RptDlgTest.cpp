@@ -540,6 +540,58 @@ class RptDlgTest : public QObject {
     QCOMPARE(s.Section(true, "ORB1PGO").size(), d.Pages().size());
   }
 
+  // Make Permanent: Apply, then (45) the page list into the options file too;
+  // "No" leaves the file's list as it was.
+  void MakePagesPermanent() {
+    TStation s;
+    TBoxes boxes;
+    const std::vector<std::string> seeded = s.Section(true, "ORB1PGO");
+    TPrintDialogForm d(s.Context());
+    boxes.Answer = QMessageBox::No;
+    ButtonOf(d, "PermanentPagesBtn")->click();
+    QCOMPARE(s.Section(true, "ORB1PGO"), seeded);
+    QCOMPARE(s.Option(true, "LANG", "Print"), s.Option(false, "LANG", "Print"));
+    boxes.Answer = QMessageBox::Yes;
+    ButtonOf(d, "PermanentPagesBtn")->click();
+    QCOMPARE(s.Section(true, "ORB1PGO"),
+             (std::vector<std::string>{"TITLE=1", "INTRO=0", "DES=1", "ORBGRAPH=1"}));
+    QCOMPARE(boxes.Shown.size(), size_t{2});
+    QCOMPARE(boxes.Shown[1].second, QString("Do you want to keep these settings permanently?"));
+  }
+
+  // Restore Defaults, "No": every program's list from the installed defaults;
+  // Cancel changes nothing.
+  void RestoreAllProgramsOrNone() {
+    TStation s;
+    TBoxes boxes;
+    s.Settings->WorkingOptions().WriteSection("TEK73PGO", {"X=1"});
+    TPrintDialogForm d(s.Context());
+    boxes.Answer = QMessageBox::Cancel;
+    ButtonOf(d, "RestorePagesBtn")->click();
+    QCOMPARE(PageTexts(d), QStringList({"TITLE=1", "INTRO=0", "DES=1", "ORBGRAPH=1"}));
+    boxes.Answer = QMessageBox::No;
+    ButtonOf(d, "RestorePagesBtn")->click();
+    QVERIFY(d.Pages().size() > 4);
+    QVERIFY(s.Section(false, "TEK73PGO") != std::vector<std::string>{"X=1"});
+    QVERIFY(!s.Section(false, "TEK73PGO").empty());
+  }
+
+  // Escape closes as Close does: applied, or held open without a page.
+  void EscapeAppliesLikeClose() {
+    TStation s;
+    TBoxes boxes;
+    TPrintDialogForm d(s.Context(true));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    ButtonOf(d, "DeselectAllBtn")->click();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(d.isVisible());
+    QCOMPARE(boxes.Shown.size(), size_t{1});
+    ButtonOf(d, "SelectAllBtn")->click();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+  }
+
   void EveryTabInBothLanguages() {
     TStation s;
     for (const QString language : {"US", "GR"}) {
