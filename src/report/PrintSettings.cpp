@@ -118,8 +118,9 @@ std::string PageListSection(const TProgInfo& program) {
   return program.OptionStem + "PGO";
 }
 
-std::string PageIndexFile(const std::string& programDir, const TProgInfo& program) {
-  return ResolveReportFiles(programDir, program.FileCode, 0, false).IndexFile;
+std::string PageIndexFile(const std::string& programDir, const TProgInfo& program,
+                          int32_t language) {
+  return ResolveReportFiles(programDir, program.FileCode, language, false).IndexFile;
 }
 
 bool PageFlagSelected(std::string_view value) {
@@ -155,12 +156,12 @@ std::vector<TPageEntry> PageEntriesOf(const std::vector<std::string>& lines,
 
 std::vector<TPageEntry> LoadPageList(const Cfg2::TSectionedConfigFile& working,
                                      const TProgInfo& program, const std::string& programDir,
-                                     const TLocConfigSecBase* texts) {
+                                     const TLocConfigSecBase* texts, int32_t language) {
   std::vector<std::string> lines;
   working.ReadSection(PageListSection(program), lines);
   std::vector<TSectionIndexEntry> index;
   try {
-    index = TSectionIndex::Load(PageIndexFile(programDir, program)).Entries();
+    index = TSectionIndex::Load(PageIndexFile(programDir, program, language)).Entries();
   } catch (const std::exception&) {
     // Without its index every page is shown untitled; the list stays usable.
   }

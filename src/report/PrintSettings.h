@@ -65,8 +65,10 @@ struct TPageEntry {
 
 // "P11PGO": the working options' section of the program's page list.
 std::string PageListSection(const TProgInfo& program);
-// The section index file whose titles the list shows (the program's ".US" one).
-std::string PageIndexFile(const std::string& programDir, const TProgInfo& program);
+// The section index file whose titles the list shows: the program's file of
+// the report language, else of language 0 (as report assembly falls back).
+std::string PageIndexFile(const std::string& programDir, const TProgInfo& program,
+                          int32_t language = 0);
 // A flag value selects its page unless it starts with "0".
 bool PageFlagSelected(std::string_view value);
 // The entries of KEY=flag `lines`, titled from the index file's lines
@@ -74,10 +76,11 @@ bool PageFlagSelected(std::string_view value);
 std::vector<TPageEntry> PageEntriesOf(const std::vector<std::string>& lines,
                                       const std::vector<TSectionIndexEntry>& index,
                                       const std::string& untitled);
-// The page list of `program` from `working` (report text 37 for untitled).
+// The page list of `program` from `working` (report text 37 for untitled),
+// titled in `language`.
 std::vector<TPageEntry> LoadPageList(const Cfg2::TSectionedConfigFile& working,
                                      const TProgInfo& program, const std::string& programDir,
-                                     const TLocConfigSecBase* texts);
+                                     const TLocConfigSecBase* texts, int32_t language = 0);
 // KEY=1 / KEY=0, in list order.
 std::vector<std::string> PageListLines(const std::vector<TPageEntry>& pages);
 void StorePageList(Cfg2::TSectionedConfigFile& store, const TProgInfo& program,

@@ -231,6 +231,8 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogContext context, QWidget* parent)
                                        settings.Loc() ? &settings.Loc()->Report() : nullptr);
   for (const report::TReportLanguage& l : languages_) language_->addItem(FromAnsi(l.Name));
   language_->setCurrentIndex(report::LanguageEntryOf(languages_, settings_.Language));
+  // The page titles follow the report language.
+  connect(language_, &QComboBox::currentIndexChanged, this, [this] { LoadProgram(shownProgram_); });
 
   if (c_.ProgList != nullptr) {
     const int32_t normProgram =
@@ -457,6 +459,12 @@ bool TPrintDialogForm::Confirm(int number, const char* english) {
          QMessageBox::Yes;
 }
 
+int32_t TPrintDialogForm::ChosenLanguage() const {
+  const int i = language_->currentIndex();
+  if (i < 0 || i >= static_cast<int>(languages_.size())) return settings_.Language;
+  return languages_[static_cast<size_t>(i)].Language;
+}
+
 const TProgInfo* TPrintDialogForm::ShownProgram() const {
   if (shownProgram_ < 0 || c_.ProgList == nullptr) return nullptr;
   return c_.ProgList->Find(programNumbers_[static_cast<size_t>(shownProgram_)]);
@@ -481,9 +489,9 @@ void TPrintDialogForm::LoadProgram(int index) {
   shownProgram_ = index;
   pageEntries_.clear();
   if (const TProgInfo* p = ShownProgram()) {
-    pageEntries_ =
-        report::LoadPageList(c_.Settings->WorkingOptions(), *p, c_.Settings->Config().ProgramDir(),
-                             c_.Settings->Loc() ? &c_.Settings->Loc()->Report() : nullptr);
+    pageEntries_ = report::LoadPageList(
+        c_.Settings->WorkingOptions(), *p, c_.Settings->Config().ProgramDir(),
+        c_.Settings->Loc() ? &c_.Settings->Loc()->Report() : nullptr, ChosenLanguage());
   }
   ShowPages();
 }
@@ -530,8 +538,8 @@ void TPrintDialogForm::RestorePagesClick() {
   } else {
     return;
   }
-  pageEntries_ =
-      report::LoadPageList(s.WorkingOptions(), *shown, dir, s.Loc() ? &s.Loc()->Report() : nullptr);
+  pageEntries_ = report::LoadPageList(s.WorkingOptions(), *shown, dir,
+                                      s.Loc() ? &s.Loc()->Report() : nullptr, ChosenLanguage());
   ShowPages();
 }
 
@@ -551,11 +559,7 @@ void TPrintDialogForm::ConfigurePageClick() {
                       ReportText(42, "This page has no options to configure."));
     return;
   }
-  const int32_t language =
-      languages_.empty()
-          ? 0
-          : languages_[static_cast<size_t>(std::max(0, language_->currentIndex()))].Language;
-  TPageOptionsForm form(*spec, *c_.Settings, LanguageCode(language), this);
+  TPageOptionsForm form(*spec, *c_.Settings, LanguageCode(ChosenLanguage()), this);
   if (c_.ChooseColor) {
     form.ChooseColor = [this](QWidget* parent, QColor initial) {
       return c_.ChooseColor(parent, initial);
@@ -709,8 +713,7 @@ void TPrintDialogForm::MakeFontsPermanentClick() {
 
 report::TReportSettings TPrintDialogForm::Settings() const {
   report::TReportSettings s = settings_;
-  if (!languages_.empty())
-    s.Language = languages_[static_cast<size_t>(std::max(0, language_->currentIndex()))].Language;
+  s.Language = ChosenLanguage();
   s.ReportInColor = color_->isChecked();
   s.TallySheet = tally_->isChecked();
   s.ScaleToScreen = scaleToScreen_->isChecked();

@@ -125,6 +125,8 @@ class TPrintDialogForm : public QDialog {
   bool Output(const TPrintDialogContext::TJobHook& hook, int32_t outputKind);
   std::optional<QColor> AskColor(const QColor& initial);
   const TProgInfo* ShownProgram() const;
+  // The language the list shows (the stored one before the list is filled).
+  int32_t ChosenLanguage() const;
   QString ReportText(int number, const char* english) const;
   bool Confirm(int number, const char* english);
 

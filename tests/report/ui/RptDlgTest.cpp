@@ -197,6 +197,11 @@ class RptDlgTest : public QObject {
     QCOMPARE(s.Section(false, "ORB1PGO"),
              (std::vector<std::string>{"TITLE=1", "INTRO=1", "ORBGRAPH=1", "DES=1"}));
     QVERIFY(boxes.Shown.empty());
+    // The titles follow the report language; order and flags stay.
+    d.LanguageCombo()->setCurrentIndex(d.LanguageCombo()->findText("Deutsch"));
+    QCOMPARE(PageTexts(d), QStringList({"TITLE=1", "INTRO=1", "ORBGRAPH=1", "DES=1"}));
+    QCOMPARE(d.PageList()->item(0)->text(), QString("Titelseite"));
+    QCOMPARE(d.PageList()->item(3)->text(), QString("(untitled page)"));  // none in German
   }
 
   // No page: Report 43, the dialog stays, only the page list is stored.
