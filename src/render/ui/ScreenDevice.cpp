@@ -61,6 +61,7 @@ bool TScreenDevice::BeginDoc(bool colorOutput, int32_t zoomPercent, bool rightTo
   }
   UpdatePageSize();
   savedFontIndex_ = -1;
+  SetBrushStyle(0);
   return true;
 }
 

@@ -422,13 +422,23 @@ class ScreenDeviceTest : public QObject {
             0.5);
   }
 
-  // The same script on both devices, both rendered at 72 dpi: every dark
-  // pixel of one lies within 2 pixels of a dark pixel of the other. Qt and
+  // The same script on both devices, both rendered at 72 (and 150) dpi: every
+  // dark pixel of one lies within 2 pixels of ink of the other. Qt and
   // poppler rasterise the same URW font files and the same geometry, but
   // round and antialias differently (Qt first records at 600 dpi, poppler
-  // works in points), which moves edges by up to a pixel either way; a
-  // missing or misplaced element moves whole strokes by far more.
+  // works in points), which moves edges by up to a pixel either way; the
+  // pens differ by up to half a point (the PDF rounds line widths to whole
+  // points) and a canvas rectangle's bottom edge sits half a pen higher.
+  // A missing or misplaced element moves whole strokes by far more (at
+  // 300 dpi the rectangle's edges alone exceed the tolerance).
+  void screenMatchesPdf_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("72 dpi") << 72;
+    QTest::newRow("150 dpi") << 150;  // the same tolerance is then 1/75 inch
+  }
+
   void screenMatchesPdf() {
+    QFETCH(int, dpi);
     testsupport::TTempDir dir;
     const std::string image = MakeImage(dir.Path());
 
@@ -439,8 +449,8 @@ class ScreenDeviceTest : public QObject {
     DrawScript(pdf, image);
     pdf.EndDoc();
     const std::string ppm = dir.Path() + "/script";
-    QCOMPARE(testsupport::RunProgram({PDFTOPPM, "-r", "72", "-gray", "-png", "-singlefile",
-                                      dir.Path() + "/script.pdf", ppm})
+    QCOMPARE(testsupport::RunProgram({PDFTOPPM, "-r", std::to_string(dpi), "-gray", "-png",
+                                      "-singlefile", dir.Path() + "/script.pdf", ppm})
                  .Code,
              0);
     const QImage fromPdf(QString::fromStdString(ppm + ".png"));
@@ -451,9 +461,11 @@ class ScreenDeviceTest : public QObject {
     DrawScript(screen, image);
     screen.EndDoc();
     QCOMPARE(screen.Pages().Count(), 1);
-    const QImage fromScreen = Replay(screen.Pages().Get(0), fromPdf.size(), 72.0 / 600.0);
-    fromScreen.save(QString(VTA_SHOT_DIR) + "/screen-device-script.png");
-    fromPdf.save(QString(VTA_SHOT_DIR) + "/screen-device-script-pdf.png");
+    const QImage fromScreen = Replay(screen.Pages().Get(0), fromPdf.size(), dpi / 600.0);
+    if (dpi == 72) {
+      fromScreen.save(QString(VTA_SHOT_DIR) + "/screen-device-script.png");
+      fromPdf.save(QString(VTA_SHOT_DIR) + "/screen-device-script-pdf.png");
+    }
 
     const int dark = DarkPixels(fromPdf);
     QVERIFY2(dark > 5000, "the script drew little");
@@ -461,8 +473,7 @@ class ScreenDeviceTest : public QObject {
     QCOMPARE(Unmatched(fromScreen, fromPdf, 2), 0);
     QCOMPARE(Unmatched(fromPdf, fromScreen, 2), 0);
     // And the check is not blind: a page shifted by 4 pixels fails it.
-    const QImage shifted = Replay(screen.Pages().Get(0), fromPdf.size(), 72.0 / 600.0)
-                               .copy(QRect(4, 0, fromPdf.width(), fromPdf.height()));
+    const QImage shifted = fromScreen.copy(QRect(4, 0, fromPdf.width(), fromPdf.height()));
     QVERIFY(Unmatched(shifted, fromPdf, 2) > 100);
   }
 
