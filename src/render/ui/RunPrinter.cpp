@@ -1,5 +1,6 @@
 #include "render/ui/RunPrinter.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <memory>
@@ -20,6 +21,13 @@ TRunPrinterState& State() {
   return state;
 }
 
+// The printer goes with the application object: a print engine must not
+// outlive the platform layer it was made on.
+void DropOwnPrinter() {
+  State().own.reset();
+  State().looked = false;
+}
+
 }  // namespace
 
 QPrinter* RunPrinter() {
@@ -32,7 +40,14 @@ QPrinter* RunPrinter() {
       const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
       if (!all.isEmpty()) info = all.first();
     }
-    if (!info.isNull()) state.own = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!info.isNull()) {
+      state.own = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+      static bool routineAdded = false;
+      if (!routineAdded && QCoreApplication::instance() != nullptr) {
+        qAddPostRoutine(DropOwnPrinter);
+        routineAdded = true;
+      }
+    }
   }
   return state.own.get();
 }
