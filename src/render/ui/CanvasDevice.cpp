@@ -118,8 +118,8 @@ QFont TCanvasDevice::QtFontOf(const TFontSpec& spec, double pixelSize) {
   return font;
 }
 
-QString TCanvasDevice::TextOf(std::string_view bytes, const TPdfFontChoice& choice,
-                              uint8_t charset) {
+QString TCanvasDevice::TextOf(std::string_view bytes, const TPdfFontChoice& choice, uint8_t charset,
+                              uint16_t codePage) {
   QString text;
   text.reserve(static_cast<qsizetype>(bytes.size()));
   if (choice.Face == "ZapfDingbats") {
@@ -129,7 +129,9 @@ QString TCanvasDevice::TextOf(std::string_view bytes, const TPdfFontChoice& choi
   }
   const platform::TCodePage* page = nullptr;
   try {
-    page = &platform::TCodePage::Get(CodePageOfCharset(charset));
+    // A Greek report shows Greek on screen even where its fonts say ANSI.
+    const int number = charset != 0 ? CodePageOfCharset(charset) : codePage != 0 ? codePage : 1252;
+    page = &platform::TCodePage::Get(number);
   } catch (const std::invalid_argument&) {
     page = &platform::TCodePage::Get(1252);
   }
@@ -291,7 +293,7 @@ void TCanvasDevice::DrawTextAt(double unitsX, double unitsY, std::string_view te
   canvas_->scale(scale, scale);
   canvas_->setFont(font);
   canvas_->setPen(ColorOf(TextColor));
-  canvas_->drawText(QPointF(0, rise), TextOf(text, fontChoice_, currentFont_.Charset));
+  canvas_->drawText(QPointF(0, rise), TextOf(text, fontChoice_, currentFont_.Charset, CodePage));
   canvas_->restore();
   canvas_->setPen(linePen);
 }

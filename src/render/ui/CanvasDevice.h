@@ -64,9 +64,11 @@ class TCanvasDevice : public TBasePrinter {
   // The Qt font a font record is drawn in at `pixelSize` (the URW face for
   // the standard faces, D050000L for "Wingdings").
   static QFont QtFontOf(const TFontSpec& spec, double pixelSize);
-  // The characters a run of bytes in the record's code page stands for
-  // (ZapfDingbats codes for "Wingdings").
-  static QString TextOf(std::string_view bytes, const TPdfFontChoice& choice, uint8_t charset);
+  // The characters a run of bytes stands for: ZapfDingbats codes for
+  // "Wingdings"; else the code page of the record's character set, or for
+  // ANSI records the report's code page (0: 1252).
+  static QString TextOf(std::string_view bytes, const TPdfFontChoice& choice, uint8_t charset,
+                        uint16_t codePage);
 
  protected:
   // The subclass opens and closes the painter around each page; a new

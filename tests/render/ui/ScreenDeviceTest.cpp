@@ -422,6 +422,40 @@ class ScreenDeviceTest : public QObject {
             0.5);
   }
 
+  // The characters drawn for the report's bytes.
+  void textInTheReportsCodePage() {
+    struct TCase {
+      const char* What;
+      uint16_t CodePage;
+      TFontSpec Spec;
+      const char* Bytes;
+      const char16_t* Shown;
+    };
+    const TCase cases[] = {
+        {"ANSI by default", 0, Font("Arial", 10), "\x80\xB9\xE9", u"\u20AC\u00B9\u00E9"},
+        {"the report's code page", 1250, Font("Arial", 10), "\xB9\x8A", u"\u0105\u0160"},
+        {"the record's character set first", 1250, Font("Arial", 10, "", 161), "\xE1", u"\u03B1"},
+        {"dingbats keep their codes", 1250, Font("Wingdings", 10), "\xB9\x80", u"\u00B9\u0080"},
+        {"a double-byte code page falls back to ANSI", 932, Font("Arial", 10), "\xE9", u"\u00E9"},
+    };
+    for (const TCase& c : cases) {
+      TScreenDevice d;
+      QVERIFY(d.BeginDoc(true, 0, false, " ", 0));
+      d.SetCodePage(c.CodePage);
+      d.Fonts[0] = c.Spec;
+      d.StartPage();
+      d.SelectFont(0);
+      d.WriteText(c.Bytes);
+      d.EndPage();
+      TLogDevice log;
+      QPainter p(&log);
+      render::PlayPage(p, d.Pages().Get(0), QRectF(d.Pages().Get(0).Metafile.boundingRect()));
+      p.end();
+      QVERIFY2(log.Engine.Items.size() == 1, c.What);
+      QVERIFY2(log.Engine.Items[0].Text == QString::fromUtf16(c.Shown), c.What);
+    }
+  }
+
   // The same script on both devices, both rendered at 72 (and 150) dpi: every
   // dark pixel of one lies within 2 pixels of ink of the other. Qt and
   // poppler rasterise the same URW font files and the same geometry, but
