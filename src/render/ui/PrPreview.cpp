@@ -392,6 +392,7 @@ void TPrPreviewScr::PrintPages(int from, int to) {
       QCoreApplication::processEvents();
       if (printCancelled_) {
         job.Abort();
+        failure = job.Error();
         break;
       }
       status_[1]->setText(pageTxt_->Numbers({i + 1, PageCount()}));

@@ -258,6 +258,7 @@ bool TPrintForm::Execute() {
   if (job.Active()) {
     if (cancelled_) {
       job.Abort();
+      if (!job.Error().isEmpty()) failure_ = job.Error();
     } else if (!job.End() && failure_.isEmpty()) {
       failure_ = job.Error();
     }

@@ -1,9 +1,15 @@
 #include "render/ui/PrintJob.h"
 
+#include <dlfcn.h>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPicture>
+#include <QPrintEngine>
 #include <QPrinter>
+
+#include <algorithm>
+#include <ctime>
 #include <exception>
 
 #include "config/MsgFormat.h"
@@ -27,6 +33,88 @@ struct TJobSeam {
 TJobSeam& Seam() {
   static TJobSeam seam;
   return seam;
+}
+
+// Qt hands a job to CUPS when its painter ends and does not say when CUPS
+// refuses it. libcups keeps the status of its last request for the calling
+// thread, so asking it right after the hand-over tells. Reset() makes a
+// request that succeeds, so that an older failure is not taken for the job's.
+class TCupsStatus {
+ public:
+  TCupsStatus() : lib_(::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD)) {
+    if (lib_ == nullptr) return;
+    lastError_ = reinterpret_cast<int (*)()>(::dlsym(lib_, "cupsLastError"));
+    lastErrorString_ = reinterpret_cast<const char* (*)()>(::dlsym(lib_, "cupsLastErrorString"));
+    getDefault_ = reinterpret_cast<const char* (*)()>(::dlsym(lib_, "cupsGetDefault"));
+  }
+  ~TCupsStatus() {
+    if (lib_ != nullptr) ::dlclose(lib_);
+  }
+  TCupsStatus(const TCupsStatus&) = delete;
+  TCupsStatus& operator=(const TCupsStatus&) = delete;
+
+  // Cancels our newest held job titled `title` on `printer`; false when
+  // there is none or CUPS refuses.
+  bool CancelHeld(const QString& printer, const QString& title) const;
+
+  void Reset() {
+    if (getDefault_ != nullptr) getDefault_();
+  }
+  // The refusal of the last request, or empty.
+  QString Refusal() const {
+    // IPP status codes from 0x0400 are errors.
+    constexpr int kFirstError = 0x0400;
+    if (lastError_ == nullptr || lastError_() < kFirstError) return {};
+    const char* text = lastErrorString_ != nullptr ? lastErrorString_() : nullptr;
+    return text != nullptr && *text != 0
+               ? QString::fromUtf8(text)
+               : QStringLiteral("CUPS status 0x%1").arg(lastError_(), 4, 16, QChar('0'));
+  }
+
+ private:
+  // libcups's public job record.
+  struct TCupsJob {
+    int Id;
+    char* Dest;
+    char* Title;
+    char* User;
+    char* Format;
+    int State;
+    int Size;
+    int Priority;
+    time_t CompletedTime;
+    time_t CreationTime;
+    time_t ProcessingTime;
+  };
+  void* lib_ = nullptr;
+  int (*lastError_)() = nullptr;
+  const char* (*lastErrorString_)() = nullptr;
+  const char* (*getDefault_)() = nullptr;
+};
+
+bool TCupsStatus::CancelHeld(const QString& printer, const QString& title) const {
+  if (lib_ == nullptr) return false;
+  using TGetJobs = int (*)(TCupsJob**, const char*, int, int);
+  using TFreeJobs = void (*)(int, TCupsJob*);
+  using TCancelJob = int (*)(const char*, int);
+  auto getJobs = reinterpret_cast<TGetJobs>(::dlsym(lib_, "cupsGetJobs"));
+  auto freeJobs = reinterpret_cast<TFreeJobs>(::dlsym(lib_, "cupsFreeJobs"));
+  auto cancelJob = reinterpret_cast<TCancelJob>(::dlsym(lib_, "cupsCancelJob"));
+  if (getJobs == nullptr || freeJobs == nullptr || cancelJob == nullptr) return false;
+  constexpr int kMyJobs = 1;
+  constexpr int kActiveJobs = 0;
+  constexpr int kHeld = 4;
+  const QByteArray name = printer.toUtf8();
+  TCupsJob* jobs = nullptr;
+  const int count = getJobs(&jobs, name.constData(), kMyJobs, kActiveJobs);
+  int newest = 0;
+  for (int i = 0; i < count; ++i) {
+    const TCupsJob& job = jobs[i];
+    if (job.State == kHeld && job.Title != nullptr && QString::fromUtf8(job.Title) == title)
+      newest = std::max(newest, job.Id);
+  }
+  if (count > 0) freeJobs(count, jobs);
+  return newest > 0 && cancelJob(name.constData(), newest) != 0;
 }
 
 template <typename F>
@@ -172,7 +260,8 @@ bool TPrintJob::Begin(const QString& title, uint8_t orientation) {
             .filePath(QStringLiteral("job-%1.pdf").arg(seam.Count, 3, 10, QChar('0'))));
     seam.Titles << title.left(kMaxJobTitle);
   }
-  printer_.setDocName(title.left(kMaxJobTitle));
+  title_ = title.left(kMaxJobTitle);
+  printer_.setDocName(title_);
   printer_.setCopyCount(1);
   printer_.setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
   painter_ = std::make_unique<QPainter>();
@@ -194,9 +283,14 @@ bool TPrintJob::NewSheet() {
 
 bool TPrintJob::End() {
   if (!Active()) return false;
+  const bool toCups = printer_.outputFormat() == QPrinter::NativeFormat;
+  TCupsStatus cups;
+  if (toCups) cups.Reset();
   const bool ended = painter_->end();
   painter_.reset();
-  const bool ok = ended && printer_.printerState() != QPrinter::Error;
+  const QString refusal = toCups ? cups.Refusal() : QString();
+  if (!refusal.isEmpty()) error_ = refusal;
+  const bool ok = ended && printer_.printerState() != QPrinter::Error && refusal.isEmpty();
   if (!ok && error_.isEmpty()) {
     error_ = printer_.printerName().isEmpty()
                  ? QStringLiteral("the printer refused the job")
@@ -209,8 +303,25 @@ bool TPrintJob::End() {
 
 void TPrintJob::Abort() {
   if (!Active()) return;
-  printer_.abort();
-  painter_->end();
+  if (printer_.outputFormat() == QPrinter::NativeFormat) {
+    // Qt cannot abort a job: ending the painter hands it to CUPS. It goes
+    // there held, and is cancelled before a page is printed.
+    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QPrintEngine* engine = printer_.printEngine();
+    QStringList options = engine->property(cupsOptions).toStringList();
+    options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
+    engine->setProperty(cupsOptions, options);
+    painter_->end();
+    TCupsStatus cups;
+    if (!cups.CancelHeld(printer_.printerName(), title_)) {
+      error_ =
+          QStringLiteral("the cancelled job is held in the queue of ") + printer_.printerName();
+    }
+  } else {
+    // Qt's PDF output cannot abort either: what it wrote goes.
+    painter_->end();
+    if (!printer_.outputFileName().isEmpty()) QFile::remove(printer_.outputFileName());
+  }
   painter_.reset();
   printer_.setCopyCount(savedCopies_);
   printer_.setPageOrientation(static_cast<QPageLayout::Orientation>(savedOrientation_));

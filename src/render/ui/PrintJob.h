@@ -127,6 +127,8 @@ class TPrintJob {
   bool NewSheet();
   // False when the printer reported an error for the job.
   bool End();
+  // Nothing of the job is printed; Error() is set when that cannot be made
+  // sure of (a job left held in the CUPS queue).
   void Abort();
   bool Active() const { return painter_ != nullptr; }
   uint8_t Orientation() const { return orientation_; }
@@ -145,6 +147,7 @@ class TPrintJob {
   QPrinter& printer_;
   std::unique_ptr<QPainter> painter_;
   uint8_t orientation_ = 0;
+  QString title_;
   int savedCopies_ = 1;
   int savedOrientation_ = 0;
   QString error_;

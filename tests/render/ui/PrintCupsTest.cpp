@@ -13,11 +13,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include "PrintTestSupport.h"
 #include "render/ui/PrPreview.h"
@@ -211,6 +214,62 @@ class PrintCupsTest : public QObject {
     }
     std::sort(pages.begin(), pages.end());
     QCOMPARE(pages, (QList<int>{1, 2, 2}));
+  }
+
+  void cancelledJob() {
+    // Cancel during the second copy: CUPS gets the job held and cancels it;
+    // nothing is printed and nothing stays in the queue.
+    QPrinter* printer = render::RunPrinter();
+    const int done = static_cast<int>(CompletedJobs().size());
+    TFakeRun run({{0, 0}});
+    run.Title = "Cancelled Run";
+    run.Copies = 3;
+    TBoxes boxes;
+    renderui::TPrintForm form(run, {nullptr, nullptr, printer}, 1);
+    auto* title = form.findChild<QLabel*>("TitlePanel");
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, &form, [&] {
+      if (title->text() == "Printing copy 2") form.Cancel();
+    });
+    watch.start();
+    QVERIFY(!form.Execute());
+    QVERIFY(boxes.Shown.empty());
+    QVERIFY(WaitForJobs(done + 1));
+    QCOMPARE(Run({"lpstat", "-o", kQueue}).trimmed(), QString());
+    QVERIFY(NewPdfs().isEmpty());
+    const QString last = CompletedJobs().value(done);
+    QVERIFY2(!last.isEmpty(), "the cancelled job is listed as done with");
+  }
+
+  void refusedJob_data() {
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("printing window") << false;
+    QTest::newRow("preview") << true;
+  }
+  void refusedJob() {
+    // A queue that rejects jobs: the failure is told, not passed over.
+    QFETCH(bool, preview);
+    int code = 0;
+    Run({"cupsreject", kQueue}, &code);
+    QCOMPARE(code, 0);
+    auto accept = qScopeGuard([] { Run({"cupsaccept", kQueue}); });
+    QPrinter* printer = render::RunPrinter();
+    TFakeRun run({{0, 0}});
+    TBoxes boxes;
+    if (preview) {
+      renderui::TPrPreviewScr w(run, {nullptr, nullptr, printer}, 1);
+      w.show();
+      QVERIFY(w.Run(true));
+      QTest::mouseClick(w.findChild<QPushButton*>("PrintAllBtn"), Qt::LeftButton);
+    } else {
+      renderui::TPrintForm form(run, {nullptr, nullptr, printer}, 1);
+      QVERIFY(!form.Execute());
+    }
+    QCOMPARE(boxes.Shown.size(), size_t{1});
+    QVERIFY2(boxes.Shown[0].startsWith("The print job failed: "), qPrintable(boxes.Shown[0]));
+    // CUPS's own reason.
+    QVERIFY2(boxes.Shown[0].contains("not accepting"), qPrintable(boxes.Shown[0]));
   }
 
   void noQueue() {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <map>
 
 #include "PrintTestSupport.h"
@@ -231,6 +232,30 @@ class PrintFormTest : public QObject {
     };
     QVERIFY(!form.Execute());
     QCOMPARE(JobsOf(Folder()), QString("2P"));
+  }
+
+  void cancelWhilePrinting() {
+    // Cancel during the second copy: the running job is aborted, the window
+    // says so, and no complete job is left behind.
+    TFakeRun run(ReportsOf("PPP"));
+    run.Copies = 3;
+    TPrintForm form(run, {nullptr, nullptr, printer_.get()}, 1);
+    auto* title = form.findChild<QLabel*>("TitlePanel");
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, &form, [&] {
+      if (title->text() == "Printing copy 2") form.Cancel();
+    });
+    watch.start();
+    TBoxes boxes;
+    QVERIFY(!form.Execute());
+    QVERIFY(form.Cancelled());
+    QVERIFY(boxes.Shown.empty());
+    QCOMPARE(title->text(), QString("Printing cancelled"));
+    QCOMPARE(form.findChild<QLabel*>("PagePanel")->text(),
+             QString("No more pages are sent to the printer."));
+    QCOMPARE(JobsOf(Folder()), QString());
+    QCOMPARE(TPrintJob::JobTitlesForTesting().size(), 1);  // it was begun
   }
 
   void failedReport_data() {
