@@ -188,7 +188,8 @@ void TCanvasDevice::SetFont(int32_t index, const TFontSpec& spec) {
   fontCached_ = false;
   FontIndex = index;
   SetTextColor(spec.Color);
-  const double size = std::abs(static_cast<double>(spec.Size));
+  // The size drawn: the zoomed whole size on a zoomed screen.
+  const double size = ScreenMetrics ? Rnd(std::abs(spec.Size) * Zoom) : std::abs(spec.Size);
   LineHeight = PointsToUnits(Rnd(size + size * 0.12));
   SetBrushStyle(0);
 }
@@ -231,12 +232,17 @@ int64_t TCanvasDevice::WidthSum(std::string_view text) {
   return sum;
 }
 
+// A zoomed preview draws whole point sizes of the zoomed font; the layout
+// sees that size at the zoom taken away.
+double TCanvasDevice::LayoutPoints() const {
+  const double size = std::abs(static_cast<double>(currentFont_.Size));
+  if (ScreenMetrics && Zoom > 0) return Rnd(size * Zoom) / Zoom;
+  return size;
+}
+
 int32_t TCanvasDevice::UnitsOfWidthSum(int64_t sum) {
   if (metrics_ == nullptr) return 0;
-  // A zoomed preview draws whole point sizes of the zoomed font.
-  double size = currentFont_.Size;
-  if (ScreenMetrics && Zoom > 0) size = Rnd(size * Zoom) / Zoom;
-  return QuickRnd(static_cast<double>(sum) * size * 0.001 / 72.0 * 1000.0);
+  return QuickRnd(static_cast<double>(sum) * LayoutPoints() * 0.001 / 72.0 * 1000.0);
 }
 
 int32_t TCanvasDevice::TextWidth(std::string_view text) {
@@ -258,7 +264,7 @@ int32_t TCanvasDevice::TextWidthZ(const char* text) {
 int32_t TCanvasDevice::TextHeight(std::string_view /*text*/) {
   if (metrics_ == nullptr) return 0;
   const double height =
-      (metrics_->Ascent + std::abs(metrics_->Descent)) * 0.001 * currentFont_.Size / 72.0;
+      (metrics_->Ascent + std::abs(metrics_->Descent)) * 0.001 * LayoutPoints() / 72.0;
   return Rnd(height * 1000.0);
 }
 
@@ -270,9 +276,7 @@ void TCanvasDevice::GotoXY(int32_t newX, int32_t newY) {
 // `unitsX` is already mirrored where the caller wants it.
 void TCanvasDevice::DrawTextAt(double unitsX, double unitsY, std::string_view text) {
   if (canvas_ == nullptr || text.empty() || metrics_ == nullptr) return;
-  double points = std::abs(static_cast<double>(currentFont_.Size));
-  if (ScreenMetrics) points = Rnd(points * Zoom) / (Zoom > 0 ? Zoom : 1.0);
-  const double pixels = points / 72.0 * DpiY * Zoom;
+  const double pixels = LayoutPoints() / 72.0 * DpiY * Zoom;
   if (pixels <= 0) return;
   if (!fontCached_ || cachedPixels_ != pixels) {
     cachedFont_ = QtFontOf(currentFont_, pixels * kFontOversize);

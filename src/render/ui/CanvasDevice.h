@@ -85,6 +85,7 @@ class TCanvasDevice : public TBasePrinter {
 
  private:
   void DrawTextAt(double unitsX, double unitsY, std::string_view text);
+  double LayoutPoints() const;
   void ApplyPen();
   void ApplyBrush();
   void ApplyFont();

@@ -287,6 +287,8 @@ class ScreenDeviceTest : public QObject {
     // 11 points at 150 % draw 16-point text: 16/1.5 points in the layout.
     d.SetFont(0, Font("Arial", 11));
     QCOMPARE(d.TextWidth("MMMM"), int(std::lround(HelveticaUnits("MMMM", 16) / 1.5)));
+    // Line height 16 + 12 % = 18 points, at the zoom: 18000 / (1.5 × 72).
+    QCOMPARE(d.LineHeight, 167);
   }
 
   // On a printer the page and resolution are the printer's.
