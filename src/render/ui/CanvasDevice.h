@@ -24,8 +24,8 @@ class TCanvasDevice : public TBasePrinter {
   TCanvasDevice();
   ~TCanvasDevice() override;
 
-  // Kept for the interface of the text: measuring never uses the canvas,
-  // since the PDF device's metrics are the reference everywhere.
+  // Set by the screen device; measuring never uses a canvas here, since the
+  // PDF device's metrics are the reference for every device.
   bool MeasureOnReference = false;
 
   // The painter drawn on (owned by the subclass; nullptr between pages).

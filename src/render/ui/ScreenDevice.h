@@ -37,7 +37,7 @@ class TScreenDevice : public TCanvasDevice {
   bool Printable() const { return printer_ != nullptr && !ScreenMetrics; }
   QPrinter* Printer() const { return printer_; }
   // The size of a recorded page of the given orientation, in pixels at
-  // DpiX × DpiY (what a picture is stretched from).
+  // DpiX × DpiY and the zoom: each picture's bounding rectangle.
   QSize PagePixels(uint8_t orientation) const;
 
   // ZoomPercent > 0 measures on the screen at that zoom (ScreenMetrics).
