@@ -99,6 +99,8 @@ TPrintForm::TPrintForm(TReportRun& run, TPrintWindowContext context, int pagesUp
     configui::LocalizeComponent(this, *context_.Languages, "PRINFORM");
   }
   resize(420, 200);
+  // Nothing else of the program may start while the run prints.
+  setWindowModality(Qt::ApplicationModal);
 }
 
 TPrintForm::~TPrintForm() {
@@ -247,10 +249,8 @@ bool TPrintForm::Execute() {
       const std::string error = run_.ErrorText();
       if (!error.empty()) {
         allWell = false;
-        if (AskAfterFailure(this, configui::FromAnsi(error)) == QMessageBox::Cancel) {
-          cancelled_ = true;
-          break;
-        }
+        // Cancel stops the run; what was printed before stands.
+        if (AskAfterFailure(this, configui::FromAnsi(error)) == QMessageBox::Cancel) break;
       }
     }
     if (!run_.HasNext()) break;

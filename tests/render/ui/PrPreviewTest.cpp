@@ -184,6 +184,26 @@ class PrPreviewTest : public QObject {
     QCOMPARE(bar->value(), 0);
   }
 
+  void landscapePagesShowWide() {
+    TFakeRun run({{0, 1}});
+    TPrPreviewScr w(run, Context(), 1);
+    w.show();
+    QVERIFY(w.Run(true));
+    QWidget* page = w.findChild<QWidget*>("PaintBox1");
+    QVERIFY(page->height() > page->width());
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    QVERIFY(page->height() < page->width());
+    // In the proportions of the recorded page (the printer's page across).
+    const QSize recorded = w.Device()->PagePixels(1);
+    QVERIFY2(
+        qAbs(page->width() * double(recorded.height()) / recorded.width() - page->height()) <= 1,
+        qPrintable(QString("%1 x %2, recorded %3 x %4")
+                       .arg(page->width())
+                       .arg(page->height())
+                       .arg(w.Device()->PagePixels(1).width())
+                       .arg(w.Device()->PagePixels(1).height())));
+  }
+
   void respondents() {
     TFakeRun run(Pages(2, 3));
     TPrPreviewScr w(run, Context(), 2);

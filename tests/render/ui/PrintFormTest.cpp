@@ -259,17 +259,26 @@ class PrintFormTest : public QObject {
   }
 
   void failedReport_data() {
+    QTest::addColumn<bool>("separate");
+    QTest::addColumn<int>("failing");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("jobs");
-    QTest::newRow("OK goes on") << int(QMessageBox::Ok) << "3P";
-    QTest::newRow("Cancel stops") << int(QMessageBox::Cancel) << "";
+    const int ok = QMessageBox::Ok, cancel = QMessageBox::Cancel;
+    QTest::newRow("separate, OK goes on") << true << 0 << ok << "3P";
+    QTest::newRow("separate, Cancel stops") << true << 0 << cancel << "";
+    QTest::newRow("one job, the first fails") << false << 0 << ok << "3P";
+    // What was rendered before the failure is printed all the same.
+    QTest::newRow("one job, the second fails") << false << 1 << ok << "2P";
+    QTest::newRow("one job, the second fails, Cancel") << false << 1 << cancel << "2P";
   }
   void failedReport() {
+    QFETCH(bool, separate);
+    QFETCH(int, failing);
     QFETCH(int, answer);
     QFETCH(QString, jobs);
     TFakeRun run(ReportsOf("PP|PPP"));
-    run.SeparateJobs = true;
-    run.Failing = {0};
+    run.SeparateJobs = separate;
+    run.Failing = {failing};
     QStringList asked;
     TPrintForm::SetFailureBoxForTesting([&](const QString& text) {
       asked << text;
@@ -277,7 +286,7 @@ class PrintFormTest : public QObject {
     });
     TPrintForm form(run, {nullptr, nullptr, printer_.get()}, 1);
     QVERIFY(!form.Execute());
-    QCOMPARE(asked, QStringList{"Report 1 failed"});
+    QCOMPARE(asked, QStringList{QString("Report %1 failed").arg(failing + 1)});
     QCOMPARE(JobsOf(Folder()), jobs);
   }
 
