@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -422,6 +423,58 @@ class ScreenDeviceTest : public QObject {
     QVERIFY(attribute("yMax") > 216.0 && attribute("yMax") < 216.0 + 12 * 0.3);
     QVERIFY(std::abs(attribute("xMax") - attribute("xMin") - HelveticaUnits("Placed", 12) * 0.072) <
             0.5);
+  }
+
+  // Shapes under right to left sit at their mirrored place and extend to the
+  // left; pictures are never mirrored. Read back as the box of dark pixels
+  // at 60 dpi (a unit box of 1000 = 60 pixels), within a pixel.
+  void mirroredShapes() {
+    struct TCase {
+      const char* What;
+      bool RightToLeft;
+      std::function<void(TBasePrinter&)> Draw;
+      QRect Units;  // left, top, width, height
+    };
+    testsupport::TTempDir dir;
+    const std::string image = MakeImage(dir.Path());
+    const TCase cases[] = {
+        {"fill", false, [](TBasePrinter& d) { d.FillRect(1000, 1000, 2000, 500, 0); },
+         QRect(1000, 1000, 2000, 500)},
+        {"fill mirrored", true, [](TBasePrinter& d) { d.FillRect(1000, 1000, 2000, 500, 0); },
+         QRect(5500, 1000, 2000, 500)},
+        {"line leftwards", true, [](TBasePrinter& d) { d.HorzLine(1000, 2000, 3000); },
+         QRect(4500, 2000, 3000, 0)},
+        {"vertical line mirrored", true, [](TBasePrinter& d) { d.VertLine(2000, 1000, 2000); },
+         QRect(6500, 1000, 0, 2000)},
+        {"pie mirrored", true, [](TBasePrinter& d) { d.Pie(1500, 3000, 500, 0, 360 - 1, 1, 0, 0); },
+         QRect(6500, 2500, 1000, 1000)},
+        {"ring mirrored", true,
+         [](TBasePrinter& d) { d.RingSector(1500, 3000, 0, 500, 0, 359.5, 1, 0); },
+         QRect(6500, 2500, 1000, 1000)},
+        {"picture not mirrored", true,
+         [&](TBasePrinter& d) { d.DrawImage(1000, 1000, 2000, 1200, image); },
+         QRect(1000, 1000, 2000, 1200)},
+    };
+    for (const TCase& c : cases) {
+      TScreenDevice d;
+      QVERIFY(d.BeginDoc(true, 0, c.RightToLeft, " ", 0));
+      d.StartPage();
+      d.SetPen(1, 0);
+      c.Draw(d);
+      d.EndPage();
+      const render::TMetaPage& page = d.Pages().Get(0);
+      const QImage shot = Replay(page, page.Metafile.boundingRect().size() / 10, 0.1);
+      QRect box;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (qGray(shot.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+      const QRectF want(c.Units.x() * 0.06, c.Units.y() * 0.06, c.Units.width() * 0.06,
+                        c.Units.height() * 0.06);
+      QVERIFY2(std::abs(box.left() - want.left()) <= 1.5, c.What);
+      QVERIFY2(std::abs(box.right() + 1 - want.right()) <= 1.5, c.What);
+      QVERIFY2(std::abs(box.top() - want.top()) <= 1.5, c.What);
+      QVERIFY2(std::abs(box.bottom() + 1 - want.bottom()) <= 1.5, c.What);
+    }
   }
 
   // The characters drawn for the report's bytes.
