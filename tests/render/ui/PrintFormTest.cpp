@@ -325,6 +325,39 @@ class PrintFormTest : public QObject {
     QCOMPARE(gauge->value(), 4);
   }
 
+  void languages_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("cancelled");
+    QTest::newRow("English") << "US"
+                             << "Printing Reports"
+                             << "&Cancel"
+                             << "Printing cancelled";
+    QTest::newRow("German") << "GR"
+                            << "Berichte drucken"
+                            << "&Abbrechen"
+                            << "Drucken abgebrochen";
+  }
+  void languages() {
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, cancel);
+    QFETCH(QString, cancelled);
+    TStation st;
+    QVERIFY(SwitchScreenLanguage(st.Settings->Languages(), *st.Settings->Loc(),
+                                 st.Settings->Options(), &st.Settings->WorkingOptions(),
+                                 language.toStdString()));
+    TFakeRun run(ReportsOf("PP"));
+    run.Copies = 2;
+    TPrintForm form(run, {st.Settings->Loc(), &st.Settings->Languages(), printer_.get()}, 1);
+    QCOMPARE(form.windowTitle(), caption);
+    QCOMPARE(form.findChild<QPushButton*>("CancelBtn")->text(), cancel);
+    QVERIFY(form.Execute());
+    form.Cancel();
+    QCOMPARE(form.findChild<QLabel*>("TitlePanel")->text(), cancelled);
+  }
+
   void fullReportEndsWithTallySheet_data() {
     QTest::addColumn<bool>("tallySheet");
     QTest::newRow("TALLYSHEET on") << true;
@@ -358,7 +391,9 @@ class PrintFormTest : public QObject {
         testsupport::RunProgram({PDFTOTEXT, "-f", std::to_string(pages), "-l",
                                  std::to_string(pages), last.toStdString(), "-"})
             .Out);
-    QCOMPARE(lastPage.contains("Tally", Qt::CaseInsensitive), tallySheet);
+    QCOMPARE(lastPage.contains("Tally Sheet"), tallySheet);
+    // The sheet is part of the run's one job.
+    QCOMPARE(files.size(), 1);
   }
 };
 
