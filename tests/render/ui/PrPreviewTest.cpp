@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "PrintTestSupport.h"
@@ -284,6 +285,25 @@ class PrPreviewTest : public QObject {
     QVERIFY(!w->isVisible());
     QCOMPARE(ButtonOf(*w, "CancelBtn")->text(), QString("&Close"));
     delete w;
+  }
+
+  void closeWhileRenderingDemoReport() {
+    // The demo installation's full report, stopped at its first look at the
+    // event loop: no message, the window goes.
+    TStation st;
+    report::TFullReport rpt(0, st.ReportContext(), st.Settings->WorkingOptions());
+    renderui::TFullReportRun run(rpt, st.Job(0));
+    TBoxes boxes;
+    TPrPreviewScr w(run, Context(), 2);
+    w.show();
+    QTimer::singleShot(0, &w, [&] {
+      QVERIFY(w.Rendering());
+      QTest::mouseClick(ButtonOf(w, "CancelBtn"), Qt::LeftButton);
+    });
+    QVERIFY(!w.Run(true));
+    QVERIFY(rpt.Cancelled);
+    QVERIFY(!w.isVisible());
+    QVERIFY(boxes.Shown.empty());
   }
 
   void escapeCloses() {
