@@ -3,8 +3,9 @@
 // compared as images; text positions of right-to-left runs read back from a
 // logging paint engine; the recorded page's geometry without a printer, on a
 // zoomed screen and on a given printer; and a demo respondent's full report,
-// which must record as many pages as the PDF device prints. A replayed report
-// page is saved as screen-device-report.png in the test's build folder.
+// which must record as many pages as the PDF device prints, each matching its
+// PDF page. A replayed report page is saved as screen-device-report.png in the
+// test's build folder.
 
 #include <QApplication>
 #include <QFontInfo>
@@ -693,17 +694,25 @@ class ScreenDeviceTest : public QObject {
     QCOMPARE(run(screen, 0), respondent);
     QCOMPARE(screen.Pages().Count(), pdfPages);
 
-    // The first page drawn both ways, as the drawing script is compared.
-    const std::string first = dir.Path() + "/first";
-    QCOMPARE(testsupport::RunProgram({PDFTOPPM, "-r", "72", "-gray", "-png", "-singlefile", "-f",
-                                      "1", "-l", "1", dir.Path() + "/report.pdf", first})
+    // Every page drawn both ways, compared as the drawing script is.
+    const std::string pages = dir.Path() + "/page";
+    QCOMPARE(testsupport::RunProgram(
+                 {PDFTOPPM, "-r", "72", "-gray", "-png", dir.Path() + "/report.pdf", pages})
                  .Code,
              0);
-    const QImage pdfFirst(QString::fromStdString(first + ".png"));
-    const QImage screenFirst = Replay(screen.Pages().Get(0), pdfFirst.size(), 72.0 / 600.0);
-    pdfFirst.save(QString(VTA_SHOT_DIR) + "/screen-device-report-pdf.png");
-    QCOMPARE(Unmatched(screenFirst, pdfFirst, 2), 0);
-    QCOMPARE(Unmatched(pdfFirst, screenFirst, 2), 0);
+    const int digits = int(std::to_string(pdfPages).size());
+    for (int i = 0; i < pdfPages; ++i) {
+      std::string number = std::to_string(i + 1);
+      number.insert(0, size_t(digits) - number.size(), '0');
+      const QImage fromPdf(QString::fromStdString(pages + "-" + number + ".png"));
+      QVERIFY(!fromPdf.isNull());
+      const QImage fromScreen = Replay(screen.Pages().Get(i), fromPdf.size(), 72.0 / 600.0);
+      if (Unmatched(fromScreen, fromPdf, 2) != 0 || Unmatched(fromPdf, fromScreen, 2) != 0) {
+        fromScreen.save(QString(VTA_SHOT_DIR) + "/screen-device-report-differs.png");
+        fromPdf.save(QString(VTA_SHOT_DIR) + "/screen-device-report-differs-pdf.png");
+        QFAIL(qPrintable(QString("page %1 differs from the PDF's").arg(i + 1)));
+      }
+    }
 
     const render::TMetaPage& page = screen.Pages().Get(0);
     const QSize size = page.Metafile.boundingRect().size() * 100 / 600;
