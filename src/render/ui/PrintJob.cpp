@@ -213,8 +213,17 @@ void DrawMetaPage(QPainter& painter, const render::TMetaPage& page, const QSize&
   painter.save();
   painter.setClipRect(target);
   painter.translate(target.topLeft());
-  painter.scale(static_cast<double>(target.width()) / source.width(),
-                static_cast<double>(target.height()) / source.height());
+  // Replaying a picture scales it by the device's resolution over the
+  // picture's own; the stretch is meant in the device's pixels.
+  const QPaintDevice* device = painter.device();
+  const double dpiX = device != nullptr && device->logicalDpiX() > 0
+                          ? static_cast<double>(page.Metafile.logicalDpiX()) / device->logicalDpiX()
+                          : 1.0;
+  const double dpiY = device != nullptr && device->logicalDpiY() > 0
+                          ? static_cast<double>(page.Metafile.logicalDpiY()) / device->logicalDpiY()
+                          : 1.0;
+  painter.scale(static_cast<double>(target.width()) / source.width() * dpiX,
+                static_cast<double>(target.height()) / source.height() * dpiY);
   painter.drawPicture(0, 0, page.Metafile);
   painter.restore();
 }

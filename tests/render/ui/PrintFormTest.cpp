@@ -38,18 +38,21 @@ struct TWordAt {
   int Page = 0;
   double X = 0;
   double Y = 0;
+  double X2 = 0;
+  double Y2 = 0;
 };
 std::map<QString, TWordAt> WordsOf(const QString& file) {
   const auto r = testsupport::RunProgram({PDFTOTEXT, "-bbox", file.toStdString(), "-"});
   std::map<QString, TWordAt> words;
   int page = 0;
   static const QRegularExpression word(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   for (const QString& line : QString::fromStdString(r.Out).split('\n')) {
     if (line.contains("<page ")) ++page;
     const auto m = word.match(line);
     if (m.hasMatch())
-      words[m.captured(3)] = {page, m.captured(1).toDouble(), m.captured(2).toDouble()};
+      words[m.captured(5)] = {page, m.captured(1).toDouble(), m.captured(2).toDouble(),
+                              m.captured(3).toDouble(), m.captured(4).toDouble()};
   }
   return words;
 }
@@ -131,6 +134,14 @@ class PrintFormTest : public QObject {
     const QStringList files = JobFiles(Folder());
     QCOMPARE(files.size(), 3);
     for (int i = 0; i < 3; ++i) QVERIFY(PdfText(files[i]).contains(QString("R1P%1").arg(i + 1)));
+    // At its size and place: one inch into the printable area, 40 points
+    // high with its line gap ("R1P1" in Arial Bold 40 is about 100 points
+    // wide).
+    const QRectF printable = printer_->pageLayout().paintRect(QPageLayout::Point);
+    const TWordAt w = WordsOf(files[0])["R1P1"];
+    QVERIFY2(qAbs(w.X - (printable.left() + 72)) < 3, qPrintable(QString::number(w.X)));
+    QVERIFY2(w.X2 - w.X > 85 && w.X2 - w.X < 115, qPrintable(QString::number(w.X2 - w.X)));
+    QVERIFY2(w.Y2 - w.Y > 35 && w.Y2 - w.Y < 60, qPrintable(QString::number(w.Y2 - w.Y)));
   }
 
   void cellOrder_data() {
@@ -164,6 +175,8 @@ class PrintFormTest : public QObject {
       QVERIFY(qAbs(p3.X - p1.X) < 1 && p3.Y > 396);
     }
     QVERIFY(qAbs(p5.X - p1.X) < 1 && qAbs(p5.Y - p1.Y) < 1);
+    // Each page at about half its size (about 100 points wide on its own).
+    QVERIFY2(p1.X2 - p1.X > 40 && p1.X2 - p1.X < 60, qPrintable(QString::number(p1.X2 - p1.X)));
   }
 
   void twoUpSideBySide() {
