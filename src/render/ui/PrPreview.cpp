@@ -423,4 +423,35 @@ void TPrPreviewScr::PrintPages(int from, int to) {
   if (closeAsked_) close();
 }
 
+namespace {
+
+// The report and its run, freed with the window (after it: children go last).
+class TOwnedRun : public QObject {
+ public:
+  TOwnedRun(QObject* parent, std::unique_ptr<report::TFullReport> report,
+            const report::TFullReportJob& job)
+      : QObject(parent), report_(std::move(report)), run_(*report_, job) {}
+  TFullReportRun& Run() { return run_; }
+
+ private:
+  std::unique_ptr<report::TFullReport> report_;
+  TFullReportRun run_;
+};
+
+}  // namespace
+
+TPrPreviewScr* ShowFullReportPreview(std::unique_ptr<report::TFullReport> report,
+                                     report::TFullReportJob job, TPrintWindowContext context,
+                                     int barMode, QWidget* parent) {
+  job.OutputKind = 0;
+  // The run lives in a holder made before the window and handed to it.
+  auto* holder = new TOwnedRun(nullptr, std::move(report), job);
+  auto* window = new TPrPreviewScr(holder->Run(), context, barMode, parent);
+  holder->setParent(window);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  window->Run(true);
+  return window;
+}
+
 }  // namespace renderui

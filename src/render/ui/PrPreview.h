@@ -90,4 +90,12 @@ class TPrPreviewScr : public QWidget {
   TFormText* printingTxt_ = nullptr;
 };
 
+// A preview that owns its report: shows the job's first report (the job's
+// OutputKind is set to preview) and deletes itself with the run and the
+// report when it is closed. The window is returned shown, also when the
+// first rendering failed (its message was shown).
+TPrPreviewScr* ShowFullReportPreview(std::unique_ptr<report::TFullReport> report,
+                                     report::TFullReportJob job, TPrintWindowContext context,
+                                     int barMode = 2, QWidget* parent = nullptr);
+
 }  // namespace renderui

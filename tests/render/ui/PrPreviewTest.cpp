@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -246,6 +247,24 @@ class PrPreviewTest : public QObject {
     QVERIFY(ButtonOf(w, "PrevRptBtn")->isEnabled());
     QTest::mouseClick(ButtonOf(w, "PrevRptBtn"), Qt::LeftButton);
     QCOMPARE(LabelOf(w, "RptNoLbl"), first);
+    QVERIFY(boxes.Shown.empty());
+  }
+
+  void ownedPreview() {
+    // The window that owns its report goes with it when closed.
+    TStation st;
+    auto rpt =
+        std::make_unique<report::TFullReport>(0, st.ReportContext(), st.Settings->WorkingOptions());
+    TBoxes boxes;
+    QPointer<TPrPreviewScr> w =
+        renderui::ShowFullReportPreview(std::move(rpt), st.Job(1), Context());
+    QVERIFY(w->isVisible());
+    QVERIFY(w->PageCount() > 1);
+    QVERIFY(!LabelOf(*w, "RptNoLbl").isEmpty());
+    QTest::mouseClick(ButtonOf(*w, "NextRptBtn"), Qt::LeftButton);
+    QVERIFY(ButtonOf(*w, "PrevRptBtn")->isEnabled());
+    w->close();
+    QTRY_VERIFY(w.isNull());
     QVERIFY(boxes.Shown.empty());
   }
 
