@@ -272,4 +272,16 @@ bool TPrintForm::Execute() {
   return allWell && !cancelled_ && failure_.isEmpty();
 }
 
+bool PrintFullReport(report::TFullReport& report, report::TFullReportJob job,
+                     TPrintWindowContext context, int pagesUp, bool separateJobs, bool columnMajor,
+                     QWidget* parent) {
+  job.OutputKind = 1;
+  TFullReportRun run(report, job);
+  run.Copies = context.Printer != nullptr ? std::max(context.Printer->copyCount(), 1) : 1;
+  run.SeparateJobs = separateJobs;
+  run.ColumnMajor = columnMajor;
+  TPrintForm form(run, context, pagesUp, parent);
+  return form.Execute();
+}
+
 }  // namespace renderui

@@ -81,4 +81,11 @@ class TPrintForm : public QWidget {
   TFormText* cancelledPageTxt_ = nullptr;
 };
 
+// Prints a full report job on the context's printer (the job's OutputKind is
+// set to print): the copy count is the printer's (as its dialog left it),
+// `pagesUp` the report option "PAGESUP". False as TPrintForm::Execute.
+bool PrintFullReport(report::TFullReport& report, report::TFullReportJob job,
+                     TPrintWindowContext context, int pagesUp, bool separateJobs = false,
+                     bool columnMajor = false, QWidget* parent = nullptr);
+
 }  // namespace renderui

@@ -5,6 +5,7 @@
 // full report of the demo installation that ends with its tally sheet.
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -369,6 +370,31 @@ class PrintFormTest : public QObject {
     QVERIFY(form.Execute());
     form.Cancel();
     QCOMPARE(form.findChild<QLabel*>("TitlePanel")->text(), cancelled);
+  }
+
+  void fullReportCopiesFromThePrinter() {
+    // The copies chosen in the printer's dialog are the report's: the pages
+    // are repeated, the job asks for one, the printer keeps the choice.
+    TStation st;
+    auto query = std::make_unique<store::TVtaQuery>(*st.DB);
+    query->Add(st.Iterator->Query().Ref(0));
+    store::TVtaIterator one(std::move(query));
+    report::TFullReportJob job = st.Job(0);
+    job.Iterator = &one;
+    int pages[2] = {0, 0};
+    for (int copies : {1, 2}) {
+      TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(Folder()));
+      for (const QString& f : JobFiles(Folder())) QFile::remove(f);
+      printer_->setCopyCount(copies);
+      report::TFullReport rpt(0, st.ReportContext(), st.Settings->WorkingOptions());
+      QVERIFY(renderui::PrintFullReport(rpt, job, {nullptr, nullptr, printer_.get()}, 1));
+      QCOMPARE(printer_->copyCount(), copies);
+      const QStringList files = JobFiles(Folder());
+      QCOMPARE(files.size(), 1);
+      pages[copies - 1] = ShapeOf(files[0]).Pages;
+    }
+    QVERIFY(pages[0] > 0);
+    QCOMPARE(pages[1], 2 * pages[0]);
   }
 
   void fullReportEndsWithTallySheet_data() {
