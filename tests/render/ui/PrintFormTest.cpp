@@ -367,6 +367,11 @@ class PrintFormTest : public QObject {
     TPrintForm form(run, {st.Settings->Loc(), &st.Settings->Languages(), printer_.get()}, 1);
     QCOMPARE(form.windowTitle(), caption);
     QCOMPARE(form.findChild<QPushButton*>("CancelBtn")->text(), cancel);
+    // A picture of the window at work (render-ui-printform-*.png).
+    run.OnPage = [&](int, int page) {
+      if (page == 1)
+        form.grab().save(QString(VTA_SHOT_DIR) + "/render-ui-printform-" + language + ".png");
+    };
     QVERIFY(form.Execute());
     form.Cancel();
     QCOMPARE(form.findChild<QLabel*>("TitlePanel")->text(), cancelled);
