@@ -400,7 +400,7 @@ void TCanvasDevice::Circle(int32_t cx, int32_t cy, int32_t radius, uint8_t fill,
   BrushColor = fillColor;
   SetBrushStyle(fill == 0 ? 0 : 1);
   SetPenColor(penColor);
-  SetPen(0, 0);
+  // The pen keeps its width, as in the PDF: preview and file draw alike.
   const double x = MirrorX(cx);
   canvas_->drawEllipse(QRectF(
       QPointF(UnitsToPixelsX(static_cast<int32_t>(x) - radius), UnitsToPixelsY(cy - radius)),

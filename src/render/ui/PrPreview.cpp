@@ -58,7 +58,7 @@ class TPrPreviewScr::TPaintBox : public QWidget {
     const render::TMetaPage& page = device->Pages().Get(owner_.page_);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    DrawMetaPage(painter, page, device->PagePixels(page.Orientation), rect());
+    DrawMetaPage(painter, page, rect());
   }
 
  private:
@@ -407,7 +407,7 @@ void TPrPreviewScr::PrintPages(int from, int to) {
         failure = job.Error().isEmpty() ? QStringLiteral("no new sheet") : job.Error();
         break;
       }
-      DrawMetaPage(job.Painter(), page, device_->PagePixels(page.Orientation), job.PageRect());
+      DrawMetaPage(job.Painter(), page, job.PageRect());
     }
     if (job.Active() && !job.End() && failure.isEmpty()) failure = job.Error();
   }

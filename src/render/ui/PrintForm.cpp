@@ -212,7 +212,7 @@ bool TPrintForm::PrintSet(TPrintJob& job, const std::vector<TRecorded>& pages) {
                        target.top() + (target.height() - fitted.height()) / 2, fitted.width(),
                        fitted.height());
       }
-      DrawMetaPage(job.Painter(), recorded.Page, recorded.Pixels, target);
+      DrawMetaPage(job.Painter(), recorded.Page, target);
       ++cell_;
     }
   }

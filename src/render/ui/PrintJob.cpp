@@ -207,24 +207,10 @@ QString JobTitle(const QString& title, const QString& subtitle) {
   return (title + QStringLiteral(": ") + subtitle).left(kMaxJobTitle);
 }
 
-void DrawMetaPage(QPainter& painter, const render::TMetaPage& page, const QSize& source,
-                  const QRect& target) {
-  if (source.width() <= 0 || source.height() <= 0) return;
+void DrawMetaPage(QPainter& painter, const render::TMetaPage& page, const QRect& target) {
   painter.save();
   painter.setClipRect(target);
-  painter.translate(target.topLeft());
-  // Replaying a picture scales it by the device's resolution over the
-  // picture's own; the stretch is meant in the device's pixels.
-  const QPaintDevice* device = painter.device();
-  const double dpiX = device != nullptr && device->logicalDpiX() > 0
-                          ? static_cast<double>(page.Metafile.logicalDpiX()) / device->logicalDpiX()
-                          : 1.0;
-  const double dpiY = device != nullptr && device->logicalDpiY() > 0
-                          ? static_cast<double>(page.Metafile.logicalDpiY()) / device->logicalDpiY()
-                          : 1.0;
-  painter.scale(static_cast<double>(target.width()) / source.width() * dpiX,
-                static_cast<double>(target.height()) / source.height() * dpiY);
-  painter.drawPicture(0, 0, page.Metafile);
+  render::PlayPage(painter, page, QRectF(target));
   painter.restore();
 }
 

@@ -91,10 +91,9 @@ struct TPrintWindowContext {
 // "title: subtitle" cut to the 127 characters a printer job title may hold.
 QString JobTitle(const QString& title, const QString& subtitle);
 
-// Replays a recorded page of `source` pixels (TScreenDevice::PagePixels)
-// stretched over `target` (pixels of the painter).
-void DrawMetaPage(QPainter& painter, const render::TMetaPage& page, const QSize& source,
-                  const QRect& target);
+// Replays a recorded page stretched over `target` (pixels of the painter),
+// clipped to it.
+void DrawMetaPage(QPainter& painter, const render::TMetaPage& page, const QRect& target);
 
 // A text of a window section that no control shows (a message, a fixed
 // word): "<name>.Caption=..." sets it.
