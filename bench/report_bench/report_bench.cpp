@@ -47,7 +47,6 @@
 #include <vector>
 
 #include "app/cli/DbCommands.h"
-#include "app/cli/ReportPrintCommands.h"
 #include "common/CairoReplay.h"
 #include "common/ScratchFolder.h"
 #include "config/LangTable.h"
@@ -61,6 +60,7 @@
 #include "render/Pdf.h"
 #include "render/RecordDevice.h"
 #include "report/FullReport.h"
+#include "report/RptContext.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
 #include "store/VtaDB.h"
@@ -228,7 +228,8 @@ TBatch RunBatch(TInstallation& inst, Device& device, const std::string& folder, 
   auto query = std::make_unique<store::TVtaQuery>(*inst.Cli->DB);
   for (const int32_t position : inst.Batch) query->Add(position);
   store::TVtaIterator iterator(std::move(query));
-  report::TFullReport rpt(inst.Language, cli::ReportContextOf(settings), settings.WorkingOptions());
+  report::TFullReport rpt(inst.Language, report::ReportContextOf(settings),
+                          settings.WorkingOptions());
   rpt.SetDevice(device);
   report::TFullReportJob job;
   job.OutputKind = 1;

@@ -26,6 +26,7 @@
 #include "app/DiskMarker.h"
 #include "app/MainMenu.h"
 #include "app/NewReport.h"
+#include "app/ReportRun.h"
 #include "config/MsgFormat.h"
 #include "config/Startup.h"
 #include "config/Version.h"
@@ -36,6 +37,8 @@
 #include "platform/ErrorSink.h"
 #include "records/Progs.h"
 #include "records/ScoreTEK.h"
+#include "render/ui/RunPrinter.h"
+#include "report/FullReport.h"
 #include "report/JobFile.h"
 #include "security/UserU.h"
 #include "security/ui/LoginMod.h"
@@ -45,6 +48,7 @@
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
 #include "store/VtaDB.h"
+#include "store/VtaIter.h"
 #include "store/ui/TagsForm.h"
 
 namespace app {
@@ -118,9 +122,8 @@ TControlData::TControlData(TMainForm& form) : QWidget(&form), form_(form) {
       if (!busy_) (this->*slot)();
     });
   };
-  for (const char* later :
-       {"ViewPrintAct", "BackupAct", "RestoreAct", "ImportWDXAct", "HotSyncAct", "ExportAct",
-        "ImportAct", "LoginModeAct", "ReportDlgAct", "ConnectionAct"})
+  for (const char* later : {"ViewPrintAct", "BackupAct", "RestoreAct", "ImportWDXAct", "HotSyncAct",
+                            "ExportAct", "ImportAct", "LoginModeAct", "ConnectionAct"})
     on(later, &TControlData::NotYet);
   on("NewReportAct", &TControlData::NewReportActExecute);
   on("LoginAct", &TControlData::LoginActExecute);
@@ -131,6 +134,7 @@ TControlData::TControlData(TMainForm& form) : QWidget(&form), form_(form) {
   on("UpdateDistAct", &TControlData::UpdateDistActExecute);
   on("ReIndexDatabaseAct", &TControlData::ReIndexDatabaseActExecute);
   on("PrinterSetupAct", &TControlData::PrinterSetupActExecute);
+  on("ReportDlgAct", &TControlData::ReportDlgActExecute);
   on("AboutAct", &TControlData::AboutActExecute);
   on("HelpContentAct", &TControlData::HelpActExecute);
   on("SearchHelpAct", &TControlData::HelpActExecute);
@@ -444,6 +448,10 @@ void TControlData::OpenNewReportWizard() {
   run.Tags = tags_.get();
   run.TagsLocked = [this] { return security_->SecData().TagsLocked(); };
   run.Warn = [this](const QString& text) { Warn(text); };
+  run.Print = [this](QWidget* parent, const TRecImage& image) {
+    OpenPrintDialog(parent, ReportRunContext(), std::make_shared<store::TSingleIterator>(image),
+                    report::ReportType::kFull);
+  };
   wizui::TWizForm wizard(&form_, NewReportContext(run));
   if (!wizard.StartNew()) return;
   wizard.exec();
@@ -664,13 +672,27 @@ void TControlData::StopUsingDatabase(const QString& why) {
 }
 
 void TControlData::PrinterSetupActExecute() {
-  if (QPrinterInfo::availablePrinters().isEmpty()) {
+  // The run's one printer: what is chosen here is what the reports print on.
+  QPrinter* printer = render::RunPrinter();
+  if (printer == nullptr) {
     Inform(securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 17));
     return;
   }
-  QPrinter printer;
-  QPrintDialog dialog(&printer, &form_);
+  QPrintDialog dialog(printer, &form_);
   dialog.exec();
+}
+
+TReportRunContext TControlData::ReportRunContext() {
+  TReportRunContext run;
+  run.Settings = settings_.get();
+  run.DB = db_ != nullptr && db_->IsOpen() ? db_ : nullptr;
+  run.Tags = tags_.get();
+  return run;
+}
+
+void TControlData::ReportDlgActExecute() {
+  if (!settings_) return;
+  OpenReportOptions(&form_, ReportRunContext());
 }
 
 void TControlData::AboutActExecute() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ReportRun.h"
 #include "app/Visibility.h"
 #include "platform/FileLock.h"
 #include "store/ui/TagsForm.h"
@@ -114,6 +115,10 @@ class TControlData : public QWidget {
   // The progress box of a rebuild: no Cancel once it has started.
   std::unique_ptr<QProgressDialog> ReindexProgress();
   void PrinterSetupActExecute();
+  // What the print dialog and the report windows work on in this run.
+  TReportRunContext ReportRunContext();
+  // Options > Report: the print dialog in settings-only mode.
+  void ReportDlgActExecute();
   void AboutActExecute();
   // Opens the installed guide in the system's browser, or, when none opens
   // it, in the help window.

@@ -1,5 +1,6 @@
 #include "app/NewReport.h"
 
+#include <QApplication>
 #include <QString>
 
 #include "config/Startup.h"
@@ -49,6 +50,14 @@ wizui::TWizContext NewReportContext(const TNewReportRun& run) {
         choices.push_back({line.Text, image.RecID()});
       }
       return choices;
+    };
+  }
+
+  if (run.Print) {
+    auto print = run.Print;
+    c.PrintRecord = [print](const TRecImage& image, int32_t) {
+      // The dialog opens over the active window (the wizard).
+      print(QApplication::activeWindow(), image);
     };
   }
 

@@ -27,6 +27,8 @@ struct TNewReportRun {
   std::function<bool()> TagsLocked;
   // Told when storing the user's spent count failed (the record is saved).
   std::function<void(const QString& text)> Warn;
+  // "Save and Print": the print dialog for the record just saved.
+  std::function<void(QWidget* parent, const TRecImage& image)> Print;
 };
 
 // The wizard's context for this run.

@@ -3,6 +3,7 @@
 // question; the files are read back with qpdf and pdftotext.
 
 #include "report/PdfFiles.h"
+#include "report/RptContext.h"
 
 #include <gtest/gtest.h>
 
@@ -540,7 +541,7 @@ TEST(PdfFilesOfTheDemo, TheFileIsTheOneTheReportVerbWrites) {
   ASSERT_TRUE(db.DB->LoadByRecID(position, image, cli::RecIdOfText(recId)));
   query->Add(position);
   store::TVtaIterator iterator(std::move(query));
-  report::TFullReport rpt(cli::PrintLanguage(args, settings), cli::ReportContextOf(settings),
+  report::TFullReport rpt(cli::PrintLanguage(args, settings), report::ReportContextOf(settings),
                           settings.WorkingOptions());
   report::TFullReportJob job;
   job.PaperSize = cli::PrintPaper(args, settings);

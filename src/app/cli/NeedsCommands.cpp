@@ -22,6 +22,7 @@
 #include "records/Progs.h"
 #include "render/Pdf.h"
 #include "render/RecordDevice.h"
+#include "report/RptContext.h"
 #include "report/RptNeeds.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
@@ -181,7 +182,8 @@ int NeedsAssessment(const std::vector<std::string>& args, std::ostream& out, std
       PrintError(err, id.KeyText() + ": " + reason);
     };
 
-    report::TTEKNAReport rpt(language, ReportContextOf(settings), settings.WorkingOptions());
+    report::TTEKNAReport rpt(language, report::ReportContextOf(settings),
+                             settings.WorkingOptions());
     rpt.SetDevice(*device);
     if (::isatty(STDERR_FILENO) == 1) {
       report::TReportCallbacks callbacks;

@@ -28,6 +28,7 @@
 #include "render/RecordDevice.h"
 #include "report/FullReport.h"
 #include "report/PdfFiles.h"
+#include "report/RptContext.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
 #include "store/VtaDB.h"
@@ -244,7 +245,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
       device = std::make_unique<TPageCounting<render::TPdf>>(pages);
     }
     store::TVtaIterator iterator(std::move(query));
-    report::TFullReport rpt(language, ReportContextOf(settings), settings.WorkingOptions());
+    report::TFullReport rpt(language, report::ReportContextOf(settings), settings.WorkingOptions());
     rpt.SetDevice(*device);
     const bool progress = ::isatty(STDERR_FILENO) == 1;
     const int32_t total = iterator.Count();
@@ -375,7 +376,8 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A full report printed to the last respondent of its selection ends with
     // the selection's tally sheet when the report options ask for one.
     if (rpt.TallyDue()) {
-      report::TFullReport sheet(language, ReportContextOf(settings), settings.WorkingOptions());
+      report::TFullReport sheet(language, report::ReportContextOf(settings),
+                                settings.WorkingOptions());
       sheet.SetDevice(*device);
       report::TFullReportJob tallyJob = job;
       tallyJob.Type = report::ReportType::kTallyCodes;
@@ -446,24 +448,6 @@ constexpr TCommand kCommands[] = {
 
 std::span<const TCommand> ReportPrintCommands() {
   return kCommands;
-}
-
-report::TConfigInfo ReportContextOf(TSettings& settings) {
-  report::TConfigInfo context;
-  context.ProgramDir = settings.Config().ProgramDir();
-  try {
-    context.DbCodePage = &platform::TCodePage::Get(settings.Options().DbCodePage());
-  } catch (const std::invalid_argument&) {
-    context.DbCodePage = &platform::TCodePage::Ansi();
-  }
-  context.DefaultTag = TagInformation().Current;
-  context.EffectiveTag = context.DefaultTag;
-  context.SecondFooterLine = settings.MainProgInfo().ReportConfigText();
-  context.SetDiscLetters(settings.MainProgInfo().DiscWord());
-  context.Konst = &settings.Konst();
-  // The user's number the tally sheets print.
-  context.ProgramNo = std::max(0, settings.MainProgInfo().EditionCode());
-  return context;
 }
 
 }  // namespace cli

@@ -39,8 +39,4 @@ namespace cli {
 
 std::span<const TCommand> ReportPrintCommands();
 
-// The report context of the installation as start-up leaves it: program
-// folder, database code page, current tag, footer line and DISC letters.
-report::TConfigInfo ReportContextOf(TSettings& settings);
-
 }  // namespace cli
