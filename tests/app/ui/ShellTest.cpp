@@ -381,6 +381,17 @@ void ShellTest::StartsAndSwitchesLanguage() {
     cd.Act("BackupAct")->trigger();  // its issue has not landed: the honest interim
     QVERIFY2(closer.Seen.join("|").contains("not yet available in this version"),
              qPrintable(closer.Seen.join("|")));
+    // Options > Report: the print dialog holding only the settings.
+    closer.Seen.clear();
+    bool settingsOnly = false;
+    closer.Steps.push_back({"PrintDialogForm", [&](QDialog* dialog) {
+                              auto* view = dialog->findChild<QPushButton*>("ViewBtn");
+                              settingsOnly = view != nullptr && view->isHidden();
+                              dialog->reject();
+                            }});
+    cd.Act("ReportDlgAct")->trigger();
+    QVERIFY2(closer.Seen.join("|") == "PrintDialogForm", qPrintable(closer.Seen.join("|")));
+    QVERIFY(settingsOnly);
     Snap(form, cd.Menu("FileAct"), "vantora-main-us.png");
     // The online-service commands follow GLOBAL/ALLOWWDX at every refresh.
     TOptions& options = cd.Settings()->Options();
