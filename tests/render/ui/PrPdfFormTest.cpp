@@ -28,19 +28,13 @@
 #include "report/RptBase.h"
 #include "support/AcceleratorCheck.h"
 #include "support/RunProgram.h"
+#include "support/StationSource.h"
 #include "support/TempDir.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-TConfigSource SourceFor(const std::string& home) {
-  TConfigSource source;
-  source.ExePath = "/opt/vantora/bin/vantora";
-  source.Argv = {source.ExePath};
-  source.VantoraHome = home;
-  return source;
-}
 
 // A copy of the demo installation's settings and texts.
 struct TStation {
@@ -50,7 +44,7 @@ struct TStation {
   TStation() {
     fs::copy(VTA_DEMO_HOME, Dir.Path(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    Settings = std::make_unique<TSettings>(SourceFor(Dir.Path()), TStartupHooks{});
+    Settings = std::make_unique<TSettings>(testsupport::StationSource(Dir.Path()), TStartupHooks{});
     Settings->LoadMessages();
   }
   void Switch(const char* language) {
@@ -102,23 +96,6 @@ struct TBoxes {
 void Snap(QWidget& w, const QString& name) {
   w.adjustSize();
   QVERIFY(w.grab().save(QString(VTA_SHOT_DIR) + "/render-ui-" + name + ".png"));
-}
-
-// Captions that do not get the room their text needs.
-QStringList ClippedTexts(QWidget& w) {
-  QStringList faults;
-  for (QWidget* child : w.findChildren<QWidget*>()) {
-    if (!child->isVisible()) continue;
-    QString text;
-    if (auto* b = qobject_cast<QAbstractButton*>(child)) text = b->text();
-    if (auto* g = qobject_cast<QGroupBox*>(child)) text = g->title();
-    if (text.isEmpty()) continue;
-    if (child->width() < child->sizeHint().width() || child->height() < child->sizeHint().height())
-      faults << child->objectName() + " \"" + text + "\" is cut off";
-    if (!w.rect().contains(QRect(child->mapTo(&w, QPoint(0, 0)), child->size())))
-      faults << child->objectName() + " \"" + text + "\" lies outside the window";
-  }
-  return faults;
 }
 
 // The Qt questions with the two dialogs answered by the test.
@@ -302,7 +279,8 @@ class PrPdfFormTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), caption);
     QCOMPARE(w.EmailRB()->text(), email);
-    const QStringList faults = ClippedTexts(w) + testsupport::DialogAcceleratorFaults(&w, caption);
+    const QStringList faults =
+        testsupport::ClippedTexts(w) + testsupport::DialogAcceleratorFaults(&w, caption);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     Snap(w, "create-pdf-" + language.toLower());
   }

@@ -28,6 +28,7 @@
 #include "store/VtaDB.h"
 #include "store/VtaIter.h"
 #include "support/RunProgram.h"
+#include "support/StationSource.h"
 #include "support/TempDir.h"
 
 namespace printtest {
@@ -191,10 +192,7 @@ struct TStation {
   TStation() {
     fs::copy(VTA_DEMO_HOME, Dir.Path(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    TConfigSource source;
-    source.ExePath = "/opt/vantora/bin/vantora";
-    source.Argv = {source.ExePath};
-    source.VantoraHome = Dir.Path();
+    const TConfigSource source = testsupport::StationSource(Dir.Path());
     TStartupHooks hooks;
     hooks.LoadPrograms = LoadProgramList;
     hooks.SeedPrograms = &SeedProgramsOf;

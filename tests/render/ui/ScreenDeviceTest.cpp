@@ -39,6 +39,7 @@
 #include "store/VtaDB.h"
 #include "store/VtaIter.h"
 #include "support/RunProgram.h"
+#include "support/StationSource.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -224,14 +225,6 @@ double HelveticaUnits(const std::string& text, int size) {
   double sum = 0;
   for (const char c : text) sum += m->Widths[static_cast<unsigned char>(c)];
   return sum * size / 72.0;
-}
-
-TConfigSource SourceFor(const std::string& home) {
-  TConfigSource source;
-  source.ExePath = "/opt/vantora/bin/vantora";
-  source.Argv = {source.ExePath};
-  source.VantoraHome = home;
-  return source;
 }
 
 }  // namespace
@@ -646,7 +639,7 @@ class ScreenDeviceTest : public QObject {
     TStartupHooks hooks;
     hooks.LoadPrograms = LoadProgramList;
     hooks.SeedPrograms = &SeedProgramsOf;
-    TSettings settings(SourceFor(dir.Path()), hooks);
+    TSettings settings(testsupport::StationSource(dir.Path()), hooks);
     settings.LoadMessages();
     settings.SeedOptions();  // the page lists, as the program does at start
     store::TVtaDB::TOptions options;

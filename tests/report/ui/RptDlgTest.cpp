@@ -38,6 +38,7 @@
 #include "report/ui/PageOptForms.h"
 #include "report/ui/RptDlg.h"
 #include "support/AcceleratorCheck.h"
+#include "support/StationSource.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -47,14 +48,6 @@ using reportui::TPrintDialogContext;
 using reportui::TPrintDialogForm;
 
 constexpr const char* kR = "REPORT_OPTIONS";
-
-TConfigSource SourceFor(const std::string& home) {
-  TConfigSource source;
-  source.ExePath = "/opt/vantora/bin/vantora";
-  source.Argv = {source.ExePath};
-  source.VantoraHome = home;
-  return source;
-}
 
 TRecImage StandardImage(TRecID id, uint16_t type, const std::string& name) {
   TRecImage image;
@@ -77,7 +70,7 @@ struct TStation {
     TStartupHooks hooks;
     hooks.LoadPrograms = LoadProgramList;
     hooks.SeedPrograms = SeedProgramsOf;
-    Settings = std::make_unique<TSettings>(SourceFor(Dir.Path()), hooks);
+    Settings = std::make_unique<TSettings>(testsupport::StationSource(Dir.Path()), hooks);
     Settings->LoadMessages();
     Settings->SeedOptions();
     // Program 1's page list as the station has it.
