@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -20,6 +21,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 #include "config/LangTable.h"
 #include "config/LocU.h"
@@ -30,6 +32,12 @@
 #include "platform/CodePage.h"
 #include "records/Progs.h"
 #include "render/Pdf.h"
+#include "render/ui/PrPdfForm.h"
+#include "render/ui/PrPreview.h"
+#include "render/ui/PrintForm.h"
+#include "render/ui/RunPrinter.h"
+#include "report/PrintSettings.h"
+#include "report/ui/NeedsRun.h"
 
 namespace reportui {
 
@@ -40,6 +48,8 @@ constexpr const char* kSection = "REPORT_OPTIONS";
 constexpr int kStandardChars = 34;
 constexpr int kTitleChars = 40;
 constexpr int kTitleMaxLength = 80;
+// The name of the file a new mail message gets attached.
+constexpr const char* kMailFileName = "needs-assessment.pdf";
 
 using configui::FromAnsi;
 using configui::ToAnsi;
@@ -80,6 +90,25 @@ QLabel* Label(QWidget* parent, const char* name, const char* text, QWidget* budd
   label->setObjectName(name);
   if (buddy) label->setBuddy(buddy);
   return label;
+}
+
+// The preview's report and run, freed with the preview window.
+class TPreviewRun : public QObject {
+ public:
+  TPreviewRun(std::unique_ptr<report::TTEKNAReport> report, const report::TNeedsAssessmentJob& job)
+      : run_(std::move(report), job) {}
+  TNeedsRun& Run() { return run_; }
+
+ private:
+  TOwnedNeedsRun run_;
+};
+
+renderui::TPrintWindowContext WindowContextOf(TSettings& settings) {
+  renderui::TPrintWindowContext context;
+  context.Loc = settings.Loc();
+  context.Languages = &settings.Languages();
+  context.Printer = render::RunPrinter();
+  return context;
 }
 
 }  // namespace
@@ -157,9 +186,7 @@ TTEKNADialog::TTEKNADialog(TNeedsDialogContext context, QWidget* parent)
   auto* paper = new QButtonGroup(this);
   paper->addButton(letter_);
   paper->addButton(a4_);
-  // Mailing comes with the print dialog's mail step; until then the file is saved.
-  save_->setChecked(true);
-  mail_->setEnabled(false);
+  (working.ReadBool(kSection, "PDFSAVE", true) ? save_ : mail_)->setChecked(true);
   (working.ReadBool(kSection, "PDFLETTER", true) ? letter_ : a4_)->setChecked(true);
   pdfLayout->addWidget(Label(pdfGroup_, "OutputLbl", "Output:", nullptr), 0, 0);
   pdfLayout->addWidget(save_, 0, 1);
@@ -172,13 +199,14 @@ TTEKNADialog::TTEKNADialog(TNeedsDialogContext context, QWidget* parent)
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  // Preview and printing come with the print window; shown, not yet usable.
-  Button(this, buttons, "ViewBtn", "&View")->setEnabled(false);
-  Button(this, buttons, "PrintBtn", "P&rint")->setEnabled(false);
+  view_ = Button(this, buttons, "ViewBtn", "&View");
+  print_ = Button(this, buttons, "PrintBtn", "P&rint");
   createPdf_ = Button(this, buttons, "CreatePdfBtn", "&Create PDF");
   createPdf_->setDefault(true);
   QPushButton* close = Button(this, buttons, "CloseBtn", "Cl&ose");
   outer->addLayout(buttons);
+  connect(view_, &QPushButton::clicked, this, [this] { ViewBtnClick(); });
+  connect(print_, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
   connect(createPdf_, &QPushButton::clicked, this, [this] { CreatePdfBtnClick(); });
   connect(close, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -217,7 +245,9 @@ TTEKNADialog::TTEKNADialog(TNeedsDialogContext context, QWidget* parent)
   setTabOrder(save_, mail_);
   setTabOrder(mail_, letter_);
   setTabOrder(letter_, a4_);
-  setTabOrder(a4_, createPdf_);
+  setTabOrder(a4_, view_);
+  setTabOrder(view_, print_);
+  setTabOrder(print_, createPdf_);
   setTabOrder(createPdf_, close);
   standard_->setFocus();
 }
@@ -274,9 +304,63 @@ bool TTEKNADialog::CheckChoices() {
   return configui::AcceptStorable(this, c_.Settings->Loc(), {title_->lineEdit()}, true);
 }
 
+renderui::TPrPreviewScr* TTEKNADialog::ViewBtnClick() {
+  if (!CheckChoices()) return nullptr;
+  StoreSettings();
+  auto* holder = new TPreviewRun(std::make_unique<report::TTEKNAReport>(
+                                     c_.Language, c_.ReportContext, c_.Settings->WorkingOptions()),
+                                 Job());
+  // Beside the dialog, not inside it: closing the dialog leaves the preview.
+  // The selection is read while the window opens and not after.
+  auto* window =
+      new renderui::TPrPreviewScr(holder->Run(), WindowContextOf(*c_.Settings), 1, parentWidget());
+  holder->setParent(window);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  window->Run(true);
+  return window;
+}
+
+bool TTEKNADialog::PrintBtnClick() {
+  if (!CheckChoices()) return false;
+  StoreSettings();
+  TOptions& working = c_.Settings->WorkingOptions();
+  const renderui::TPrintWindowContext context = WindowContextOf(*c_.Settings);
+  report::TTEKNAReport rpt(c_.Language, c_.ReportContext, working);
+  TNeedsRun run(rpt, Job());
+  run.Copies = context.Printer != nullptr ? std::max(context.Printer->copyCount(), 1) : 1;
+  run.SeparateJobs = working.ReadBool(kSection, "SEPARATEJOBS", false);
+  renderui::TPrintForm form(run, context,
+                            report::PagesUpOf(working.ReadInteger(kSection, "PAGESUP", 1)), this);
+  return form.Execute();
+}
+
+bool TTEKNADialog::MailPdf() {
+  TOptions& working = c_.Settings->WorkingOptions();
+  bool email = true;
+  bool letter = letter_->isChecked();
+  std::string folder = working.ReadString(kSection, "PDFLASTPATH", "");
+  report::TNeedsAssessmentJob job = Job();
+  report::TTEKNAReport rpt(c_.Language, c_.ReportContext, working);
+  TNeedsPdfReport pdfReport(rpt);
+  const bool ran = renderui::CreatePdfFiles(
+      this, false, email, pdfReport, &job, kMailFileName, letter, folder,
+      c_.Settings->Loc() ? &c_.Settings->Loc()->Report() : nullptr, &c_.Settings->Languages());
+  if (!ran) return false;
+  c_.Settings->Options().WriteBool(kSection, "PDFSAVE", !email);
+  working.WriteBool(kSection, "PDFSAVE", !email);
+  c_.Settings->Options().WriteBool(kSection, "PDFLETTER", letter);
+  working.WriteBool(kSection, "PDFLETTER", letter);
+  return true;
+}
+
 void TTEKNADialog::CreatePdfBtnClick() {
   if (createPdf_->isHidden() || !CheckChoices()) return;
   StoreSettings();
+  if (mail_->isChecked()) {
+    MailPdf();
+    return;
+  }
   QString folder = FromAnsi(c_.Settings->WorkingOptions().ReadString(kSection, "PDFLASTPATH", ""));
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   const QString suggested = QDir(folder).filePath(defaultFileName_->Text());
@@ -330,6 +414,8 @@ bool TTEKNADialog::CreatePdf(const QString& path) {
   // The folder is kept for next time, unless the options' code page cannot
   // hold its name (it would come back as another folder).
   if (!configui::FirstUnstorableCharacter(folder)) WriteBoth("PDFLASTPATH", ToAnsi(folder));
+  c_.Settings->Options().WriteBool(kSection, "PDFSAVE", true);
+  c_.Settings->WorkingOptions().WriteBool(kSection, "PDFSAVE", true);
   configui::ShowBox(this, configui::TBoxKind::Information,
                     Fill(savedMsg_->Text(), QDir::toNativeSeparators(file)));
   return true;
@@ -356,6 +442,8 @@ TNeedsDialogContext NeedsDialogContextOf(TSettings& settings, store::TVtaDB& db,
 
 void ShowNeedsAssessmentDialog(QWidget* parent, TNeedsDialogContext context) {
   TTEKNADialog dialog(std::move(context), parent);
+  // Modal to its parent only: a preview opened from it stays usable.
+  dialog.setWindowModality(Qt::WindowModal);
   dialog.exec();
 }
 

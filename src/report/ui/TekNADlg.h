@@ -2,7 +2,8 @@
 // TTEKNADialog: the print dialog of the needs-assessment report. It chooses
 // the standard the respondents are compared with, the report title, the
 // tables to print and the paper, stores them in "REPORT_OPTIONS" of both the
-// options file and the working options, and makes the report as a PDF file.
+// options file and the working options, and shows the report in the preview,
+// prints it on the run's printer, or makes it a PDF file saved or mailed.
 //
 // Window section "TEKNADLG" of the form language files. Besides the controls'
 // captions it holds the dialog's messages and fixed words as the captions of
@@ -31,6 +32,9 @@ class QPushButton;
 class QRadioButton;
 class TProgList;
 class TSettings;
+namespace renderui {
+class TPrPreviewScr;
+}
 namespace store {
 class TRecIterator;
 class TVtaDB;
@@ -88,11 +92,23 @@ class TTEKNADialog : public QDialog {
 
   // Stores the choices in both option stores (the standard, the tables, the paper).
   void StoreSettings();
-  // Checks the choices, asks for the file and makes the PDF.
+  // Checks the choices and shows the report in a preview of its own, a window
+  // beside the dialog (child of the dialog's parent) that deletes itself with
+  // the report when closed. nullptr when the choices were refused.
+  renderui::TPrPreviewScr* ViewBtnClick();
+  // Checks the choices and prints the report through the printing window on
+  // the run's printer ("PAGESUP", "SEPARATEJOBS"). False when refused, when
+  // there is no printer, or when printing failed or was cancelled.
+  bool PrintBtnClick();
+  // Checks the choices; saved: asks for the file and makes the PDF; mailed:
+  // makes it as "needs-assessment.pdf" attached to a new message.
   void CreatePdfBtnClick();
   // Makes the PDF at `path` (".pdf" added when missing); says in a message box
   // whether it worked, and on success remembers the folder in "PDFLASTPATH".
   bool CreatePdf(const QString& path);
+  // Makes the PDF for a new mail message; true when the run took place
+  // ("PDFSAVE" and "PDFLETTER" are then stored in both).
+  bool MailPdf();
 
   // Close and Escape store the choices.
   void reject() override;
@@ -102,6 +118,10 @@ class TTEKNADialog : public QDialog {
   QCheckBox* TableBox(int table) const { return tables_[table]; }  // 0..2
   QRadioButton* LetterRadio() const { return letter_; }
   QRadioButton* A4Radio() const { return a4_; }
+  QRadioButton* SaveRadio() const { return save_; }
+  QRadioButton* MailRadio() const { return mail_; }
+  QPushButton* ViewButton() const { return view_; }
+  QPushButton* PrintButton() const { return print_; }
   QPushButton* CreatePdfButton() const { return createPdf_; }
 
  private:
@@ -120,6 +140,8 @@ class TTEKNADialog : public QDialog {
   QRadioButton* mail_ = nullptr;
   QRadioButton* letter_ = nullptr;
   QRadioButton* a4_ = nullptr;
+  QPushButton* view_ = nullptr;
+  QPushButton* print_ = nullptr;
   QPushButton* createPdf_ = nullptr;
 
   TWindowText* builtInStandard_ = nullptr;
@@ -139,7 +161,8 @@ TNeedsDialogContext NeedsDialogContextOf(TSettings& settings, store::TVtaDB& db,
                                          report::TConfigInfo reportContext, int32_t program,
                                          store::TRecIterator* iterator);
 
-// Opens the dialog modally for `context`; returns when it is closed.
+// Opens the dialog modally for `context` (modal to its parent only, so its
+// previews can be used beside it); returns when it is closed.
 void ShowNeedsAssessmentDialog(QWidget* parent, TNeedsDialogContext context);
 
 }  // namespace reportui

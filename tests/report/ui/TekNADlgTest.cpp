@@ -2,8 +2,10 @@
 // demo installation: the standard list and the stored choice, the titles, the
 // job the controls make, the settings in both option stores, Create PDF (its
 // refusals, the save-file question, failure and the finished file checked with
-// qpdf and pdftotext), the keyboard, and the English and German windows, which
-// are also saved as pictures (report-ui-*.png in the test's build folder).
+// qpdf and pdftotext), View, Print and E-mail (the preview's pages, the
+// printed job and the mailed file against the PDF), the keyboard, and the
+// English and German windows, which are also saved as pictures
+// (report-ui-*.png in the test's build folder).
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,12 +16,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +41,9 @@
 #include "platform/CodePage.h"
 #include "records/Progs.h"
 #include "records/VtaRec.h"
+#include "render/ui/PrPreview.h"
+#include "render/ui/PrintJob.h"
+#include "render/ui/RunPrinter.h"
 #include "report/ui/TekNADlg.h"
 #include "store/VtaDB.h"
 #include "store/VtaIter.h"
@@ -173,6 +186,48 @@ QStringList ClippedTexts(QWidget& w) {
   }
   return faults;
 }
+
+int PdfPages(const std::string& pdf) {
+  const testsupport::TProgramRun info = testsupport::RunProgram({PDFINFO, pdf});
+  const std::size_t at = info.Out.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.Out.c_str() + at + 6);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The PDF the dialog saves for its present choices, and its page count.
+int SavedPages(TStation& st, TTEKNADialog& d) {
+  TBoxes boxes;
+  const std::string pdf = st.Dir.File("saved.pdf");
+  if (!d.CreatePdf(QString::fromStdString(pdf))) return -1;
+  return PdfPages(pdf);
+}
+
+// Puts `folder` first on PATH for one test.
+class TPathFirst {
+ public:
+  explicit TPathFirst(const std::string& folder) {
+    if (const char* old = std::getenv("PATH")) old_ = old;
+    ::setenv("PATH", (folder + ":" + old_.value_or("/usr/bin:/bin")).c_str(), 1);
+  }
+  ~TPathFirst() {
+    if (old_) {
+      ::setenv("PATH", old_->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+  }
+  TPathFirst(const TPathFirst&) = delete;
+  TPathFirst& operator=(const TPathFirst&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
 
 }  // namespace
 
@@ -584,12 +639,13 @@ class TekNADlgTest : public QObject {
       // Tab walks the controls in reading order.
       QCOMPARE(QApplication::focusWidget(), d.StandardCombo());
       QStringList order;
-      for (int i = 0; i < 8; ++i) {
+      for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
       }
-      QCOMPARE(order, QStringList({"TitleCombo", "PrimaryChk", "SecondaryChk", "LeastChk",
-                                   "SaveRadio", "LetterRadio", "CreatePdfBtn", "CloseBtn"}));
+      QCOMPARE(order,
+               QStringList({"TitleCombo", "PrimaryChk", "SecondaryChk", "LeastChk", "SaveRadio",
+                            "LetterRadio", "ViewBtn", "PrintBtn", "CreatePdfBtn", "CloseBtn"}));
 
       // Enter in the title makes the PDF (the question is answered with Cancel).
       d.TitleCombo()->setFocus();
@@ -606,6 +662,143 @@ class TekNADlgTest : public QObject {
       st.Settings->Options().WriteBool("REPORT_OPTIONS", "TEKNANOT", true);
       st.Settings->WorkingOptions().WriteBool("REPORT_OPTIONS", "TEKNANOT", true);
     }
+  }
+
+  // View: a preview beside the dialog (a child of the dialog's parent, so it
+  // stays when the dialog goes) with the PDF's pages; closing it deletes it.
+  void ViewShowsThePdfsPages() {
+    TStation st;
+    render::SetRunPrinter(nullptr);
+    const auto reset = qScopeGuard([] { render::ResetRunPrinter(); });
+    TNeedsDialogContext c = st.Context();
+    c.Iterator = st.Selection();
+    QWidget main;
+    auto* d = new TTEKNADialog(c, &main);
+    d->TitleCombo()->setEditText("Northern Sales Team");
+    const int pages = SavedPages(st, *d);
+    QVERIFY(pages > 0);
+    TBoxes boxes;
+    QPointer<renderui::TPrPreviewScr> preview = d->ViewBtnClick();
+    QVERIFY(preview);
+    QVERIFY(boxes.Shown.empty());
+    QCOMPARE(preview->parentWidget(), &main);
+    QVERIFY(preview->isWindow() && preview->isVisible());
+    QCOMPARE(preview->PageCount(), pages);
+    QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("1"));  // the choices were stored
+    preview->resize(700, 800);
+    preview->GoToPage(0);
+    Snap(*preview, "teknadlg-preview");
+    delete d;
+    QVERIFY(preview);
+    preview->close();
+    QTRY_VERIFY(preview.isNull());
+  }
+
+  // Print: the printing window sends the document to the run's printer (a
+  // PDF file a job here), as many pages a sheet as "PAGESUP" says; without a
+  // printer it says Main 17 and prints nothing.
+  void PrintSendsTheDocument_data() {
+    QTest::addColumn<int>("pagesUp");
+    QTest::addColumn<bool>("printer");
+    QTest::newRow("one a sheet") << 1 << true;
+    QTest::newRow("two a sheet") << 2 << true;
+    QTest::newRow("no printer") << 1 << false;
+  }
+  void PrintSendsTheDocument() {
+    QFETCH(int, pagesUp);
+    QFETCH(bool, printer);
+    TStation st;
+    st.Store("PAGESUP", std::to_string(pagesUp));
+    const std::string jobs = st.Dir.File("jobs");
+    fs::create_directories(jobs);
+    QPrinter pdfPrinter(QPrinter::HighResolution);
+    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+    pdfPrinter.setResolution(300);
+    pdfPrinter.setPageSize(QPageSize(QPageSize::Letter));
+    render::SetRunPrinter(printer ? &pdfPrinter : nullptr);
+    renderui::TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(jobs));
+    const auto reset = qScopeGuard([] {
+      renderui::TPrintJob::SendJobsToFolderForTesting({});
+      render::ResetRunPrinter();
+    });
+    TNeedsDialogContext c = st.Context();
+    c.Iterator = st.Selection();
+    TTEKNADialog d(c);
+    const int pages = SavedPages(st, d);
+    QVERIFY(pages > 0);
+    TBoxes boxes;
+    QCOMPARE(d.PrintBtnClick(), printer);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(jobs)) written.push_back(entry.path());
+    if (!printer) {
+      QVERIFY(written.empty());
+      QCOMPARE(boxes.Shown.size(), std::size_t{1});
+      QCOMPARE(boxes.Shown[0].second, renderui::NoPrinterText(st.Settings->Loc()));
+      return;
+    }
+    QVERIFY2(boxes.Shown.empty(), boxes.Shown.empty() ? "" : qPrintable(boxes.Shown[0].second));
+    QCOMPARE(written.size(), std::size_t{1});
+    QCOMPARE(PdfPages(written[0]), (pages + pagesUp - 1) / pagesUp);
+  }
+
+  // E-mail: the file goes to the mail program as needs-assessment.pdf, one
+  // --attach of a clean PDF; the choice is kept in both stores.
+  void EmailAttachesTheReport() {
+    TStation st;
+    st.Store("PDFSAVE", "1");
+    const std::string bin = st.Dir.File("bin");
+    const std::string copies = st.Dir.File("copies");
+    fs::create_directories(bin);
+    fs::create_directories(copies);
+    {
+      std::ofstream script(bin + "/xdg-email");
+      script << "#!/bin/sh\n"
+             << ": > '" << st.Dir.File("xdg-email.argv") << "'\n"
+             << "take=\n"
+             << "for a in \"$@\"; do\n"
+             << "  printf '%s\\n' \"$a\" >> '" << st.Dir.File("xdg-email.argv") << "'\n"
+             << "  if [ -n \"$take\" ]; then /bin/cp \"$a\" '" << copies << "/'; fi\n"
+             << "  take=; [ \"$a\" = --attach ] && take=1\n"
+             << "done\n"
+             << "exit 0\n";
+    }
+    fs::permissions(bin + "/xdg-email", fs::perms::owner_all);
+    const TPathFirst path(bin);
+    TNeedsDialogContext c = st.Context();
+    c.Iterator = st.Selection();
+    TChooser chooser;
+    chooser.Attach(c);
+    TBoxes boxes;
+    TTEKNADialog d(c);
+    QVERIFY(d.SaveRadio()->isChecked());
+    QVERIFY(d.MailRadio()->isEnabled());
+    d.MailRadio()->setChecked(true);
+    d.A4Radio()->setChecked(true);
+    d.CreatePdfBtnClick();
+    QVERIFY(chooser.Asked.empty());  // nothing to choose: the file is attached
+    for (const auto& [kind, text] : boxes.Shown)
+      QVERIFY2(kind != configui::TBoxKind::Error, qPrintable(text));
+    std::vector<std::string> argv;
+    std::istringstream lines(ReadAll(st.Dir.File("xdg-email.argv")));
+    for (std::string line; std::getline(lines, line);) argv.push_back(line);
+    QCOMPARE(std::count(argv.begin(), argv.end(), std::string("--attach")), 1L);
+    const auto attach = std::find(argv.begin(), argv.end(), std::string("--attach"));
+    QVERIFY(attach + 1 != argv.end());
+    QCOMPARE(fs::path(attach[1]).filename().string(), std::string("needs-assessment.pdf"));
+    QVERIFY(fs::path(attach[1]).is_absolute());
+    const std::string copy = copies + "/needs-assessment.pdf";
+    const testsupport::TProgramRun check = testsupport::RunProgram({QPDF, "--check", copy});
+    QVERIFY2(check.Code == 0, (check.Out + check.Err).c_str());
+    const testsupport::TProgramRun info = testsupport::RunProgram({PDFINFO, copy});
+    QVERIFY2(info.Out.find("595 x 842") != std::string::npos, info.Out.c_str());
+    for (bool file : {true, false}) {
+      QCOMPARE(st.Option(file, "PDFSAVE"), std::string("0"));
+      QCOMPARE(st.Option(file, "PDFLETTER"), std::string("0"));
+    }
+    // Shown again as chosen.
+    TTEKNADialog again(c);
+    QVERIFY(again.MailRadio()->isChecked());
+    QVERIFY(again.A4Radio()->isChecked());
   }
 
   // Without PDF output the group and Create PDF are left out and Close is the default.
