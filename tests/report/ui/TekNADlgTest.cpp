@@ -685,9 +685,10 @@ class TekNADlgTest : public QObject {
     QVERIFY(preview->isWindow() && preview->isVisible());
     QCOMPARE(preview->PageCount(), pages);
     QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("1"));  // the choices were stored
-    preview->resize(700, 800);
+    preview->resize(760, 900);
     preview->GoToPage(0);
-    Snap(*preview, "teknadlg-preview");
+    QCoreApplication::processEvents();
+    QVERIFY(preview->grab().save(QString(VTA_SHOT_DIR) + "/report-ui-teknadlg-preview.png"));
     delete d;
     QVERIFY(preview);
     preview->close();
@@ -799,6 +800,11 @@ class TekNADlgTest : public QObject {
     TTEKNADialog again(c);
     QVERIFY(again.MailRadio()->isChecked());
     QVERIFY(again.A4Radio()->isChecked());
+    // The same document as Save to disk makes (which keeps its own choice).
+    const int pages = SavedPages(st, d);
+    QCOMPARE(PdfPages(copy), pages);
+    QCOMPARE(testsupport::RunProgram({PDFTOTEXT, "-layout", copy, "-"}).Out,
+             testsupport::RunProgram({PDFTOTEXT, "-layout", st.Dir.File("saved.pdf"), "-"}).Out);
   }
 
   // Without PDF output the group and Create PDF are left out and Close is the default.
