@@ -42,6 +42,8 @@ bool TNeedsRun::RenderNext() {
 }
 
 std::string TNeedsRun::ErrorText() const {
+  // A cancelled report has nothing to say: the user stopped it.
+  if (report_.Cancelled) return {};
   return error_.empty() ? report_.ErrorText() : error_;
 }
 

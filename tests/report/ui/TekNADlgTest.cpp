@@ -41,9 +41,11 @@
 #include "platform/CodePage.h"
 #include "records/Progs.h"
 #include "records/VtaRec.h"
+#include "render/RecordDevice.h"
 #include "render/ui/PrPreview.h"
 #include "render/ui/PrintJob.h"
 #include "render/ui/RunPrinter.h"
+#include "report/ui/NeedsRun.h"
 #include "report/ui/TekNADlg.h"
 #include "store/VtaDB.h"
 #include "store/VtaIter.h"
@@ -693,6 +695,38 @@ class TekNADlgTest : public QObject {
     QVERIFY(preview);
     preview->close();
     QTRY_VERIFY(preview.isNull());
+  }
+
+  // The run renders its one document once; stopped while it draws, it fails
+  // without an error to show, and has nothing further either way.
+  void RunRendersOnce_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("drawn") << false;
+    QTest::newRow("cancelled in the first table") << true;
+  }
+  void RunRendersOnce() {
+    QFETCH(bool, cancel);
+    TStation st;
+    TNeedsDialogContext c = st.Context();
+    c.Iterator = st.Selection();
+    TTEKNADialog d(c);
+    report::TTEKNAReport rpt(0, c.ReportContext, st.Settings->WorkingOptions());
+    reportui::TNeedsRun run(rpt, d.Job());
+    render::TRecordDevice device;
+    device.OutputDir = st.Dir.Path() + "/";
+    device.OutputName = "needs.ops";
+    run.SetDevice(&device);
+    report::TReportCallbacks callbacks;
+    if (cancel) callbacks.Section = [&](int32_t, int32_t) { run.Cancel(); };
+    run.SetCallbacks(callbacks);
+    QVERIFY(run.HasNext());
+    QVERIFY(!run.HasPrevious());
+    QCOMPARE(run.RenderNext(), !cancel);
+    if (cancel) QCOMPARE(run.ErrorText(), std::string());
+    QCOMPARE(fs::exists(st.Dir.File("needs.ops")), !cancel);
+    QVERIFY(!run.HasNext());
+    QVERIFY(!run.RenderNext());
+    QVERIFY(!run.RenderPrevious());
   }
 
   // Print: the printing window sends the document to the run's printer (a
