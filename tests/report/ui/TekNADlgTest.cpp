@@ -841,6 +841,32 @@ class TekNADlgTest : public QObject {
              testsupport::RunProgram({PDFTOTEXT, "-layout", st.Dir.File("saved.pdf"), "-"}).Out);
   }
 
+  // Nobody of the program in the selection: the run says so (Report 36) and
+  // the count, nothing reaches the mail program, and the choice is kept.
+  void EmailOfNothingIsToldNotSent() {
+    TStation st;
+    const std::string bin = st.Dir.File("bin");
+    fs::create_directories(bin);
+    {
+      std::ofstream script(bin + "/xdg-email");
+      script << "#!/bin/sh\n: > '" << st.Dir.File("called") << "'\n";
+    }
+    fs::permissions(bin + "/xdg-email", fs::perms::owner_all);
+    const TPathFirst path(bin);
+    TNeedsDialogContext c = st.Context();
+    TBoxes boxes;
+    TTEKNADialog d(c);
+    d.MailRadio()->setChecked(true);
+    d.CreatePdfBtnClick();
+    QVERIFY(!fs::exists(st.Dir.File("called")));
+    QCOMPARE(boxes.Shown.size(), std::size_t{1});
+    QVERIFY(boxes.Shown[0].first == configui::TBoxKind::Error);
+    const QString none = QString::fromStdString(st.Settings->Loc()->Report().Text(36));
+    QVERIFY2(!none.isEmpty() && boxes.Shown[0].second.startsWith(none),
+             qPrintable(boxes.Shown[0].second));
+    for (bool file : {true, false}) QCOMPARE(st.Option(file, "PDFSAVE"), std::string("0"));
+  }
+
   // Without PDF output the group and Create PDF are left out and Close is the default.
   void NoPdfWithoutAllowPdf() {
     TStation st;
