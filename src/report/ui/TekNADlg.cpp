@@ -252,6 +252,17 @@ TTEKNADialog::TTEKNADialog(TNeedsDialogContext context, QWidget* parent)
   standard_->setFocus();
 }
 
+TTEKNADialog::~TTEKNADialog() {
+  // Open previews stay: they move to the dialog's parent.
+  for (auto* preview : findChildren<renderui::TPrPreviewScr*>(Qt::FindDirectChildrenOnly)) {
+    if (preview->isHidden()) continue;  // closed, going with the dialog
+    const QRect geometry = preview->geometry();
+    preview->setParent(parentWidget(), preview->windowFlags() | Qt::Window);
+    preview->setGeometry(geometry);
+    preview->show();
+  }
+}
+
 const report::TStoredSkillStandard* TTEKNADialog::StoredStandardAt(int index) const {
   const int i = standard_->itemData(index).toInt();
   if (index <= 0 || i < 0 || i >= static_cast<int>(c_.Standards.size())) return nullptr;
@@ -310,10 +321,9 @@ renderui::TPrPreviewScr* TTEKNADialog::ViewBtnClick() {
   auto* holder = new TPreviewRun(std::make_unique<report::TTEKNAReport>(
                                      c_.Language, c_.ReportContext, c_.Settings->WorkingOptions()),
                                  Job());
-  // Beside the dialog, not inside it: closing the dialog leaves the preview.
-  // The selection is read while the window opens and not after.
-  auto* window =
-      new renderui::TPrPreviewScr(holder->Run(), WindowContextOf(*c_.Settings), 1, parentWidget());
+  // The dialog's child, so its modality does not block it; the selection is
+  // read while the window opens and not after, so it may outlive the dialog.
+  auto* window = new renderui::TPrPreviewScr(holder->Run(), WindowContextOf(*c_.Settings), 1, this);
   holder->setParent(window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
@@ -442,8 +452,6 @@ TNeedsDialogContext NeedsDialogContextOf(TSettings& settings, store::TVtaDB& db,
 
 void ShowNeedsAssessmentDialog(QWidget* parent, TNeedsDialogContext context) {
   TTEKNADialog dialog(std::move(context), parent);
-  // Modal to its parent only: a preview opened from it stays usable.
-  dialog.setWindowModality(Qt::WindowModal);
   dialog.exec();
 }
 

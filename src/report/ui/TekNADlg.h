@@ -86,6 +86,7 @@ class TTEKNADialog : public QDialog {
 
  public:
   explicit TTEKNADialog(TNeedsDialogContext context, QWidget* parent = nullptr);
+  ~TTEKNADialog() override;
 
   // The job the controls describe now.
   report::TNeedsAssessmentJob Job() const;
@@ -93,8 +94,10 @@ class TTEKNADialog : public QDialog {
   // Stores the choices in both option stores (the standard, the tables, the paper).
   void StoreSettings();
   // Checks the choices and shows the report in a preview of its own, a window
-  // beside the dialog (child of the dialog's parent) that deletes itself with
-  // the report when closed. nullptr when the choices were refused.
+  // that deletes itself with the report when closed. nullptr when the choices
+  // were refused. While the dialog is open the preview is its child (a modal
+  // dialog blocks every other window); when the dialog goes, its previews
+  // move to the dialog's parent and stay open.
   renderui::TPrPreviewScr* ViewBtnClick();
   // Checks the choices and prints the report through the printing window on
   // the run's printer ("PAGESUP", "SEPARATEJOBS"). False when refused, when
@@ -161,8 +164,7 @@ TNeedsDialogContext NeedsDialogContextOf(TSettings& settings, store::TVtaDB& db,
                                          report::TConfigInfo reportContext, int32_t program,
                                          store::TRecIterator* iterator);
 
-// Opens the dialog modally for `context` (modal to its parent only, so its
-// previews can be used beside it); returns when it is closed.
+// Opens the dialog modally for `context`; returns when it is closed.
 void ShowNeedsAssessmentDialog(QWidget* parent, TNeedsDialogContext context);
 
 }  // namespace reportui

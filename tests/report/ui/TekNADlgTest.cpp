@@ -610,6 +610,43 @@ class TekNADlgTest : public QObject {
     QCOMPARE(st.Option(true, "TEKNASTDRN"), std::string("3"));
   }
 
+  // From the main window's call the preview takes clicks while the dialog is
+  // open, and stays when it closes.
+  void PreviewWorksBesideTheOpenDialog() {
+    TStation st;
+    render::SetRunPrinter(nullptr);
+    const auto reset = qScopeGuard([] { render::ResetRunPrinter(); });
+    TNeedsDialogContext c = st.Context();
+    c.Iterator = st.Selection();
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QPointer<renderui::TPrPreviewScr> preview;
+    int pageAfterClick = -1;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TTEKNADialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      d->ViewButton()->click();
+      preview = d->findChild<renderui::TPrPreviewScr*>();
+      if (preview && QTest::qWaitForWindowExposed(preview)) {
+        auto* next = preview->findChild<QPushButton*>("NextBtn");
+        // A click as the window system delivers it, which a blocked window drops.
+        QTest::mouseClick(preview->windowHandle(), Qt::LeftButton, {},
+                          next->mapTo(preview, next->rect().center()));
+        pageAfterClick = preview->PageIndex();
+      }
+      d->findChild<QPushButton*>("CloseBtn")->click();
+    });
+    reportui::ShowNeedsAssessmentDialog(&main, c);
+    QVERIFY(preview);
+    QCOMPARE(pageAfterClick, 1);
+    QCOMPARE(preview->parentWidget(), &main);
+    QVERIFY(preview->isVisible());
+    preview->close();
+    QTRY_VERIFY(preview.isNull());
+  }
+
   // The main window's call: the dialog shows modally and returns when closed.
   void ShowRunsTheDialogModally() {
     TStation st;
@@ -666,8 +703,8 @@ class TekNADlgTest : public QObject {
     }
   }
 
-  // View: a preview beside the dialog (a child of the dialog's parent, so it
-  // stays when the dialog goes) with the PDF's pages; closing it deletes it.
+  // View: a preview window with the PDF's pages, the dialog's child while the
+  // dialog lives and its parent's after; closing it deletes it.
   void ViewShowsThePdfsPages() {
     TStation st;
     render::SetRunPrinter(nullptr);
@@ -683,7 +720,7 @@ class TekNADlgTest : public QObject {
     QPointer<renderui::TPrPreviewScr> preview = d->ViewBtnClick();
     QVERIFY(preview);
     QVERIFY(boxes.Shown.empty());
-    QCOMPARE(preview->parentWidget(), &main);
+    QCOMPARE(preview->parentWidget(), d);
     QVERIFY(preview->isWindow() && preview->isVisible());
     QCOMPARE(preview->PageCount(), pages);
     QCOMPARE(st.Option(true, "TEKNASTDSN"), std::string("1"));  // the choices were stored
@@ -693,6 +730,9 @@ class TekNADlgTest : public QObject {
     QVERIFY(preview->grab().save(QString(VTA_SHOT_DIR) + "/report-ui-teknadlg-preview.png"));
     delete d;
     QVERIFY(preview);
+    QCOMPARE(preview->parentWidget(), &main);
+    QVERIFY(preview->isWindow() && preview->isVisible());
+    QCOMPARE(preview->PageCount(), pages);
     preview->close();
     QTRY_VERIFY(preview.isNull());
   }
