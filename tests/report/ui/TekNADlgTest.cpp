@@ -770,17 +770,21 @@ class TekNADlgTest : public QObject {
   }
 
   // Print: the printing window sends the document to the run's printer (a
-  // PDF file a job here), as many pages a sheet as "PAGESUP" says; without a
+  // PDF file a job here), as many pages a sheet as "PAGESUP" says, as many
+  // times as the printer's copy count says; without a
   // printer it says Main 17 and prints nothing.
   void PrintSendsTheDocument_data() {
     QTest::addColumn<int>("pagesUp");
+    QTest::addColumn<int>("copies");
     QTest::addColumn<bool>("printer");
-    QTest::newRow("one a sheet") << 1 << true;
-    QTest::newRow("two a sheet") << 2 << true;
-    QTest::newRow("no printer") << 1 << false;
+    QTest::newRow("one a sheet") << 1 << 1 << true;
+    QTest::newRow("two a sheet") << 2 << 1 << true;
+    QTest::newRow("two copies, as the printer's dialog left it") << 1 << 2 << true;
+    QTest::newRow("no printer") << 1 << 1 << false;
   }
   void PrintSendsTheDocument() {
     QFETCH(int, pagesUp);
+    QFETCH(int, copies);
     QFETCH(bool, printer);
     TStation st;
     st.Store("PAGESUP", std::to_string(pagesUp));
@@ -790,6 +794,7 @@ class TekNADlgTest : public QObject {
     pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
     pdfPrinter.setResolution(300);
     pdfPrinter.setPageSize(QPageSize(QPageSize::Letter));
+    pdfPrinter.setCopyCount(copies);
     render::SetRunPrinter(printer ? &pdfPrinter : nullptr);
     renderui::TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(jobs));
     const auto reset = qScopeGuard([] {
@@ -813,7 +818,17 @@ class TekNADlgTest : public QObject {
     }
     QVERIFY2(boxes.Shown.empty(), boxes.Shown.empty() ? "" : qPrintable(boxes.Shown[0].second));
     QCOMPARE(written.size(), std::size_t{1});
-    QCOMPARE(PdfPages(written[0]), (pages + pagesUp - 1) / pagesUp);
+    QCOMPARE(PdfPages(written[0]), copies * ((pages + pagesUp - 1) / pagesUp));
+    QCOMPARE(pdfPrinter.copyCount(), copies);  // the printer's choice is left as it was
+    // The document's words are on the sheets: its first line, as the saved file has it.
+    std::istringstream saved(
+        testsupport::RunProgram({PDFTOTEXT, st.Dir.File("saved.pdf"), "-"}).Out);
+    std::string first;
+    while (first.empty() && std::getline(saved, first)) {
+    }
+    QVERIFY(!first.empty());
+    const std::string printed = testsupport::RunProgram({PDFTOTEXT, written[0], "-"}).Out;
+    QVERIFY2(printed.find(first) != std::string::npos, (first + " in\n" + printed).c_str());
   }
 
   // E-mail: the file goes to the mail program as needs-assessment.pdf, one
