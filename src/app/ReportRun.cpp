@@ -85,8 +85,12 @@ std::string SingleDocumentName(TSettings& settings, report::TFullReportJob job) 
 
 void View(QWidget* parent, TSettings& settings, std::shared_ptr<store::TRecIterator> selection,
           report::TFullReportJob& job) {
+  // The print dialog closes after View: the preview belongs to the window the
+  // dialog was opened over (a modal wizard lets its own windows take input).
+  QWidget* owner =
+      parent != nullptr && parent->parentWidget() != nullptr ? parent->parentWidget() : parent;
   renderui::TPrPreviewScr* preview = renderui::ShowFullReportPreview(
-      MakeReport(settings), job, WindowContextOf(settings), 2, parent);
+      MakeReport(settings), job, WindowContextOf(settings), 2, owner);
   // The preview outlives the dialog: it keeps the selection it walks.
   if (preview != nullptr) {
     QObject::connect(preview, &QObject::destroyed, [selection] {});
