@@ -673,13 +673,7 @@ void TControlData::StopUsingDatabase(const QString& why) {
 
 void TControlData::PrinterSetupActExecute() {
   // The run's one printer: what is chosen here is what the reports print on.
-  QPrinter* printer = render::RunPrinter();
-  if (printer == nullptr) {
-    Inform(securityui::LocText(settings_ ? settings_->Loc() : nullptr, "Main", 17));
-    return;
-  }
-  QPrintDialog dialog(printer, &form_);
-  dialog.exec();
+  if (settings_) SetupRunPrinter(&form_, *settings_);
 }
 
 TReportRunContext TControlData::ReportRunContext() {

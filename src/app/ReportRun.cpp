@@ -1,6 +1,8 @@
 #include "app/ReportRun.h"
 
 #include <QObject>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "config/LangTable.h"
 #include "config/Startup.h"
+#include "config/ui/UiText.h"
 #include "records/Progs.h"
 #include "render/ui/PrPdfForm.h"
 #include "render/ui/PrPreview.h"
@@ -126,6 +129,22 @@ void CreatePdf(QWidget* parent, TSettings& settings, report::TFullReportJob& job
   }
 }
 
+}  // namespace
+
+void SetupRunPrinter(QWidget* parent, TSettings& settings) {
+  QPrinter* printer = render::RunPrinter();
+  if (printer == nullptr) {
+    configui::ShowBox(
+        parent, configui::TBoxKind::Information,
+        configui::LocText(settings.Loc(), "Main", 17, "No printer is installed on this computer."));
+    return;
+  }
+  QPrintDialog dialog(printer, parent);
+  dialog.exec();
+}
+
+namespace {
+
 reportui::TPrintDialogContext DialogContextOf(const TReportRunContext& run,
                                               std::shared_ptr<store::TRecIterator> selection,
                                               int32_t type, bool settingsOnly) {
@@ -151,6 +170,7 @@ reportui::TPrintDialogContext DialogContextOf(const TReportRunContext& run,
   };
   c.Print = [s](QWidget* parent, report::TFullReportJob& job) { Print(parent, *s, job); };
   c.CreatePdf = [s](QWidget* parent, report::TFullReportJob& job) { CreatePdf(parent, *s, job); };
+  c.SetupPrinter = [s](QWidget* parent) { SetupRunPrinter(parent, *s); };
   return c;
 }
 

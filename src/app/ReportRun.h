@@ -29,6 +29,9 @@ struct TReportRunContext {
 // opens keeps it for as long as it is shown).
 void OpenPrintDialog(QWidget* parent, const TReportRunContext& run,
                      std::shared_ptr<store::TRecIterator> selection, int32_t type);
+// The platform's printer set-up on the run's one printer (File > Printer
+// Setup, the dialog's Setup Printer); without a printer it says so (Main 17).
+void SetupRunPrinter(QWidget* parent, TSettings& settings);
 // The print dialog in settings-only mode (Options > Report).
 void OpenReportOptions(QWidget* parent, const TReportRunContext& run);
 
