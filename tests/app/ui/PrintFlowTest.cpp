@@ -277,6 +277,8 @@ void PrintFlowTest::SaveAndPrintViewsAndMakesAPdfOfTheNewRespondent() {
     QVERIFY(status && title);
     previewStatus = status->text();
     previewTitle = title->text();
+    // A picture of it for a person to look at.
+    preview->grab().save(QDir(VTA_SHOT_DIR).filePath("print-flow-preview.png"));
     preview->close();
     // Enter Another: the same program again, this time for a PDF file.
     QApplication::setActiveWindow(wiz);
