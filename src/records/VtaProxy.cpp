@@ -42,6 +42,10 @@ bool TVtaRecProxy::Insert() {
   int32_t position = 0;
   if (!Finish(store_->Insert(position, image_))) return false;
   position_ = position;
+  // The store gives a new record its identity (and may stamp it): the image
+  // held here is the one stored, so printing or updating it names the record.
+  TRecImage stored;
+  if (store_->GetRecord(position, stored)) image_ = stored;
   if (image_.Kind() == kKindRespondent) {
     store_->MarkRecord(position);
     if (const TProgramListener& listener = ProgramListener()) listener(image_.ProgNo());

@@ -21,6 +21,8 @@ class IVtaRecordStore {
   virtual bool Update(int32_t position, const TRecImage& image) = 0;
   // Finds the record with identity `id`. False when there is none.
   virtual bool LoadByRecID(int32_t& position, TRecImage& image, const TRecID& id) = 0;
+  // Reads the record at `position`. False when it cannot be read.
+  virtual bool GetRecord(int32_t position, TRecImage& image) = 0;
   // The error number of the last failed operation, and the text for a number.
   virtual int32_t LastError() const = 0;
   virtual std::string ErrorText(int32_t error) const = 0;

@@ -123,7 +123,7 @@ class TVtaDB : public IVtaRecordStore {
   // `keyText` as stored (upper-cased by the caller for name keys).
   bool LoadByKey(int32_t& position, TRecImage& image, const std::string& keyText, int keyNr);
   // Reads the slot at `position` (under a read lock unless in a batch).
-  bool GetRecord(int32_t position, TRecImage& image);
+  bool GetRecord(int32_t position, TRecImage& image) override;
 
   std::unique_ptr<TVtaQuery> QueryByKey(int keyNr);
   // Entries of key `keyNr` whose record has one of `programs` and, unless

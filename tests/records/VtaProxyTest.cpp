@@ -17,6 +17,16 @@ class TFakeStore : public IVtaRecordStore {
     if (failNext_ != 0) return Fail();
     position = nextPosition_++;
     records_[position] = image;
+    // As the database does: a record without an identity is given one.
+    if (image.RecID() == TRecID{}) {
+      records_[position].SetRecID({9, static_cast<uint32_t>(position)});
+    }
+    return true;
+  }
+  bool GetRecord(int32_t position, TRecImage& image) override {
+    const auto found = records_.find(position);
+    if (found == records_.end()) return false;
+    image = found->second;
     return true;
   }
   bool Update(int32_t position, const TRecImage& image) override {
@@ -92,6 +102,17 @@ TEST_F(RecProxy, FailedInsertKeepsNumberAndTextAndSuccessClearsThem) {
   EXPECT_EQ(proxy.LastErrorText(), "");
   ASSERT_TRUE(proxy.Position());
   EXPECT_EQ(store_.records_.at(*proxy.Position()), proxy.Image());
+}
+
+TEST_F(RecProxy, InsertedImageIsTheStoredOneWithTheIdentityTheStoreGave) {
+  TVtaRecProxy proxy(store_, RespondentImage(0, 12));
+  proxy.Image().SetRecID({});
+  ASSERT_TRUE(proxy.Insert());
+  EXPECT_EQ(proxy.Image().RecID(), (TRecID{9, static_cast<uint32_t>(*proxy.Position())}));
+  // An update after the insert keeps that identity.
+  proxy.Image().SetFirstName("Ann");
+  ASSERT_TRUE(proxy.Update());
+  EXPECT_EQ(store_.records_.at(*proxy.Position()).RecID(), proxy.Image().RecID());
 }
 
 TEST_F(RecProxy, InsertedRespondentIsMarkedAndItsProgramAnnounced) {

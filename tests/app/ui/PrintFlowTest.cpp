@@ -374,10 +374,6 @@ void PrintFlowTest::SaveAndPrintViewsAndMakesAPdfOfTheNewRespondent() {
   // The name carries the stored record's identity, as `report` names it.
   const QString id = storedIds.value(saved).constFirst();
   QVERIFY(id != QString(16, '0'));
-  QEXPECT_FAIL("",
-               "the wizard prints its own copy of the record, without the identity the "
-               "database gave it on insert",
-               Continue);
   QVERIFY2(QFileInfo(offered).fileName().contains(id), qPrintable(offered + " / " + id));
 }
 
