@@ -51,21 +51,15 @@
 #include "store/VtaIter.h"
 #include "support/AcceleratorCheck.h"
 #include "support/RunProgram.h"
+#include "support/StationSource.h"
 #include "support/TempDir.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using reportui::TNeedsDialogContext;
 using reportui::TTEKNADialog;
-
-TConfigSource SourceFor(const std::string& home) {
-  TConfigSource source;
-  source.ExePath = "/opt/vantora/bin/vantora";
-  source.Argv = {source.ExePath};
-  source.VantoraHome = home;
-  return source;
-}
 
 report::TSkillStandard StandardOf(const std::string& name, int16_t base) {
   report::TSkillStandard s;
@@ -89,7 +83,7 @@ struct TStation {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     TStartupHooks hooks;
     hooks.LoadPrograms = LoadProgramList;
-    Settings = std::make_unique<TSettings>(SourceFor(Dir.Path()), hooks);
+    Settings = std::make_unique<TSettings>(testsupport::StationSource(Dir.Path()), hooks);
     Settings->LoadMessages();
   }
 
@@ -163,30 +157,6 @@ struct TChooser {
 void Snap(QWidget& w, const QString& name) {
   w.adjustSize();
   QVERIFY(w.grab().save(QString(VTA_SHOT_DIR) + "/report-ui-" + name + ".png"));
-}
-
-// Every caption of the shown window has the room its text needs, inside the window.
-QStringList ClippedTexts(QWidget& w) {
-  QStringList faults;
-  for (QWidget* child : w.findChildren<QWidget*>()) {
-    if (!child->isVisible()) continue;
-    QString text;
-    if (auto* l = qobject_cast<QLabel*>(child)) text = l->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(child)) text = b->text();
-    if (auto* g = qobject_cast<QGroupBox*>(child)) text = g->title();
-    if (text.isEmpty()) continue;
-    const QRect inWindow(child->mapTo(&w, QPoint(0, 0)), child->size());
-    if (child->width() < child->sizeHint().width() || child->height() < child->sizeHint().height())
-      faults << QString("%1 \"%2\" is %3x%4, needs %5x%6")
-                    .arg(child->objectName(), text)
-                    .arg(child->width())
-                    .arg(child->height())
-                    .arg(child->sizeHint().width())
-                    .arg(child->sizeHint().height());
-    if (!w.rect().contains(inWindow))
-      faults << child->objectName() + " \"" + text + "\" lies outside the window";
-  }
-  return faults;
 }
 
 int PdfPages(const std::string& pdf) {
@@ -977,7 +947,7 @@ class TekNADlgTest : public QObject {
     QCOMPARE(d.findChild<QLabel*>("ProgramName")->text(),
              QString::fromStdString(platform::TCodePage::Ansi().ToUtf8(
                  RegisteredProgramList(*st.Settings)->Find(73)->Name)));
-    const QStringList faults = ClippedTexts(d);
+    const QStringList faults = testsupport::ClippedTexts(d);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     Snap(d, "teknadlg-" + language.toLower());
 
