@@ -71,4 +71,13 @@ TEST(XmlFormatCommand, UnusableInputExitsTwoWithTheParsersText) {
   EXPECT_EQ(RunCli({"xml", "format"}).Code, 2);
 }
 
+TEST(XmlFormatCommand, AFullStandardOutputIsOneError) {
+  testsupport::TTempDir dir;
+  const std::string in = dir.Write("in.xml", "<a>t</a>");
+  const auto run = testsupport::RunProgram(
+      {"/bin/sh", "-c", std::string("'") + VTA_CLI_PATH + "' xml format '" + in + "' >/dev/full"});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Err, "vantora-cli: cannot write to standard output\n");
+}
+
 }  // namespace

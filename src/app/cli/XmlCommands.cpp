@@ -16,9 +16,8 @@ int Format(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const xml::EXmlException& e) {
       throw EUsage(args[0] + ": " + e.what());
     }
+    // A failed write to standard output is reported once, by main.
     out << written;
-    out.flush();
-    if (!out) throw std::runtime_error("standard output: write failed");
     return kExitOk;
   });
 }
