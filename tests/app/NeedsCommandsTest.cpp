@@ -110,6 +110,23 @@ TEST_F(NeedsCli, AnExistingFileNeedsForce) {
   EXPECT_EQ(FilesIn(out_), std::vector<std::string>{"needs-assessment.pdf"});
 }
 
+TEST_F(NeedsCli, ATitleOutsideTheCodePageIsWarnedOf) {
+  const std::vector<std::string> seventy = IdsOf(73);
+  const std::string warning =
+      "vantora-cli: warning: --title: characters outside the report language's code page print "
+      "as '?'\n";
+  const TProgramRun fits = Needs({"--program", "73", "--title", "Caf\u00e9 Review", seventy[0]});
+  EXPECT_EQ(fits.Code, 0) << fits.Err;
+  EXPECT_FALSE(Has(fits.Err, "warning")) << fits.Err;
+  const TProgramRun lacks =
+      Needs({"--program", "73", "--force", "--title", "Caf\u00e9 \u2603 Review", seventy[0]});
+  EXPECT_EQ(lacks.Code, 0) << lacks.Err;
+  EXPECT_EQ(lacks.Err, warning);
+  const TProgramRun text =
+      RunProgram({"/usr/bin/pdftotext", "-layout", out_ + "/needs-assessment.pdf", "-"});
+  EXPECT_TRUE(Has(text.Out, "Caf\u00e9 ? Review")) << text.Out;
+}
+
 // The tables of the PDF against the stored records: one page per table, a
 // row per respondent of the family with its results row, the key's norms in
 // the standard row, the group average as rint(mean + 0.05), and nobody else.

@@ -126,8 +126,15 @@ int NeedsAssessment(const std::vector<std::string>& args, std::ostream& out, std
     report::TNeedsAssessmentJob job;
     job.Program = *a.Program;
     job.Tables = a.Tables;
-    // Typed as UTF-8; the report prints the language's code page.
-    job.Title = LanguageCodePageObject(language).FromUtf8(a.Title);
+    // Typed as UTF-8; the report prints the language's code page, where a
+    // character it lacks prints as '?' (a command line holds no NUL).
+    job.Title = LanguageCodePageObject(language).FromUtf8(a.Title, '\0');
+    if (job.Title.find('\0') != std::string::npos) {
+      std::replace(job.Title.begin(), job.Title.end(), '\0', '?');
+      PrintError(err,
+                 "warning: --title: characters outside the report language's code page "
+                 "print as '?'");
+    }
     job.Programs = programs;
     job.PaperSize = paper;
     job.Texts = settings.Loc() != nullptr ? &settings.Loc()->Report() : nullptr;
