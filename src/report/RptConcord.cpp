@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "platform/PathResolver.h"
 #include "records/DerivedValues.h"
 #include "records/DerivedWheel.h"
@@ -14,6 +15,12 @@
 namespace report {
 
 namespace {
+
+// A text of the interchange document (UTF-8) in the page's ANSI.
+std::string InfoString(const xml::TDocument& info, std::string_view name,
+                       std::string_view def = {}) {
+  return platform::TCodePage::Ansi().FromUtf8(info.GetString("INFO/" + std::string(name), def));
+}
 
 constexpr std::string_view kFactorLetters = "DISC";
 constexpr std::string_view kBenchmarksRoot = "BENCHMARKS";
@@ -147,6 +154,17 @@ class TPainter {
     }
     return true;
   }
+  // The longest start of the text no wider than width.
+  std::string_view Fitted(const TFace& face, std::string_view text, int32_t width) {
+    if (Width(face, text) <= width) return text;
+    size_t fits = 0;
+    size_t over = text.size();
+    while (over - fits > 1) {
+      const size_t mid = fits + (over - fits) / 2;
+      (Width(face, text.substr(0, mid)) <= width ? fits : over) = mid;
+    }
+    return text.substr(0, fits);
+  }
   void Centred(const TFace& face, int32_t centreX, int32_t y, std::string_view text) {
     Text(face, centreX - Width(face, text) / 2, y, text);
   }
@@ -273,7 +291,7 @@ TSummary Gather(TQorReportBase& report, const xml::TElement& benchmark) {
   const TRespondentScores& respondent = report.Respondent;
   const xml::TDocument* info = report.Info;
   auto infoText = [&](std::string_view name, std::string_view def) {
-    return info != nullptr ? info->GetString("INFO/" + std::string(name), def) : std::string(def);
+    return info != nullptr ? InfoString(*info, name, def) : std::string(def);
   };
   TSummary s;
   s.Title = report.PersonaliseString(report.GetOption("TITLE", "Candidate Summary"));
@@ -401,9 +419,10 @@ int32_t Layout(TPainter& p, TQorReportBase& report, const TSummary& s, int32_t b
     const int32_t fieldY = y + static_cast<int32_t>(i / 2) * row;
     const int32_t valueX = x + 1100;
     p.Text(fieldLabel, x, fieldY, s.Fields[i].first);
-    p.Text(fieldValue, valueX, fieldY, s.Fields[i].second);
-    p.Rule(valueX, fieldY + p.LineHeight(fieldValue) + 10,
-           (i % 2 == 0 ? left + column - 150 : right) - valueX);
+    const int32_t ruleWidth = (i % 2 == 0 ? left + column - 150 : right) - valueX;
+    // A value longer than its rule is cut there.
+    p.Text(fieldValue, valueX, fieldY, p.Fitted(fieldValue, s.Fields[i].second, ruleWidth));
+    p.Rule(valueX, fieldY + p.LineHeight(fieldValue) + 10, ruleWidth);
   }
   y += 3 * row + 120;
 
@@ -580,10 +599,10 @@ std::optional<TActionValues> InfoActionValues(const TQorReportBase& report) {
   if (report.Info == nullptr) return std::nullopt;
   const xml::TDocument& info = *report.Info;
   TActionValues values;
-  values.LinkId = info.GetString("INFO/LINKID");
-  values.RespId = info.GetString("INFO/RESPID");
+  values.LinkId = InfoString(info, "LINKID");
+  values.RespId = InfoString(info, "RESPID");
   for (size_t i = 0; i < 5; ++i) {
-    values.RptUser[i] = info.GetString("INFO/RPTUSER" + std::to_string(i + 1));
+    values.RptUser[i] = InfoString(info, "RPTUSER" + std::to_string(i + 1));
   }
   return values;
 }

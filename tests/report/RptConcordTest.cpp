@@ -257,6 +257,26 @@ TEST(CandidateSummary, TheInterchangeDocumentChoosesTheBenchmarkAndFillsTheField
   EXPECT_TRUE(second.Shows("Accounts Clerk")) << second.All();
 }
 
+TEST(CandidateSummary, InterchangeTextsAreWrittenInAnsiAndCutAtTheirRules) {
+  const xml::TDocument info("<INFO><BRANCH>" + std::string(400, 'W') +
+                            "</BRANCH><POSITION>Z\xC3\xBCrich Lead</POSITION>"
+                            "<LINKID>Caf\xC3\xA9</LINKID></INFO>");
+  TSummaryRig rig(Body(Benchmark(1)), &info);
+  rig.Print();
+  // The drawn texts are recorded in UTF-8: the letter, not its two bytes
+  // taken as ANSI letters.
+  EXPECT_TRUE(rig.Shows("Z\xC3\xBCrich Lead")) << rig.All();
+  EXPECT_FALSE(rig.Shows("\xC3\x83")) << rig.All();
+  std::string branch;
+  for (const auto& t : rig.Texts()) {
+    if (t.Text.find("WWW") != std::string::npos) branch = t.Text;
+  }
+  // The branch stops at its rule, well short of the 400 letters given.
+  EXPECT_GT(branch.size(), 3u);
+  EXPECT_LT(branch.size(), 100u);
+  EXPECT_EQ(InfoActionValues(rig.report)->LinkId, "Caf\xE9");
+}
+
 TEST(CandidateSummary, NotesBySideOfTheMidlineZonesValuesAndWheel) {
   TSummaryRig rig(Body(Benchmark(1)));
   rig.Print();
