@@ -14,6 +14,7 @@
 #include "records/ScoreBlock.h"
 #include "records/VtaRec.h"
 #include "render/BasePrinter.h"
+#include "report/RptNeeds.h"
 #include "store/VtaIter.h"
 
 namespace report {
@@ -24,9 +25,6 @@ constexpr int kProgramWithoutList = 174;
 constexpr int32_t kTextMargin = 750;
 // The fourth block of the print dialog's data holds the skills standard.
 constexpr size_t kStandardBlock = 3 * 1024;
-constexpr size_t kStandardName = 13;
-constexpr size_t kStandardNameUnits = 35;
-constexpr size_t kStandardValues = 512;
 
 constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
   return red | (green << 8) | (blue << 16);
@@ -326,20 +324,14 @@ int SkillGraphRow(std::string_view sectionKey) {
 }
 
 std::optional<TSkillStandard> DialogSkillStandard(const std::array<uint8_t, 4 * 1024>* data) {
-  if (data == nullptr || (*data)[kStandardBlock + RecOffset::kKind] != kKindStandard) {
-    return std::nullopt;
-  }
+  if (data == nullptr) return std::nullopt;
   TRecImage image;
   std::copy_n(data->begin() + static_cast<std::ptrdiff_t>(kStandardBlock), kRecImageSize,
               image.Bytes().begin());
-  TSkillStandard standard;
-  standard.Name = Trim(image.Text(kStandardName, kStandardNameUnits));
-  standard.OwnNorms = standard.Name == "DAD";
-  for (size_t r = 0; r < 3; ++r) {
-    for (size_t c = 0; c < kTEKMaxCategories; ++c) {
-      standard.Values[r][c] = image.I16(kStandardValues + 2 * (kTEKMaxCategories * r + c));
-    }
-  }
+  // Read as a stored one (a standard of another list is none); "DAD" is the
+  // key's own norms.
+  std::optional<TSkillStandard> standard = StoredSkillStandard(image);
+  if (standard) standard->OwnNorms = standard->Name == "DAD";
   return standard;
 }
 

@@ -467,6 +467,16 @@ TEST(SkillGraph, TitleAndNormsFromTheDialogStandard) {
   }
 }
 
+TEST(SkillGraph, ADialogStandardOfAnotherListIsNone) {
+  auto dialog = DialogWithStandard("Office Norms");
+  dialog[3 * 1024 + 99] = 2;  // a standard of list 2, not the skills list
+  EXPECT_FALSE(DialogSkillStandard(&dialog).has_value());
+  dialog[3 * 1024 + 99] = 4;
+  ASSERT_TRUE(DialogSkillStandard(&dialog).has_value());
+  EXPECT_EQ(DialogSkillStandard(&dialog)->Values[0][1], 60);
+  EXPECT_FALSE(DialogSkillStandard(nullptr).has_value());
+}
+
 TEST(SkillGraph, SellingSummaryPage) {
   const TTempDir home;
   TSectionRig rig;
