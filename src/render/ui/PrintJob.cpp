@@ -303,10 +303,12 @@ void TPrintJob::Abort() {
     // there held, and is cancelled before a page is printed.
     const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
     QPrintEngine* engine = printer_.printEngine();
-    QStringList options = engine->property(cupsOptions).toStringList();
-    options << QStringLiteral("job-hold-until") << QStringLiteral("indefinite");
-    engine->setProperty(cupsOptions, options);
+    const QStringList saved = engine->property(cupsOptions).toStringList();
+    engine->setProperty(cupsOptions, QStringList(saved) << QStringLiteral("job-hold-until")
+                                                        << QStringLiteral("indefinite"));
     painter_->end();
+    // The engine keeps its options: the printer's next job must not be held.
+    engine->setProperty(cupsOptions, saved);
     TCupsStatus cups;
     if (!cups.CancelHeld(printer_.printerName(), title_)) {
       error_ =

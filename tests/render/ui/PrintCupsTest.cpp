@@ -240,6 +240,14 @@ class PrintCupsTest : public QObject {
     QVERIFY(NewPdfs().isEmpty());
     const QString last = CompletedJobs().value(done);
     QVERIFY2(!last.isEmpty(), "the cancelled job is listed as done with");
+    // The printer's next job is printed, not held as the cancelled one was.
+    TFakeRun next({{0, 0}});
+    next.Title = "After Cancel";
+    renderui::TPrintForm again(next, {nullptr, nullptr, printer}, 1);
+    QVERIFY(again.Execute());
+    QVERIFY(WaitForJobs(done + 2));
+    QCOMPARE(Run({"lpstat", "-o", kQueue}).trimmed(), QString());
+    QCOMPARE(NewPdfs().size(), 1);
   }
 
   void refusedJob_data() {
