@@ -266,6 +266,7 @@ bool TPrintJob::Begin(const QString& title, uint8_t orientation) {
                  ? QStringLiteral("the printer cannot start a job")
                  : printer_.printerName() + QStringLiteral(" cannot start a job");
     printer_.setCopyCount(savedCopies_);
+    printer_.setPageOrientation(static_cast<QPageLayout::Orientation>(savedOrientation_));
     return false;
   }
   return true;

@@ -90,6 +90,20 @@ class PrintFormTest : public QObject {
     TPrintForm::SetFailureBoxForTesting({});
   }
 
+  void refusedStartKeepsOrientation() {
+    // A folder where a file belongs: the job cannot start.
+    const QString blocker = QString::fromStdString(Folder()) + QStringLiteral("/blocker");
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    TPrintJob::SendJobsToFolderForTesting(blocker);
+    printer_->setPageOrientation(QPageLayout::Portrait);
+    TPrintJob job(*printer_);
+    QVERIFY(!job.Begin(QStringLiteral("Refused"), 1));
+    QVERIFY(!job.Error().isEmpty());
+    QCOMPARE(printer_->pageLayout().orientation(), QPageLayout::Portrait);
+  }
+
   void sheets_data() {
     QTest::addColumn<int>("pagesUp");
     QTest::addColumn<QString>("reports");
