@@ -113,7 +113,7 @@ void CreatePdf(QWidget* parent, TSettings& settings, report::TFullReportJob& job
   Cfg2::TSectionedConfigFile& working = settings.WorkingOptions();
   bool email = !working.ReadBool("REPORT_OPTIONS", "PDFSAVE", true);
   bool letter = working.ReadBool("REPORT_OPTIONS", "PDFLETTER", true);
-  std::string folder = working.ReadString("REPORT_OPTIONS", "PDFLASTPATH", "");
+  std::string folder = report::PdfLastPath(working);
   const std::string fileName = SingleDocumentName(settings, job);
   std::unique_ptr<report::TFullReport> report = MakeReport(settings);
   const bool ran = renderui::CreatePdfFiles(
@@ -125,7 +125,7 @@ void CreatePdf(QWidget* parent, TSettings& settings, report::TFullReportJob& job
        {static_cast<Cfg2::TSectionedConfigFile*>(&settings.Options()), &working}) {
     store->WriteBool("REPORT_OPTIONS", "PDFSAVE", !email);
     store->WriteBool("REPORT_OPTIONS", "PDFLETTER", letter);
-    if (!email) store->WriteString("REPORT_OPTIONS", "PDFLASTPATH", folder);
+    if (!email) report::StorePdfLastPath(*store, folder);
   }
 }
 

@@ -48,13 +48,18 @@ inline constexpr std::size_t kUserPermissions = 648;     // 100 entries of 3 byt
 inline constexpr std::size_t kUserPermissionsEnd = 947;  // last byte of the table
 inline constexpr std::size_t kGroupCreated = 521;
 inline constexpr std::size_t kGroupLastChange = 529;
+// Standard records: name, type (16-bit) and the values (16-bit each).
+inline constexpr std::size_t kStandardName = 13;
 inline constexpr std::size_t kStandardCreated = 83;
+inline constexpr std::size_t kStandardType = 99;
+inline constexpr std::size_t kStandardValues = 512;
 inline constexpr std::size_t kStandardLastChange = 91;
 inline constexpr std::size_t kTagStamp = 995;
 }  // namespace RecOffset
 
 // Capacities of the respondent text fields, in UTF-16 code units.
 namespace RecCapacity {
+inline constexpr std::size_t kStandardName = 35;
 inline constexpr std::size_t kFirstName = 15;
 inline constexpr std::size_t kLastName = 20;
 inline constexpr std::size_t kCompany = 35;

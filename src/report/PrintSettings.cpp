@@ -11,6 +11,7 @@
 #include "config/LocU.h"
 #include "config/OptionsU.h"
 #include "config/VTAKonst.h"
+#include "platform/CodePage.h"
 #include "platform/PathResolver.h"
 #include "records/Progs.h"
 #include "records/ScoreTEK.h"
@@ -22,11 +23,7 @@ namespace report {
 namespace {
 
 // Standard records (kind 4).
-constexpr size_t kStandardType = 99;
-constexpr size_t kStandardName = 13;
-constexpr size_t kStandardNameUnits = 35;
 constexpr size_t kStandardNameChars = 34;
-constexpr size_t kStandardValues = 512;
 
 std::string Upper(std::string_view text) {
   std::string s(text);
@@ -317,6 +314,19 @@ bool ColorTooLight(uint32_t color) {
   return (color & 0xFF) + ((color >> 8) & 0xFF) + ((color >> 16) & 0xFF) > 700;
 }
 
+std::string PdfLastPath(const Cfg2::TSectionedConfigFile& options) {
+  return platform::TCodePage::Ansi().ToUtf8(
+      options.ReadString("REPORT_OPTIONS", "PDFLASTPATH", ""));
+}
+
+bool StorePdfLastPath(Cfg2::TSectionedConfigFile& store, const std::string& folder) {
+  const platform::TCodePage& ansi = platform::TCodePage::Ansi();
+  const std::string stored = ansi.FromUtf8(folder, '\0');
+  if (stored.find('\0') != std::string::npos || ansi.ToUtf8(stored) != folder) return false;
+  store.WriteString("REPORT_OPTIONS", "PDFLASTPATH", stored);
+  return true;
+}
+
 // --- Standards ---------------------------------------------------------------------
 
 int32_t StandardListOf(const TProgInfo& program) {
@@ -331,8 +341,8 @@ std::optional<TStandardRecord> StandardRecordOf(const TRecImage& image) {
   if (image.Kind() != kKindStandard) return std::nullopt;
   TStandardRecord r;
   r.ID = image.RecID();
-  r.Type = image.U16(kStandardType);
-  r.Name = std::string(Trimmed(image.Text(kStandardName, kStandardNameUnits)));
+  r.Type = image.U16(RecOffset::kStandardType);
+  r.Name = std::string(Trimmed(image.Text(RecOffset::kStandardName, RecCapacity::kStandardName)));
   r.Name.resize(std::min(r.Name.size(), kStandardNameChars));
   r.Image = image;
   return r;
@@ -353,11 +363,11 @@ TRecImage BuiltInNormRecord(const TTEKKey& key) {
   TRecImage image;
   image.SetRecID(kBuiltInNormID);
   image.SetKind(kKindStandard);
-  image.SetText(kStandardName, kStandardNameUnits, "DAD");
-  image.SetU16(kStandardType, 4);
+  image.SetText(RecOffset::kStandardName, RecCapacity::kStandardName, "DAD");
+  image.SetU16(RecOffset::kStandardType, 4);
   for (int r = 1; r <= 3; ++r) {
     for (int c = 1; c <= 7; ++c) {
-      const auto at = kStandardValues + 2 * static_cast<size_t>(7 * (r - 1) + c - 1);
+      const auto at = RecOffset::kStandardValues + 2 * static_cast<size_t>(7 * (r - 1) + c - 1);
       image.SetI16(at, static_cast<int16_t>(key.Norm(r, c)));
     }
   }

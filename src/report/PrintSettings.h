@@ -155,6 +155,14 @@ TFontRange FontRangeOf(const Cfg2::TSectionedConfigFile& defaults, int32_t slot)
 // Red, green and blue summing to more than 700: too light to print.
 bool ColorTooLight(uint32_t color);
 
+// --- The folder of the last saved PDF ("PDFLASTPATH") --------------------------
+// The options hold it in the ANSI code page; paths are UTF-8. The folder as a
+// path (empty when none is stored).
+std::string PdfLastPath(const Cfg2::TSectionedConfigFile& options);
+// Stores `folder` unless the code page cannot hold its name (it would come
+// back as another folder); false then, and nothing is written.
+bool StorePdfLastPath(Cfg2::TSectionedConfigFile& store, const std::string& folder);
+
 // --- Standards ---------------------------------------------------------------------
 
 inline constexpr int32_t kStandardLists = 4;

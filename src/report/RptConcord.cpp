@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/LangTable.h"
 #include "platform/CodePage.h"
 #include "platform/PathResolver.h"
 #include "records/DerivedValues.h"
@@ -17,9 +18,12 @@ namespace report {
 namespace {
 
 // A text of the interchange document (UTF-8) in the page's ANSI.
-std::string InfoString(const xml::TDocument& info, std::string_view name,
+// A text of the interchange document (UTF-8, as the user's files are) in the
+// report language's code page, the one the page is drawn in.
+std::string InfoString(const TQorReportBase& report, std::string_view name,
                        std::string_view def = {}) {
-  return platform::TCodePage::Ansi().FromUtf8(info.GetString("INFO/" + std::string(name), def));
+  return LanguageCodePageObject(report.Language)
+      .FromUtf8(report.Info->GetString("INFO/" + std::string(name), def));
 }
 
 constexpr std::string_view kFactorLetters = "DISC";
@@ -291,7 +295,7 @@ TSummary Gather(TQorReportBase& report, const xml::TElement& benchmark) {
   const TRespondentScores& respondent = report.Respondent;
   const xml::TDocument* info = report.Info;
   auto infoText = [&](std::string_view name, std::string_view def) {
-    return info != nullptr ? InfoString(*info, name, def) : std::string(def);
+    return info != nullptr ? InfoString(report, name, def) : std::string(def);
   };
   TSummary s;
   s.Title = report.PersonaliseString(report.GetOption("TITLE", "Candidate Summary"));
@@ -597,12 +601,11 @@ const xml::TElement& ChosenBenchmark(const xml::TDocument& benchmarks, const xml
 
 std::optional<TActionValues> InfoActionValues(const TQorReportBase& report) {
   if (report.Info == nullptr) return std::nullopt;
-  const xml::TDocument& info = *report.Info;
   TActionValues values;
-  values.LinkId = InfoString(info, "LINKID");
-  values.RespId = InfoString(info, "RESPID");
+  values.LinkId = InfoString(report, "LINKID");
+  values.RespId = InfoString(report, "RESPID");
   for (size_t i = 0; i < 5; ++i) {
-    values.RptUser[i] = InfoString(info, "RPTUSER" + std::to_string(i + 1));
+    values.RptUser[i] = InfoString(report, "RPTUSER" + std::to_string(i + 1));
   }
   return values;
 }

@@ -30,12 +30,8 @@ namespace {
 constexpr uint8_t kSkillsSet = 4;
 constexpr int32_t kDuoFirst = 173;
 constexpr int32_t kDuoSecond = 174;
-// Standard records (kind 4): their type and, for type 4, the values.
-constexpr size_t kStandardType = 99;
+// The standard type of the sales-situation standards.
 constexpr uint16_t kSkillsStandardType = 4;
-constexpr size_t kStandardName = 13;
-constexpr size_t kStandardNameUnits = 35;
-constexpr size_t kStandardValues = 512;
 
 // Page geometry of the tables.
 constexpr int32_t kSideMargin = 500;
@@ -122,15 +118,16 @@ std::string NeedsFamilyRefusal(const TRecImage& image, int32_t program, const TP
 }
 
 std::optional<TSkillStandard> StoredSkillStandard(const TRecImage& image) {
-  if (image.Kind() != kKindStandard || image.U16(kStandardType) != kSkillsStandardType) {
+  if (image.Kind() != kKindStandard || image.U16(RecOffset::kStandardType) != kSkillsStandardType) {
     return std::nullopt;
   }
   TSkillStandard standard;
-  standard.Name = Trim(image.Text(kStandardName, kStandardNameUnits));
+  standard.Name = Trim(image.Text(RecOffset::kStandardName, RecCapacity::kStandardName));
   standard.OwnNorms = false;
   for (size_t r = 0; r < 3; ++r) {
     for (size_t c = 0; c < kTEKMaxCategories; ++c) {
-      standard.Values[r][c] = image.I16(kStandardValues + 2 * (kTEKMaxCategories * r + c));
+      standard.Values[r][c] =
+          image.I16(RecOffset::kStandardValues + 2 * (kTEKMaxCategories * r + c));
     }
   }
   return standard;

@@ -370,3 +370,15 @@ TEST(PrintSettingsTest, JobScaleAndPaper) {
 }
 
 }  // namespace
+
+// The folder is kept in the options' ANSI code page and comes back as the
+// same path; a name the code page cannot hold is not stored at all.
+TEST(PrintSettingsTest, PdfLastPathRoundTripsThroughTheCodePage) {
+  auto store = Store();
+  ASSERT_TRUE(report::StorePdfLastPath(*store, "/home/anna/Müller Berichte"));
+  EXPECT_EQ(store->ReadString("REPORT_OPTIONS", "PDFLASTPATH", ""),
+            "/home/anna/M\xFCller Berichte");
+  EXPECT_EQ(report::PdfLastPath(*store), "/home/anna/Müller Berichte");
+  EXPECT_FALSE(report::StorePdfLastPath(*store, "/home/anna/雪"));
+  EXPECT_EQ(report::PdfLastPath(*store), "/home/anna/Müller Berichte");
+}

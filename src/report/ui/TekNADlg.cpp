@@ -349,7 +349,7 @@ bool TTEKNADialog::MailPdf() {
   TOptions& working = c_.Settings->WorkingOptions();
   bool email = true;
   bool letter = letter_->isChecked();
-  std::string folder = working.ReadString(kSection, "PDFLASTPATH", "");
+  std::string folder = report::PdfLastPath(working);
   report::TNeedsAssessmentJob job = Job();
   report::TTEKNAReport rpt(c_.Language, c_.ReportContext, working);
   TNeedsPdfReport pdfReport(rpt);
@@ -371,7 +371,7 @@ void TTEKNADialog::CreatePdfBtnClick() {
     MailPdf();
     return;
   }
-  QString folder = FromAnsi(c_.Settings->WorkingOptions().ReadString(kSection, "PDFLASTPATH", ""));
+  QString folder = QString::fromStdString(report::PdfLastPath(c_.Settings->WorkingOptions()));
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   const QString suggested = QDir(folder).filePath(defaultFileName_->Text());
   QString path;
@@ -423,7 +423,11 @@ bool TTEKNADialog::CreatePdf(const QString& path) {
   }
   // The folder is kept for next time, unless the options' code page cannot
   // hold its name (it would come back as another folder).
-  if (!configui::FirstUnstorableCharacter(folder)) WriteBoth("PDFLASTPATH", ToAnsi(folder));
+  for (Cfg2::TSectionedConfigFile* store :
+       {static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->Options()),
+        static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->WorkingOptions())}) {
+    report::StorePdfLastPath(*store, folder.toStdString());
+  }
   c_.Settings->Options().WriteBool(kSection, "PDFSAVE", true);
   c_.Settings->WorkingOptions().WriteBool(kSection, "PDFSAVE", true);
   configui::ShowBox(this, configui::TBoxKind::Information,
