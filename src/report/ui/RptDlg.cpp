@@ -368,6 +368,7 @@ void TPrintDialogForm::BuildPageTab(QWidget* tab) {
   layout->addWidget(programLabel, 0, 0);
   layout->addWidget(program_, 0, 1);
   pages_ = Named(new QListWidget(tab), "PageGrid");
+  pages_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 1px 0px; }"));
   pages_->setMinimumSize(300, 260);
   layout->addWidget(pages_, 1, 0, 1, 2);
   auto* buttons = new QVBoxLayout;
@@ -403,6 +404,10 @@ void TPrintDialogForm::BuildFontTab(QWidget* tab) {
   auto* layout = new QGridLayout(tab);
   fonts_ = Named(new QListWidget(tab), "FontList");
   for (const char* n : kFontSlotNames) fonts_->addItem(QString::fromUtf8(n));
+  // Rows a little taller than the font: a capital with an accent (German
+  // "Überschrift") would otherwise lose its accent at the top. Likewise the
+  // page list.
+  fonts_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 1px 0px; }"));
   fonts_->setMinimumWidth(220);
   layout->addWidget(fonts_, 0, 0, 3, 1);
   fontSample_ = Named(new QLabel(tab), "FontSample");
