@@ -13,6 +13,7 @@
 #include "app/cli/RenderCommands.h"
 #include "app/cli/ReportCommands.h"
 #include "app/cli/ReportPrintCommands.h"
+#include "app/cli/SearchCommands.h"
 #include "app/cli/SecurityCommands.h"
 #include "app/cli/TagCommands.h"
 #include "app/cli/XmlCommands.h"
@@ -24,10 +25,10 @@ namespace {
 using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
-constexpr TCommandGroup kGroups[] = {&RecordCommands,   &ProgramCommands, &InfoCommands,
-                                     &CompressCommands, &DbCommands,      &TagCommands,
-                                     &SecurityCommands, &ReportCommands,  &ReportPrintCommands,
-                                     &NeedsCommands,    &RenderCommands,  &XmlCommands};
+constexpr TCommandGroup kGroups[] = {
+    &RecordCommands, &ProgramCommands, &InfoCommands,     &CompressCommands, &DbCommands,
+    &SearchCommands, &TagCommands,     &SecurityCommands, &ReportCommands,   &ReportPrintCommands,
+    &NeedsCommands,  &RenderCommands,  &XmlCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;

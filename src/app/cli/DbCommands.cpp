@@ -58,16 +58,6 @@ TRecID ParseRecID(const std::string& text) {
   return id;
 }
 
-std::string StampText(const TStamp& s) {
-  if (s.Day < 1 || s.Day > platform::kMaxDayOrdinal || s.Second < 0 || s.Second > 86399) return "";
-  int y = 0, m = 0, d = 0;
-  platform::DateFromOrdinal(s.Day, y, m, d);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, s.Second / 3600,
-                s.Second / 60 % 60, s.Second % 60);
-  return text;
-}
-
 TVtaDB& RequireOpen(TCliDatabase& cli) {
   if (!cli.DB->IsOpen()) throw ERefused(ReindexMessage(*cli.DB));
   return *cli.DB;
@@ -195,8 +185,8 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         ++stale;
         continue;
       }
-      const std::string sex = image.Sex() == 1 ? "M" : image.Sex() == 0 ? "F" : "?";
       if (json) {
+        const std::string sex = image.Sex() == 1 ? "M" : image.Sex() == 0 ? "F" : "?";
         writer.BeginObject(true);
         writer.Key("recid");
         writer.String(image.RecID().KeyText());
@@ -209,12 +199,10 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         writer.Key("sex");
         writer.String(sex);
         writer.Key("created");
-        writer.String(StampText(image.DateTime()));
+        writer.String(ListStampText(image.DateTime()));
         writer.EndObject();
       } else {
-        out << image.RecID().KeyText() << "  " << image.ProgNo() << "  "
-            << Printable(Utf8(image.LastName())) << ", " << Printable(Utf8(image.FirstName()))
-            << "  " << sex << "  " << StampText(image.DateTime()) << '\n';
+        WriteListLine(out, image);
       }
     }
     if (json) {
@@ -360,6 +348,23 @@ constexpr TCommand kCommands[] = {
 };
 
 }  // namespace
+
+std::string ListStampText(const TStamp& s) {
+  if (s.Day < 1 || s.Day > platform::kMaxDayOrdinal || s.Second < 0 || s.Second > 86399) return "";
+  int y = 0, m = 0, d = 0;
+  platform::DateFromOrdinal(s.Day, y, m, d);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, s.Second / 3600,
+                s.Second / 60 % 60, s.Second % 60);
+  return text;
+}
+
+void WriteListLine(std::ostream& out, const TRecImage& image) {
+  const std::string sex = image.Sex() == 1 ? "M" : image.Sex() == 0 ? "F" : "?";
+  out << image.RecID().KeyText() << "  " << image.ProgNo() << "  "
+      << Printable(Utf8(image.LastName())) << ", " << Printable(Utf8(image.FirstName())) << "  "
+      << sex << "  " << ListStampText(image.DateTime()) << '\n';
+}
 
 std::string ReindexMessage(const store::TVtaDB& db) {
   const int error = db.OpenError();

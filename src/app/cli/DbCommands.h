@@ -26,10 +26,12 @@
 // missing, a record set aside), 2 bad arguments or unusable input.
 
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 
 #include "app/cli/CliMain.h"
+#include "records/VtaRec.h"
 #include "store/VtaDB.h"
 
 class TSettings;
@@ -51,5 +53,13 @@ struct TCliDatabase {
 TCliDatabase OpenCliDatabase(bool exclusive = false);
 // When the database did not open: the message that asks for a reindex.
 std::string ReindexMessage(const store::TVtaDB& db);
+
+// A respondent as 'db list' prints it (and 'search run' too): one line
+// "RECID  PROG  Last, First  SEX  CREATED", names with control characters
+// escaped.
+void WriteListLine(std::ostream& out, const TRecImage& image);
+// A creation stamp as 'db list' writes it ("2026-12-13T20:25:18"), "" for a
+// stamp that is no date.
+std::string ListStampText(const TStamp& stamp);
 
 }  // namespace cli
