@@ -7,6 +7,7 @@
 // definitions, so they never move. Field names are texts 0..11 of message
 // section "DBField", operator names texts 23..38 of "Search".
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -144,22 +145,33 @@ struct TCondition {
   TCondition();
   // A group with `op` (FieldType kQueryGroup).
   static TCondition Group(int32_t op);
-  // A condition on `field` with its first offered operator and reset value.
+  // A condition on `field` with its first offered operator and reset value
+  // (ResetValue with today's date).
   static TCondition OnField(int32_t field);
+  static TCondition OnField(int32_t field, int32_t todayOrdinal);
 
   bool IsGroup() const { return IsCondition == 0; }
   // Field, FieldType from the table, Value cleared (ranges: kind from the
   // type, Low(1) -1).
   void SetField(int32_t index);
+  // What a field change resets the value to: empty for text and codes, "0"
+  // for integer and sex, the day as stored (YYYY-MM-DD) for dates; ranges get
+  // the kind of the type and Low(1) -1. Operator and Field are kept.
+  void ResetValue(int32_t todayOrdinal);
+  // Fields 9..11 (and the plain range type): the value lives in Range.
+  bool IsRangeField() const;
   // Copies Field, IsCondition, Operator, FieldType, Value (and the range).
   void Assign(const TCondition& other);
 
-  // ":A%03d", then ":G%03d" for a group, or ":F%03d:T%03d:V%03d" and the value.
+  // ":A%03d", then ":G%03d" for a group, or ":F%03d:T%03d:V%03d" and the value
+  // (for a range field Range's text form; cut to 999 characters).
   std::string ToText() const;
   // Reads the tags of a stored line. Tags are looked for only before the
   // value (up to ":V" and its digits), so a value holding ":G014" stays a
   // value; unparsable tags are ignored; a damaged value length gives an
-  // empty value. A range field's value is parsed into Range.
+  // empty value, and so does a length running past the line. A range
+  // field's value is parsed into Range (Value keeps the text as read).
+  // Everything not read is as a new TCondition has it.
   void FromText(std::string_view text);
 
   // The value as an integer; 0 when it is not one.
@@ -171,6 +183,17 @@ struct TCondition {
 
 // Writes a day ordinal as stored (YYYY-MM-DD).
 std::string StoredDateText(int32_t dayOrdinal);
+// Reads a stored date (exactly YYYY-MM-DD, a real day); 0 otherwise.
+int32_t StoredDateValue(std::string_view text);
+// A date in a short date format of the language table ("m-d-yyyy",
+// "d.m.yyyy", "yyyy-m-d"; d and m take one or two digits, y up to four, a
+// two-digit year is 1950..2049); 0 when the text does not fit or is no day.
+int32_t ShortDateValue(std::string_view text, std::string_view format);
+// A day ordinal in a short date format (dd/d and mm/m give two or one-digit
+// numbers at least; yyyy four digits, yy two).
+std::string ShortDateText(int32_t dayOrdinal, std::string_view format);
+// Today's local day ordinal (platform clock).
+int32_t TodayOrdinal();
 
 // What evaluation needs besides the image.
 struct TQueryContext {
@@ -186,6 +209,56 @@ struct TQueryContext {
 // 9 and 11: sets 1, 5, 6, 7, 9) or the values totals (field 10: 2, 6, 9).
 bool SetHasDiscCounts(int instrumentSet);
 bool SetHasValuesTotals(int instrumentSet);
+
+// What the conditions of one evaluation read from a record, each worked out
+// once when first asked: the text fields (as ANSI, upper-cased a to z for
+// IgnoreCase), the program's instrument set and the two wheel positions.
+class TRecordFacts {
+ public:
+  TRecordFacts(const TRecImage& image, const TQueryContext& context);
+  const TRecImage& Image() const { return image_; }
+  // The instrument set of the record's program; 0 for a program not installed.
+  int InstrumentSet();
+  // The text of field 0..3 or 7; `upper`: a to z upper-cased.
+  std::string_view Text(int32_t field, bool upper);
+  // The 60-position wheel position of graph I (most counts) and graph II
+  // (least counts); 0 for none (a count off its table, or no position).
+  int AdaptedPosition();
+  int NaturalPosition();
+
+ private:
+  static constexpr int kTextFields = 5;  // 0..3, then codes
+  const TRecImage& image_;
+  const TQueryContext& context_;
+  int set_ = -1;
+  int adapted_ = -1;
+  int natural_ = -1;
+  std::array<std::array<char, 40>, kTextFields> text_{};
+  std::array<uint8_t, kTextFields> length_{};
+  std::array<uint8_t, kTextFields> state_{};  // bit 1 read, bit 2 upper-cased
+  std::array<std::array<char, 40>, kTextFields> upper_{};
+};
+
+// A condition made ready for evaluation on many records: the value read
+// once (upper-cased text, number, day, range bounds, wheel sets as bit sets).
+class TCompiledCondition {
+ public:
+  TCompiledCondition(const TCondition& condition, std::string_view shortDateFormat);
+  bool Evaluate(TRecordFacts& facts) const;
+
+ private:
+  enum class TKind : uint8_t { Never, Text, Codes, Integer, Sex, Date, Counts, Totals, Wheel };
+  TKind kind_ = TKind::Never;
+  int32_t field_ = -1;
+  int32_t op_ = 0;
+  bool upper_ = true;
+  std::string value_;
+  int64_t number_ = 0;
+  std::array<int32_t, 8> low_{};
+  std::array<int32_t, 8> high_{};
+  uint64_t natural_ = 0;
+  uint64_t adapted_ = 0;
+};
 
 // A condition alone on an image (groups give false here). A field or
 // operator out of its table never matches.

@@ -68,14 +68,17 @@ class TQueryDefinitions {
   // tree's changed flag. Does not touch "QueryList".
   void Save(std::string_view section, TQueryTree& tree);
 
-  // Save As's name rule; `name` is upper-cased first.
+  // Save As's name rule; `name` is trimmed of blanks and upper-cased (a to
+  // z) first. Exists when the name is listed or its section is there.
   TQueryNameCheck CheckName(std::string_view name) const;
-  // Saves under prefix + name (upper-cased), adds the name to "QueryList"
-  // when new. Returns the section.
+  // Saves under prefix + name (trimmed, upper-cased), adds the name to
+  // "QueryList" when new. Returns the section; "" (nothing done) for a
+  // refused name. Does not change the current section: the caller makes it
+  // current when it wants to.
   std::string SaveAs(std::string_view name, TQueryTree& tree);
   // Erases the section and its name in "QueryList" (the scratch name is
-  // never deleted: false). When it was current, the scratch definition
-  // becomes current.
+  // never deleted: false; so is a name neither listed nor stored). When it
+  // was current, the scratch definition becomes current.
   bool Delete(std::string_view name);
 
   bool Preference(std::string_view key) const;
@@ -88,7 +91,8 @@ class TQueryDefinitions {
 // The search pass: for each position in order, read the record; when it can
 // be read set its mark to the tree's result, else leave its mark. `progress`
 // is called every ten records (done, total); false stops the pass, keeping
-// the marks set so far. Returns the number of records read.
+// the marks set so far. Returns the number of records read. The tree is
+// compiled once for the pass; `positions` is copied first.
 struct TSearchPass {
   std::function<bool(int32_t position, TRecImage& image)> ReadRecord;
   std::function<bool(int32_t done, int32_t total)> Progress;
