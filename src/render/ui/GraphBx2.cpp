@@ -171,6 +171,10 @@ void TCustomGraphBox::SetScale(int min, int max, int tickStep, int numberStep) {
 }
 
 QString TCustomGraphBox::ColumnLabel(int category) const {
+  // DISC columns are lettered, the others named.
+  if (DiscBox())
+    return category >= 1 && category <= discLetters_.size() ? QString(discLetters_[category - 1])
+                                                            : QString();
   return category >= 1 && category <= values_.size() ? values_[category - 1] : QString();
 }
 
@@ -401,7 +405,10 @@ void TORBCustomGraphBox::PaintPlotNumbers(QPainter& painter, const TLayout& l) {
     for (int v = MinValue(graphNum_, factor); v <= MaxValue(graphNum_, factor); ++v) {
       const std::optional<int> pos = Disc::PlotPosition(GraphNumber(graphNum_), factor, v);
       if (!pos) continue;
-      const int y = l.Y(*pos);
+      // Kept inside the frame at the ends of the scale.
+      const int half = fm.height() / 2;
+      const int y =
+          std::clamp(l.Y(*pos), l.PlotTop + half, std::max(l.PlotTop + half, l.PlotBottom - half));
       if (std::abs(y - lastY) < fm.height()) continue;
       TextAt(painter, x, y - fm.height() / 2, QString::number(v));
       lastY = y;
