@@ -1,13 +1,20 @@
 // The build step of the demo tree: vta-demotree run as a real process, its text
-// output checked against Python's cp1252 codec, and the scrambled edition file
-// read back as the program reads it.
+// output checked against Python's cp1252 codec, the scrambled edition file
+// read back as the program reads it, and the shipped options file seeded at a
+// first start.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "SettingsFixture.h"
+#include "config/Cfg2.h"
+#include "config/CfgSections.h"
 #include "config/OptMain.h"
+#include "config/Startup.h"
 #include "platform/AtomicFile.h"
 #include "support/Python.h"
 #include "support/TempDir.h"
@@ -91,7 +98,45 @@ TEST(DemoTree, TheBuiltTreeHoldsTheEditionAndDefaults) {
   EXPECT_TRUE(defaults->starts_with("[VTAK]\r\nDEF_REPORT_LANG=0\r\n"));
   EXPECT_TRUE(defaults->ends_with("REPORTINCOLOR=1\r\n"));
   EXPECT_TRUE(std::filesystem::is_directory(home + "/Users"));
-  EXPECT_FALSE(std::filesystem::exists(home + "/OPTIONS.INI"));
+}
+
+// The shipped OPTIONS.INI holds the demo's saved searches and nothing else, so
+// the first start still seeds every other section, as for a missing file.
+TEST(DemoTree, TheShippedOptionsHoldTheSavedSearchesAndStillGetSeeded) {
+  const std::string home = VTA_DEMO_HOME;
+  const std::vector<std::string> names = {"NORTHWIND", "SALES ROLES", "HIGH D", "CONDUCTORS"};
+  {
+    const Cfg2::TSectionedConfigFile shipped(home + "/OPTIONS.INI", CfgSections::kSaveExplicitly);
+    std::vector<std::string> lines, sections;
+    shipped.GetAllLines(lines);
+    for (const std::string& line : lines)
+      if (line.starts_with('[')) sections.push_back(line.substr(1, line.size() - 2));
+    std::vector<std::string> expected = {"QueryList"};
+    for (const std::string& name : names) expected.push_back("qry" + name);
+    std::sort(sections.begin(), sections.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sections, expected);
+  }
+
+  TTempDir dir;
+  std::filesystem::copy(home, dir.Path(), std::filesystem::copy_options::recursive);
+  std::vector<std::string> listed, northwind;
+  {
+    TSettings settings(settingstest::SourceFor(dir.Path()));
+    settings.SeedOptions();
+    EXPECT_FALSE(settings.Options().GetSection("REPORT_OPTIONS")->empty());
+    EXPECT_FALSE(settings.Options().GetSection("ORBGRAPH")->empty());
+    settings.Options().ReadSection("QueryList", listed);
+    settings.Options().ReadSection("qryNORTHWIND", northwind);
+  }
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> sortedNames = names;
+  std::sort(sortedNames.begin(), sortedNames.end());
+  EXPECT_EQ(listed, sortedNames);
+  EXPECT_EQ(northwind,
+            (std::vector<std::string>{"|:A000:G013", "|\t:A000:F002:T009:V009NORTHWIND"}));
+  const Cfg2::TSectionedConfigFile seeded(dir.File("OPTIONS.INI"), CfgSections::kSaveExplicitly);
+  EXPECT_NE(seeded.GetSection("REPORT_OPTIONS"), nullptr);
 }
 
 }  // namespace
