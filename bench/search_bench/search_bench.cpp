@@ -21,6 +21,14 @@
 // the best of --repeat runs (default 3), the files in memory (/dev/shm) where
 // there is one. The last column is ours/SQLite (below 1: ours is faster);
 // "matches" must be equal on both sides (the run fails otherwise).
+//
+// Below, where the time goes: reading every record in name order without
+// evaluating anything (SQLite: every column of every row in name order), and
+// the five searches again with the whole pass under one lock (BeginBatch).
+// Outside a batch each GetRecord takes and drops the database's read lock
+// (two fcntl calls and two small reads of the lock state besides the record's
+// own read), which is most of the difference to SQLite; the evaluation itself
+// is a small part.
 
 #include <sqlite3.h>
 
@@ -427,31 +435,63 @@ int main(int argc, char** argv) {
     rows.push_back({"name-ordered list only", ours, theirs, n, m});
   }
 
+  // The name-ordered list and the search pass over it. `oneLock`: the whole
+  // pass under one lock of the database (BeginBatch) instead of one read lock
+  // per record, to show what those cost.
+  store::TMemBitArray& marks = db.Marked();
+  auto search = [&](const store::TQueryTree& tree, bool oneLock) {
+    const std::unique_ptr<store::TVtaQuery> q = db.QueryByKey(store::kKeyName);
+    std::vector<int32_t> positions(static_cast<std::size_t>(q->Count()));
+    for (int32_t i = 0; i < q->Count(); ++i) positions[static_cast<std::size_t>(i)] = q->Ref(i);
+    marks.Clear();
+    store::TSearchPass pass;
+    pass.ReadRecord = [&](int32_t position, TRecImage& image) {
+      return db.GetRecord(position, image);
+    };
+    pass.Progress = [](int32_t, int32_t) { return true; };
+    if (oneLock) db.BeginBatch();
+    store::RunSearch(tree, context, positions, marks, pass);
+    if (oneLock) db.EndBatch();
+    return static_cast<int>(marks.CountSet());
+  };
+
   bool equal = true;
+  std::vector<store::TQueryTree> trees;
+  double oursAll = 0, theirsAll = 0;
   for (const TTree& t : Trees()) {
     std::vector<store::TQueryProblem> problems;
-    const store::TQueryTree tree = store::TQueryTree::Parse(t.Lines, problems);
+    trees.push_back(store::TQueryTree::Parse(t.Lines, problems));
     for (const store::TQueryProblem& p : problems)
       std::fprintf(stderr, "tree %s, line %d: %s\n", t.Name, p.Line, p.Text.c_str());
     if (!problems.empty()) return 1;
-    store::TMemBitArray& marks = db.Marked();
-    const auto [ours, n] = best([&] {
-      const std::unique_ptr<store::TVtaQuery> q = db.QueryByKey(store::kKeyName);
-      std::vector<int32_t> positions(static_cast<std::size_t>(q->Count()));
-      for (int32_t i = 0; i < q->Count(); ++i) positions[static_cast<std::size_t>(i)] = q->Ref(i);
-      marks.Clear();
-      store::TSearchPass pass;
-      pass.ReadRecord = [&](int32_t position, TRecImage& image) {
-        return db.GetRecord(position, image);
-      };
-      pass.Progress = [](int32_t, int32_t) { return true; };
-      store::RunSearch(tree, context, positions, marks, pass);
-      return static_cast<int>(marks.CountSet());
-    });
+    const auto [ours, n] = best([&] { return search(trees.back(), false); });
     const auto [theirs, m] =
         best([&] { return sql.Count("SELECT pos FROM r WHERE " + t.Where + " ORDER BY name"); });
     rows.push_back({std::string("search: ") + t.Name, ours, theirs, n, m});
     equal = equal && n == m;
+    oursAll += ours;
+    theirsAll += theirs;
+  }
+
+  // Where the time goes: reading every record in name order without
+  // evaluating (SQLite: every column of every row), and the five searches
+  // with one lock for the whole pass.
+  std::vector<TRow> parts;
+  {
+    const auto [ours, n] = best([&] {
+      const std::unique_ptr<store::TVtaQuery> q = db.QueryByKey(store::kKeyName);
+      TRecImage image;
+      int read = 0;
+      for (int32_t i = 0; i < q->Count(); ++i) read += db.GetRecord(q->Ref(i), image) ? 1 : 0;
+      return read;
+    });
+    const auto [theirs, m] = best([&] { return sql.Count("SELECT * FROM r ORDER BY name"); });
+    parts.push_back({"read every record", ours, theirs, n, m});
+    double oneLock = 0;
+    for (const store::TQueryTree& tree : trees)
+      oneLock += best([&] { return search(tree, true); }).first;
+    parts.push_back({"five searches, one lock", oneLock, theirsAll, 0, 0});
+    parts.push_back({"five searches", oursAll, theirsAll, 0, 0});
   }
 
   std::printf("%d respondents, best of %d\n", records, repeat);
@@ -460,6 +500,12 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10.4f %10.4f %7.2f %7d %s %-7d\n", r.Name.c_str(), r.Ours, r.Theirs,
                 r.Ours / r.Theirs, r.OursMatches,
                 r.OursMatches == r.TheirMatches ? "=" : "!=", r.TheirMatches);
+  }
+  std::printf("\nwhere the time goes\n");
+  for (const TRow& r : parts) {
+    std::printf("%-28s %10.4f %10.4f %7.2f", r.Name.c_str(), r.Ours, r.Theirs, r.Ours / r.Theirs);
+    if (r.OursMatches != 0) std::printf(" %7d rows", r.OursMatches);
+    std::printf("\n");
   }
   std::filesystem::remove_all(dir);
   if (!equal) {
