@@ -74,6 +74,7 @@ class TWheelBase : public QFrame {
 
   QLabel* titlePanel_ = nullptr;
   QLineEdit* input_ = nullptr;
+  QWidget* typingFrom_ = nullptr;  // the box that had focus when typing began
   TBoxArea* area_ = nullptr;
   std::array<QCheckBox*, kStyles * kBoxesPerStyle> boxes_{};
   std::array<QLabel*, kStyles> labels_{};
