@@ -333,6 +333,8 @@ std::vector<std::string> TQueryTree::ToLines() const {
 
 TQueryTree TQueryTree::FromLines(const std::vector<std::string>& lines) {
   std::vector<TQueryItem> items;
+  // After a second top-level item everything goes one level down, below the root.
+  int shift = 0;
   for (const std::string& line : lines) {
     const TRawLine raw = SplitStoredLine(line, 0);
     if (!HasItemTag(raw.Text)) continue;
@@ -344,9 +346,11 @@ TQueryTree TQueryTree::FromLines(const std::vector<std::string>& lines) {
         continue;
       }
       items.push_back({1, TCondition::Group(kOpAll)});
+    } else if (raw.Level == 1) {
+      shift = 1;
     }
     const TQueryItem& previous = items.back();
-    int level = std::clamp(raw.Level, 2, previous.Level + 1);
+    int level = std::clamp(raw.Level + shift, 2, previous.Level + 1);
     if (level == previous.Level + 1 && !previous.Condition.IsGroup()) level = previous.Level;
     items.push_back({level, condition});
   }
