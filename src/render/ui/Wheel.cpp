@@ -322,6 +322,12 @@ void TWheelBase::ApplyColors() {
   }
 }
 
+QSize TWheelBase::minimumSizeHint() const {
+  // The first style name starts at W / 9 - 40 (kept off the bevel); a band's names (18 pixels
+  // high) fit under its last row while the row height H / 19 is 18 or more.
+  return {380, titlePanel_->height() + 337};
+}
+
 void TWheelBase::LayoutBoxes() {
   const int w = area_->width();
   const int h = area_->height();

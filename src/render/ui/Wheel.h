@@ -48,6 +48,8 @@ class TWheelBase : public QFrame {
   static int PositionOf(int style, int box);
 
   QSize sizeHint() const override { return {460, 440}; }
+  // Below it the style names would run into the boxes above them.
+  QSize minimumSizeHint() const override;
 
  signals:
   // The selection changed by the user (or CheckAll / UncheckAll).

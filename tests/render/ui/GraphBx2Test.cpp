@@ -450,6 +450,22 @@ class TGraphBx2Test : public QObject {
     QCOMPARE(TGraphBoxORB::MinValue(TORBGraphNum::gnGraphIII, 0), 0);
   }
 
+  void TinySizesPaint() {
+    // Too small for a plot: painting must still hold (the sanitizer watches).
+    for (const QSize size : {QSize(1, 1), QSize(40, 30), QSize(120, 90)}) {
+      TGraphBoxORB orb;
+      orb.resize(size);
+      orb.SetShowRange(true);
+      orb.SetShowPlot(true);
+      orb.SetGraphStyle(TGraphStyle::gsLine);
+      QVERIFY(!orb.grab().isNull());
+      TGraphBoxTEK tek;
+      tek.resize(size);
+      tek.SetMaxCats(1);
+      QVERIFY(!tek.grab().isNull());
+    }
+  }
+
   void PlotNumbersBesideColumns() {
     TGraphBoxORB g;
     for (int i = 1; i <= 4; ++i) g.SetScore(i, 10);

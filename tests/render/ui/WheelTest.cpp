@@ -77,14 +77,30 @@ class TWheelTest : public QObject {
   }
   void cleanup() { wheel_.reset(); }
 
+  void BoxesStandInTheirStylesColumn_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << TWheelBox().sizeHint();
+    QTest::newRow("smallest") << TWheelBox().minimumSizeHint();
+    QTest::newRow("large") << QSize(700, 560);
+  }
   void BoxesStandInTheirStylesColumn() {
+    QFETCH(QSize, size);
     TWheelBox& w = *wheel_;
+    w.resize(size);
     QCOMPARE(Style(w, 7)->text(), QString("IMPLEMENTOR"));
     for (int n : {9, 25, 41}) QCOMPARE(Box(w, n)->x(), Box(w, 8)->x());
     // Every position below its own style's name, as the wheel's sectors
-    // have it; boxes inside the area and apart from each other.
+    // have it; names and boxes inside the area, apart from each other and
+    // wide and high enough for their texts.
     const QRect area = w.findChild<QWidget*>("BoxArea")->rect();
     std::vector<QRect> seen;
+    for (int k = 0; k < 8; ++k) {
+      const QLabel* label = Style(w, k);
+      QVERIFY(area.contains(label->geometry()));
+      QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) < label->width());
+      for (const QRect& r : seen) QVERIFY(!r.intersects(label->geometry()));
+      seen.push_back(label->geometry());
+    }
     for (int n = 1; n <= 60; ++n) {
       QCheckBox* box = Box(w, n);
       QVERIFY(box->isVisible());
@@ -95,6 +111,8 @@ class TWheelTest : public QObject {
       QCOMPARE(box->x(), label->x() + 40);
       QVERIFY(box->y() > label->y());
       QVERIFY(area.contains(box->geometry()));
+      QVERIFY(box->sizeHint().width() <= box->width());
+      QVERIFY(box->fontMetrics().height() <= box->height());
       for (const QRect& r : seen) QVERIFY(!r.intersects(box->geometry()));
       seen.push_back(box->geometry());
     }
@@ -103,11 +121,10 @@ class TWheelTest : public QObject {
     for (QCheckBox* box : w.findChildren<QCheckBox*>())
       if (!box->isVisible()) ++hidden;
     QCOMPARE(hidden, 4);
-    // The layout follows a resize.
-    const int before = Box(w, 60)->x();
-    w.resize(w.width() + 200, w.height() + 100);
-    QVERIFY(Box(w, 60)->x() > before);
-    QCOMPARE(Box(w, 41)->x(), Box(w, 8)->x());
+    if (size == w.minimumSizeHint()) {
+      w.SetPositions({2, 13, 45, 59});
+      Shot(w, "WheelBox-small");
+    }
   }
 
   void TypedCommands_data() {
