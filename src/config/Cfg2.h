@@ -90,6 +90,10 @@ class TSectionedConfigFile {
   explicit TSectionedConfigFile(CfgSections::TSectionList sections);
   // Every later Save merges under the file's lock (TSectionList::SetMergeOnSave).
   void SetMergeOnSave(bool merge) { sections_.SetMergeOnSave(merge); }
+  // Sections the merge replaces whole (TSectionList::SetListSections).
+  void SetListSections(std::function<bool(std::string_view)> isList) {
+    sections_.SetListSections(std::move(isList));
+  }
 
  private:
   CfgSections::TSectionList sections_;

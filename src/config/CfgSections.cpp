@@ -185,7 +185,8 @@ CfgText::TLines LinesWithoutKeys(const CfgText::TLines& lines) {
 
 // Applies to `disk` what changed from `base` to `mine`.
 void ApplyChanges(const std::vector<TSection>& base, const std::vector<TSection>& mine,
-                  std::vector<TSection>& disk) {
+                  std::vector<TSection>& disk,
+                  const std::function<bool(std::string_view)>& isListSection) {
   for (const TSection& section : mine) {
     const TSection* before = FindIn(base, section.Name);
     if (before && before->Lines == section.Lines) continue;  // not changed here
@@ -196,7 +197,8 @@ void ApplyChanges(const std::vector<TSection>& base, const std::vector<TSection>
     }
     const CfgText::TLines none;
     const CfgText::TLines& old = before ? before->Lines : none;
-    if (LinesWithoutKeys(old) != LinesWithoutKeys(section.Lines)) {
+    if ((isListSection && isListSection(section.Name)) ||
+        LinesWithoutKeys(old) != LinesWithoutKeys(section.Lines)) {
       target->Lines = section.Lines;  // a list: its lines belong together
       continue;
     }
@@ -237,7 +239,7 @@ void TSectionList::MergeSave() {
   }
   TSectionList disk(fileName_, kSaveExplicitly, rules_);
   disk.LoadFromLines(CfgText::ReadLines(fileName_));
-  ApplyChanges(baseline_, sections_, disk.sections_);
+  ApplyChanges(baseline_, sections_, disk.sections_, isListSection_);
   disk.SaveToFile(fileName_);
   lock.Unlock();
   sections_ = std::move(disk.sections_);

@@ -4,6 +4,7 @@
 // and CfgUtil::TMemSectionedConfigFile) keep their content in one TSectionList
 // and set the few rules that differ.
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -103,6 +104,12 @@ class TSectionList {
   // older copy. Throws EConfigFileError when the lock stays taken, and
   // platform::EOSError when the file cannot be read or written.
   void SetMergeOnSave(bool merge) { mergeOnSave_ = merge; }
+  // Sections whose lines are one list (values that may hold '=' among them):
+  // the merge replaces such a section whole when its lines changed, never
+  // line by line as keys.
+  void SetListSections(std::function<bool(std::string_view name)> isList) {
+    isListSection_ = std::move(isList);
+  }
   static constexpr int kMergeLockTimeoutMs = 5000;
   void SaveToFile(const std::string& path) const;
   void SaveToStream(std::ostream& out) const;
@@ -125,6 +132,7 @@ class TSectionList {
   // The sections as last loaded or saved: what Save's merge compares with.
   std::vector<TSection> baseline_;
   bool mergeOnSave_ = false;
+  std::function<bool(std::string_view)> isListSection_;
   std::string fileName_;
   int saveMode_;
   bool modified_ = false;

@@ -19,10 +19,19 @@ constexpr std::string_view kViewPrint = "VIEWPRINT";
 
 }  // namespace
 
+bool IsOptionListSection(std::string_view section) {
+  const platform::TCodePage& ansi = platform::TCodePage::Ansi();
+  for (std::string_view list : kOptionListSections)
+    if (ansi.SameText(section, list)) return true;
+  return section.size() >= kSearchSectionPrefix.size() &&
+         ansi.SameText(section.substr(0, kSearchSectionPrefix.size()), kSearchSectionPrefix);
+}
+
 TOptions::TOptions(std::string fileName, const TKonst* konst)
     : Cfg2::TSectionedConfigFile(std::move(fileName), CfgSections::kSaveAtDestruction),
       konst_(konst) {
   SetMergeOnSave(true);
+  SetListSections(&IsOptionListSection);
 }
 
 TOptions::TOptions(const TKonst* konst)

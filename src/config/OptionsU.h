@@ -22,6 +22,14 @@ inline constexpr std::string_view kOptionListSections[] = {
     "FIRSTNAMES",      "LASTNAMES",   "COMPANIES",     "POSITIONS",     "COMPANYCODES",
     "DEPARTMENTCODES", "SEARCHCODES", "IMPORTFORMATS", "EXPORTFORMATS", "QueryList"};
 
+// Saved search definitions are sections named by this prefix and the
+// search's name; their lines are an outline, so the options merge keeps them
+// whole like the list sections above.
+inline constexpr std::string_view kSearchSectionPrefix = "qry";
+
+// True for a section whose lines form one list.
+bool IsOptionListSection(std::string_view section);
+
 struct TTagId {
   int SN = 0;
   int RN = 0;

@@ -72,6 +72,28 @@ TEST(OptionsMergeTest, EachSaveKeepsWhatAnotherProcessSaved) {
   }
 }
 
+// A saved search is an outline whose lines may hold '=' inside a value: a
+// change that disables one item must replace the section, not read "key=value"
+// pairs out of it and leave the old line behind beside the new one.
+TEST(OptionsMergeTest, SavedSearchSectionsAreReplacedWhole) {
+  TTempDir dir;
+  const std::string file = dir.Write(
+      "OPTIONS.INI",
+      "[GLOBAL]\r\nTagSN=1\r\n[qryTEAM]\r\n|:A000:G013\r\n|\t:A000:F002:T009:V003X=Y\r\n");
+  {
+    TOptions first(file, nullptr);
+    TOptions second(file, nullptr);
+    first.WriteSection("qryTEAM", {"|:A000:G013", "|\t:A001:F002:T009:V003X=Y"});
+    first.Save();
+    second.WriteInteger("GLOBAL", "TagSN", 2);
+  }
+  EXPECT_EQ(dir.Read("OPTIONS.INI"),
+            "[GLOBAL]\r\nTagSN=2\r\n[qryTEAM]\r\n|:A000:G013\r\n|\t:A001:F002:T009:V003X=Y\r\n");
+  EXPECT_TRUE(IsOptionListSection("QRYanything"));
+  EXPECT_TRUE(IsOptionListSection("querylist"));
+  EXPECT_FALSE(IsOptionListSection("Search"));
+}
+
 // An unchanged object saves nothing over the file, and keeps what it merged.
 TEST(OptionsMergeTest, SavedObjectHoldsTheMergedContent) {
   TTempDir dir;
