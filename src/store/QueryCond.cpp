@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -394,7 +395,7 @@ void TCondition::ResetValue(int32_t todayOrdinal) {
   Value.clear();
   Range.SetKind(RangeKindOfType(FieldType));
   Range.SetLow(1, -1);
-  if (FieldType == kQueryInteger || FieldType == kQuerySex) Value = "0";
+  if (FieldType == kQueryInteger || FieldType == kQuerySex) Value.assign(1, '0');
   if (FieldType == kQueryDate) Value = StoredDateText(todayOrdinal);
 }
 
@@ -507,16 +508,32 @@ const TPlotTable& PlotTable() {
   return table;
 }
 
+// Counts 0..21 are the plotting tables' range; beyond it there is no position.
+constexpr int kCountsPerFactor = 22;
+constexpr std::size_t kCountTuples = 22 * 22 * 22 * 22;
+
 int WheelPositionOf(const TRecImage& image, int graph) {
-  const TPlotTable& table = PlotTable();
+  // Wheel positions of count tuples already met, plus 1 (0: not yet known).
+  static std::array<std::array<std::atomic<int8_t>, kCountTuples>, 2> known;
   const std::size_t base = graph == 1 ? 363 : 367;
-  std::array<int, 4> positions{};
+  std::size_t tuple = 0;
   for (std::size_t f = 0; f < 4; ++f) {
-    const int p = table.Position[static_cast<std::size_t>(graph - 1)][f][image.Bytes()[base + f]];
-    if (p < 0) return 0;
-    positions[f] = p;
+    const int count = static_cast<int8_t>(image.Bytes()[base + f]);
+    if (count < 0 || count >= kCountsPerFactor) return 0;
+    tuple = tuple * kCountsPerFactor + static_cast<std::size_t>(count);
   }
-  return Derived::WheelPosition60(positions);
+  std::atomic<int8_t>& slot = known[static_cast<std::size_t>(graph - 1)][tuple];
+  if (const int8_t k = slot.load(std::memory_order_relaxed)) return k - 1;
+  const TPlotTable& table = PlotTable();
+  std::array<int, 4> positions{};
+  int position = 0;
+  for (std::size_t f = 0; f < 4; ++f) {
+    positions[f] = table.Position[static_cast<std::size_t>(graph - 1)][f][image.Bytes()[base + f]];
+    if (positions[f] < 0) position = -1;
+  }
+  position = position < 0 ? 0 : Derived::WheelPosition60(positions);
+  slot.store(static_cast<int8_t>(position + 1), std::memory_order_relaxed);
+  return position;
 }
 
 bool Compare(int64_t field, int32_t op, int64_t value) {
@@ -592,17 +609,14 @@ std::string_view TRecordFacts::Text(int32_t field, bool upper) {
           ++i;
         }
       }
-      text_[s][n++] = unit < 0x80 ? static_cast<char>(unit) : ansi.FromUnicode(unit, '?');
+      const char c = unit < 0x80 ? static_cast<char>(unit) : ansi.FromUnicode(unit, '?');
+      text_[s][n] = c;
+      upper_[s][n++] = UpperAZ(c);
     }
     length_[s] = static_cast<uint8_t>(n);
-    state_[s] |= 1;
+    state_[s] = 1;
   }
-  if (!upper) return {text_[s].data(), length_[s]};
-  if (!(state_[s] & 2)) {
-    for (std::size_t i = 0; i < length_[s]; ++i) upper_[s][i] = UpperAZ(text_[s][i]);
-    state_[s] |= 2;
-  }
-  return {upper_[s].data(), length_[s]};
+  return {upper ? upper_[s].data() : text_[s].data(), length_[s]};
 }
 
 int TRecordFacts::AdaptedPosition() {

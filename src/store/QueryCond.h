@@ -233,10 +233,11 @@ class TRecordFacts {
   int set_ = -1;
   int adapted_ = -1;
   int natural_ = -1;
-  std::array<std::array<char, 40>, kTextFields> text_{};
   std::array<uint8_t, kTextFields> length_{};
-  std::array<uint8_t, kTextFields> state_{};  // bit 1 read, bit 2 upper-cased
-  std::array<std::array<char, 40>, kTextFields> upper_{};
+  std::array<uint8_t, kTextFields> state_{};  // 1 once read (both forms)
+  // Filled when first asked for (state_), so left uninitialised here.
+  std::array<std::array<char, 40>, kTextFields> text_;
+  std::array<std::array<char, 40>, kTextFields> upper_;
 };
 
 // A condition made ready for evaluation on many records: the value read

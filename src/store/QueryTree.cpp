@@ -325,9 +325,12 @@ bool TQueryTree::Evaluate(const TRecImage& image, const TQueryContext& context) 
 std::vector<std::string> TQueryTree::ToLines() const {
   std::vector<std::string> lines;
   lines.reserve(items_.size());
-  for (const TQueryItem& item : items_)
-    lines.push_back("|" + std::string(static_cast<std::size_t>(std::max(0, item.Level - 1)), '\t') +
-                    item.Condition.ToText());
+  for (const TQueryItem& item : items_) {
+    std::string line(1, '|');
+    line.append(static_cast<std::size_t>(std::max(0, item.Level - 1)), '\t');
+    line += item.Condition.ToText();
+    lines.push_back(std::move(line));
+  }
   return lines;
 }
 
@@ -525,7 +528,9 @@ std::string TQueryTree::DisplayLine(int index, const TQueryTexts& texts) const {
   const auto name = [](const std::vector<std::string>& names, int32_t i) {
     if (i >= 0 && static_cast<std::size_t>(i) < names.size())
       return names[static_cast<std::size_t>(i)];
-    return "#" + std::to_string(i);
+    std::string number(1, '#');
+    number += std::to_string(i);
+    return number;
   };
   if (c.IsGroup())
     return texts.GroupPrefix + " " + name(texts.OperatorNames, c.Operator) + " " +
