@@ -81,15 +81,6 @@ std::string Tag(char letter, int32_t value) {
   return buffer;
 }
 
-// The number of a tag ":X" followed by three characters, looked for in
-// `head` only; nullopt when absent or not a number.
-std::optional<int32_t> ReadTag(std::string_view head, char letter) {
-  const char tag[3] = {':', letter, '\0'};
-  const std::size_t at = head.find(tag);
-  if (at == std::string_view::npos) return std::nullopt;
-  return StrictInt(Trimmed(head.substr(at + 2, 3)));
-}
-
 bool ValidDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -98,6 +89,27 @@ bool ValidDate(int year, int month, int day) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- tags
+
+std::optional<int32_t> QueryNumber(std::string_view text) {
+  return StrictInt(Trimmed(text));
+}
+
+std::string_view QueryTagHead(std::string_view text) {
+  const std::size_t v = text.find(":V");
+  return text.substr(0, v == std::string_view::npos ? text.size() : v);
+}
+
+std::optional<int32_t> ReadQueryTag(std::string_view head, char letter, bool* present) {
+  const char tag[3] = {':', letter, '\0'};
+  const std::size_t at = head.find(tag);
+  if (present) *present = at != std::string_view::npos;
+  if (at == std::string_view::npos) return std::nullopt;
+  // "%3.3d" writes a negative number with its sign and three digits.
+  const std::size_t width = at + 2 < head.size() && head[at + 2] == '-' ? 4 : 3;
+  return QueryNumber(head.substr(at + 2, width));
+}
 
 // ---------------------------------------------------------------- tables
 
@@ -429,18 +441,18 @@ void TCondition::FromText(std::string_view text) {
   *this = TCondition();
   // Tags are looked for before the value only: the value is free text.
   const std::size_t v = text.find(":V");
-  const std::string_view head = text.substr(0, v == std::string_view::npos ? text.size() : v);
-  if (const auto op = ReadTag(head, 'G')) {
+  const std::string_view head = QueryTagHead(text);
+  if (const auto op = ReadQueryTag(head, 'G')) {
     IsCondition = 0;
     FieldType = kQueryGroup;
     Operator = *op;
   }
-  if (const auto op = ReadTag(head, 'T')) Operator = *op;
-  if (const auto field = ReadTag(head, 'F')) {
+  if (const auto op = ReadQueryTag(head, 'T')) Operator = *op;
+  if (const auto field = ReadQueryTag(head, 'F')) {
     IsCondition = 1;
     SetField(*field);
   }
-  if (const auto disabled = ReadTag(head, 'A')) Disabled = *disabled;
+  if (const auto disabled = ReadQueryTag(head, 'A')) Disabled = *disabled;
   if (IsGroup() || v == std::string_view::npos) return;
 
   const std::string_view after = text.substr(v + 2);

@@ -181,6 +181,18 @@ struct TCondition {
   int32_t DateValue(std::string_view shortDateFormat = {}) const;
 };
 
+// Reading stored lines. The part of a line where tags are looked for: before
+// the first ":V" (the value is free text).
+std::string_view QueryTagHead(std::string_view text);
+// The number of the first tag ":<letter>" in `head`: the three characters
+// after the letter (four when they start with "-", as "%3.3d" writes a
+// negative number); nullopt when absent or not a number. `present` tells an
+// absent tag from one without a number.
+std::optional<int32_t> ReadQueryTag(std::string_view head, char letter, bool* present = nullptr);
+// A decimal integer (sign allowed, blanks around ignored, 32 bits); nullopt
+// for anything else.
+std::optional<int32_t> QueryNumber(std::string_view text);
+
 // Writes a day ordinal as stored (YYYY-MM-DD).
 std::string StoredDateText(int32_t dayOrdinal);
 // Reads a stored date (exactly YYYY-MM-DD, a real day); 0 otherwise.

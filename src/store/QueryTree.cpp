@@ -14,10 +14,6 @@ std::string Format(const char* format, auto... args) {
   return buffer;
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads a tag the way TCondition::FromText does: absent, or present with or
 // without a number.
 struct TTagRead {
@@ -25,39 +21,15 @@ struct TTagRead {
   std::optional<int32_t> Value;
 };
 
-std::optional<int32_t> Number(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (s.empty()) return std::nullopt;
-  bool negative = false;
-  if (s.front() == '-' || s.front() == '+') {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || s.size() > 9) return std::nullopt;
-  int32_t v = 0;
-  for (char c : s) {
-    if (!IsDigit(c)) return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  return negative ? -v : v;
-}
-
-std::string_view TagHead(std::string_view text) {
-  const std::size_t v = text.find(":V");
-  return text.substr(0, v == std::string_view::npos ? text.size() : v);
-}
-
 TTagRead ReadTag(std::string_view head, char letter) {
-  const char tag[3] = {':', letter, '\0'};
-  const std::size_t at = head.find(tag);
-  if (at == std::string_view::npos) return {};
-  return {true, Number(head.substr(at + 2, 3))};
+  TTagRead tag;
+  tag.Value = ReadQueryTag(head, letter, &tag.Present);
+  return tag;
 }
 
 // True when the text names an item: a readable ":G" or ":F" tag.
 bool HasItemTag(std::string_view text) {
-  const std::string_view head = TagHead(text);
+  const std::string_view head = QueryTagHead(text);
   return ReadTag(head, 'G').Value.has_value() || ReadTag(head, 'F').Value.has_value();
 }
 
@@ -368,7 +340,7 @@ namespace {
 void CheckItemText(const TRawLine& raw, std::vector<TQueryProblem>& problems) {
   const auto problem = [&](std::string text) { problems.push_back({raw.Line, std::move(text)}); };
   const std::string_view text = raw.Text;
-  const std::string_view head = TagHead(text);
+  const std::string_view head = QueryTagHead(text);
   for (char letter : {'A', 'G', 'F', 'T'}) {
     const TTagRead tag = ReadTag(head, letter);
     if (tag.Present && !tag.Value)
@@ -402,7 +374,7 @@ void CheckItemText(const TRawLine& raw, std::vector<TQueryProblem>& problems) {
   std::string_view value;
   if (const std::size_t v = text.find(":V"); v != std::string_view::npos) {
     const std::string_view after = text.substr(v + 2);
-    const std::optional<int32_t> length = Number(after.substr(0, 3));
+    const std::optional<int32_t> length = QueryNumber(after.substr(0, 3));
     value = after.size() > 3 ? after.substr(3) : std::string_view();
     if (!length || after.size() < 3)
       problem("the value length after \":V\" is not a number of three digits");
@@ -424,7 +396,7 @@ void CheckItemText(const TRawLine& raw, std::vector<TQueryProblem>& problems) {
       std::string_view rest = value;
       while (!rest.empty()) {
         const std::size_t tilde = rest.find('~');
-        if (Number(rest.substr(0, tilde)))
+        if (QueryNumber(rest.substr(0, tilde)))
           ++numbers;
         else
           bad = true;

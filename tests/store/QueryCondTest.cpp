@@ -191,6 +191,9 @@ TEST(QueryConditionTextTest, ReadsTagsBeforeTheValueOnly) {
       {":A000:F001:T009:V003SMITH", 1, 1, 9, 0, "SMI"},
       // Unparsable tags are ignored.
       {":Axyz:F001:Tab:V001S", 1, 1, 0, 0, "S"},
+      // Negative numbers as "%3.3d" writes them, and as three characters.
+      {":A-001:G-005", 0, -1, -5, -1, ""},
+      {":A000:F-001:T-01:V000", 1, -1, -1, 0, ""},
       // A field outside the table is kept (and never matches).
       {":A000:F099:T007:V001X", 1, 99, 7, 0, "X"},
   };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,51 @@ TEST(QueryTreeTest, StrictReadingGivesTheSameTreeAsTheStoredLines) {
   const TQueryTree parsed = TQueryTree::Parse(stored.ToLines(), problems);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(parsed.ToLines(), stored.ToLines());
+}
+
+// Random damaged lines: the lenient reading always gives a valid outline,
+// which its own stored lines give back unchanged.
+TEST(QueryTreeTest, AnyLinesReadIntoAStableValidOutline) {
+  std::mt19937 random(21);
+  const std::vector<std::string> pieces = {"|", "\t", ":A",  ":G",  ":F",  ":T",  ":V",  "0",
+                                           "1", "3",  "9",   "-",   "~",   "A",   "|",   "x",
+                                           "=", " ",  "013", "001", "006", "009", "011", "014"};
+  TRecImage image;
+  image.SetProgNo(1);
+  image.SetLastName("Ax");
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> lines(1 + random() % 8);
+    for (std::string& line : lines) {
+      const std::size_t n = random() % 16;
+      for (std::size_t k = 0; k < n; ++k) line += pieces[random() % pieces.size()];
+    }
+    const TQueryTree tree = TQueryTree::FromLines(lines);
+    const std::vector<std::string> stored = tree.ToLines();
+    ASSERT_EQ(TQueryTree::FromLines(stored).ToLines(), stored) << ::testing::PrintToString(lines);
+    for (int i = 0; i < tree.Count(); ++i) {
+      const int level = tree.Item(i).Level;
+      if (i == 0) {
+        ASSERT_EQ(level, 1);
+        ASSERT_TRUE(tree.Item(0).Condition.IsGroup());
+        continue;
+      }
+      const TQueryItem& previous = tree.Item(i - 1);
+      ASSERT_GE(level, 2);
+      ASSERT_LE(level, previous.Level + (previous.Condition.IsGroup() ? 1 : 0));
+    }
+    // Conditions come before the subgroups of every group.
+    for (int g = 0; g < tree.Count(); ++g) {
+      bool sawGroup = false;
+      for (int child : tree.Children(g)) {
+        ASSERT_FALSE(sawGroup && !tree.Item(child).Condition.IsGroup())
+            << ::testing::PrintToString(stored);
+        sawGroup = sawGroup || tree.Item(child).Condition.IsGroup();
+      }
+    }
+    std::vector<TQueryProblem> problems;
+    TQueryTree::Parse(lines, problems);
+    tree.Evaluate(image, Context());
+  }
 }
 
 TEST(QueryTreeTest, DisplayLines) {
