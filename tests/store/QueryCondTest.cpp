@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -729,6 +730,102 @@ TEST(QueryEvaluateTest, WheelPositionsOfBothGraphs) {
   for (int f = 0; f < 4; ++f) high[static_cast<std::size_t>(f)] = *Disc::PlotPosition(1, f + 1, 21);
   ASSERT_EQ(Derived::WheelPosition60(high), 0);
   EXPECT_FALSE(Eval(wheel(all, all), WithCounts(kProgSet1, flat)));
+}
+
+// The evaluation reads the record's units itself; compare it with the rule
+// applied to the record's text as TRecImage gives it.
+TEST(QueryEvaluateTest, TextRulesAgainstTheRecordText) {
+  std::mt19937 random(7);
+  const std::vector<std::u16string> units = {u"a",      u"A",      u"b",          u"B", u"\u00E9",
+                                             u"\u00C9", u"\u0416", u"\U0001F600", u"?"};
+  const auto upper = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const int field = std::array{0, 1, 2, 3, 7}[random() % 5];
+    std::u16string text;
+    for (std::size_t n = random() % 7; n > 0; --n) text += units[random() % units.size()];
+    std::string value;
+    for (std::size_t n = random() % 4; n > 0; --n) value += "aAbB\xE9\xC9?"[random() % 7];
+    const int op = static_cast<int>(random() % 16);
+
+    TRecImage image;
+    const std::size_t offset =
+        field == 7 ? RecOffset::kSearchCodes
+                   : std::array{RecOffset::kFirstName, RecOffset::kLastName, RecOffset::kCompany,
+                                RecOffset::kPosition}[static_cast<std::size_t>(field)];
+    const std::size_t capacity = field == 7 ? 5u : 15u;
+    for (std::size_t i = 0; i < text.size() && i < capacity; ++i)
+      image.SetU16(offset + 2 * i, text[i]);
+    const std::string f = upper(image.Text(offset, capacity));
+    const std::string v = upper(value);
+
+    bool want = false;
+    if (field == 7) {
+      std::size_t found = 0;
+      for (char c : v) found += f.find(c) != std::string::npos ? 1u : 0u;
+      want = op == 9 ? found == v.size() : op == 10 ? found != v.size() : false;
+    } else {
+      const std::size_t p =
+          v.empty() ? (f.empty() ? 1 : 0) : (f.find(v) == std::string::npos ? 0 : f.find(v) + 1);
+      switch (op) {
+        case 7:
+          want = p == 1 && f.size() == v.size();
+          break;
+        case 8:
+          want = p == 0 || f.size() != v.size();
+          break;
+        case 9:
+          want = p > 0;
+          break;
+        case 10:
+          want = p == 0;
+          break;
+        case 11:
+          want = p == 1;
+          break;
+        case 12:
+          want = !f.empty() && p > 0 && p + v.size() == f.size() + 1;
+          break;
+        default:
+          want = false;
+      }
+    }
+    ASSERT_EQ(Eval(Line(field, op, value), image), want)
+        << field << " '" << f << "' op " << op << " '" << v << "'";
+  }
+}
+
+TEST(QueryEvaluateTest, WheelPositionsAgainstThePlottingConversion) {
+  std::mt19937 random(11);
+  std::vector<int> all;
+  for (int p = 1; p <= 60; ++p) all.push_back(p);
+  for (int round = 0; round < 3000; ++round) {
+    std::array<int8_t, 8> counts{};
+    for (int8_t& c : counts) c = static_cast<int8_t>(random() % 24);  // 22, 23 off the table
+    const TRecImage image = WithCounts(kProgSet1, counts);
+    int position[2] = {0, 0};
+    for (int graph = 1; graph <= 2; ++graph) {
+      std::array<int, 4> plot{};
+      bool ok = true;
+      for (int f = 0; f < 4; ++f) {
+        const auto p =
+            Disc::PlotPosition(graph, f + 1, counts[static_cast<std::size_t>(4 * (graph - 1) + f)]);
+        ok = ok && p.has_value();
+        plot[static_cast<std::size_t>(f)] = p.value_or(0);
+      }
+      position[graph - 1] = ok ? Derived::WheelPosition60(plot) : 0;
+    }
+    const int pick = 1 + static_cast<int>(random() % 60);
+    TCondition c = TCondition::OnField(kFieldWheel, 739000);
+    c.Range.SetAdapted(random() % 2 ? all : std::vector<int>{pick});
+    c.Range.SetNatural(random() % 2 ? all : std::vector<int>{pick});
+    const bool want = position[0] > 0 && position[1] > 0 && c.Range.InAdapted(position[0]) &&
+                      c.Range.InNatural(position[1]);
+    ASSERT_EQ(EvaluateCondition(c, image, Context()), want) << c.ToText();
+  }
 }
 
 TEST(QueryEvaluateTest, FieldsOutOfTheTableNeverMatch) {
