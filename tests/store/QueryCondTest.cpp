@@ -239,7 +239,7 @@ TCondition Text(int32_t field, int32_t op, std::string value, int32_t disabled =
 
 std::vector<TStoredCase> StoredCases() {
   std::vector<TStoredCase> cases = {
-      {"spec", Text(1, 9, "SMI"), ":A000:F001:T009:V003SMI"},
+      {"last name contains", Text(1, 9, "SMI"), ":A000:F001:T009:V003SMI"},
       {"group tag", Text(2, 9, ":G014"), ":A000:F002:T009:V005:G014"},
       {"equals sign", Text(2, 7, "="), ":A000:F002:T007:V001="},
       {"key-like", Text(3, 9, "A=B=C"), ":A000:F003:T009:V005A=B=C"},
