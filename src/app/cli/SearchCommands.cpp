@@ -126,7 +126,7 @@ std::size_t SequenceLength(unsigned char lead) {
 // not converted, so a comment may hold any character.
 struct TAnsiLines {
   std::vector<std::string> Lines;
-  std::vector<store::TQueryProblem> Problems;
+  std::vector<store::TQueryProblem> Problems;  // texts in UTF-8
 };
 
 bool SkippedLine(std::string_view line) {
@@ -191,15 +191,17 @@ TQueryTree ParseDefinitionFile(const TDefinitionArg& def, std::ostream& err) {
   // '?' put in; the conversion problem is the one to tell.
   std::set<int> unconverted;
   for (const store::TQueryProblem& p : lines.Problems) unconverted.insert(p.Line);
+  // The conversion problems are in UTF-8 already; Parse's quote the lines
+  // in the options' code page.
   for (const store::TQueryProblem& p : problems) {
-    if (unconverted.count(p.Line) == 0) lines.Problems.push_back(p);
+    if (unconverted.count(p.Line) == 0) lines.Problems.push_back({p.Line, Utf8(p.Text)});
   }
   if (lines.Problems.empty()) return tree;
   std::stable_sort(lines.Problems.begin(), lines.Problems.end(),
                    [](const auto& a, const auto& b) { return a.Line < b.Line; });
   for (const store::TQueryProblem& p : lines.Problems) {
-    PrintError(err, p.Line > 0 ? name + ": line " + std::to_string(p.Line) + ": " + Utf8(p.Text)
-                               : name + ": " + Utf8(p.Text));
+    PrintError(err, p.Line > 0 ? name + ": line " + std::to_string(p.Line) + ": " + p.Text
+                               : name + ": " + p.Text);
   }
   throw EUsage(name + " is not a usable search definition (" +
                std::to_string(lines.Problems.size()) + " problem" +
