@@ -343,6 +343,52 @@ TEST(QueryConditionTextTest, ItemsSurviveARealOptionsFile) {
   }
 }
 
+TEST(QueryConditionTextTest, DamagedAndShortLinesOfAWrittenFile) {
+  testsupport::TTempDir dir;
+  const std::string path = dir.Write("OPTIONS.INI",
+                                     "[Search]\r\nCurrentQuery=qryDAMAGED\r\n"
+                                     "[qryDAMAGED]\r\n"
+                                     "|:A000:G013\r\n"
+                                     "|\t:A000:F001:T009:V003SMI\r\n"
+                                     "|\t:A0\r\n"
+                                     "|\t:F001:T009:V00\r\n"
+                                     "|\t:A000:F001:T009:V010SHORT\r\n"
+                                     "|\t:A000:F099:T007:V001X\r\n"
+                                     "|\t:A000:F002:T009:V005:G014\r\n"
+                                     "|\t:A000:F002:T009:V004AB  \r\n"
+                                     "|\t:A001:F011:T006:V009AB~|\x7F}}}}\r\n"
+                                     "|\t:F000:T007\r\n"
+                                     "|\t\t\t:A000:G014\r\n"
+                                     "|\t\t:A000:F003:T009:V001=\r\n"
+                                     "[QueryList]\r\nDAMAGED\r\n");
+  TOptions options(path, nullptr);
+  TQueryDefinitions definitions(options);
+  std::string section = definitions.CurrentSection();
+  const TQueryTree tree = definitions.Load(section);
+  ASSERT_EQ(section, "qryDAMAGED");
+  struct TItem {
+    int Level;
+    int32_t Field;
+    std::string Value;
+  };
+  const std::vector<TItem> want = {
+      {1, -1, ""},  {2, 1, "SMI"},   {2, 1, ""},     {2, 1, ""},
+      {2, 99, "X"}, {2, 2, ":G014"}, {2, 2, "AB  "}, {2, 11, "AB~|\x7F}}}}"},
+      {2, 0, ""},   {2, -1, ""},     {3, 3, "="},
+  };
+  ASSERT_EQ(tree.Count(), static_cast<int>(want.size()));
+  for (int i = 0; i < tree.Count(); ++i) {
+    const TItem& w = want[static_cast<std::size_t>(i)];
+    EXPECT_EQ(tree.Item(i).Level, w.Level) << i;
+    EXPECT_EQ(tree.Item(i).Condition.Field, w.Field) << i;
+    EXPECT_EQ(tree.Item(i).Condition.Value, w.Value) << i;
+  }
+  EXPECT_EQ(tree.Item(7).Condition.Disabled, 1);
+  EXPECT_EQ(tree.Item(7).Condition.Range.Natural(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(tree.Item(7).Condition.Range.Adapted(), (std::vector<int>{60}));
+  EXPECT_EQ(tree.Item(9).Condition.Operator, kOpAny);
+}
+
 // Disabled until the options file's merging save replaces a list section
 // whole when lines holding "=" change: it takes them for key lines, so a
 // second save loses and reorders items.
