@@ -389,10 +389,9 @@ TEST(QueryConditionTextTest, DamagedAndShortLinesOfAWrittenFile) {
   EXPECT_EQ(tree.Item(9).Condition.Operator, kOpAny);
 }
 
-// Disabled until the options file's merging save replaces a list section
-// whole when lines holding "=" change: it takes them for key lines, so a
-// second save loses and reorders items.
-TEST(QueryConditionTextTest, DISABLED_ChangedDefinitionSavedAgainComesBackAsChanged) {
+// Lines holding "=" must not be merged as keys by the options file's save:
+// a second save would lose and reorder items.
+TEST(QueryConditionTextTest, ChangedDefinitionSavedAgainComesBackAsChanged) {
   // A second save changes lines that hold "=" and their order.
   testsupport::TTempDir dir;
   const std::string path = dir.File("OPTIONS.INI");
