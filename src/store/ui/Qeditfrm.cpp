@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,26 @@ QDate DateOf(int32_t ordinal) {
   platform::DateFromOrdinal(ordinal, year, month, day);
   return QDate(year, month, day);
 }
+
+// A date box typed as it reads: a separator typed moves to the next part
+// and selects it, so its digits replace it; entering the box selects the
+// first part.
+class TDateBox : public QDateEdit {
+ public:
+  using QDateEdit::QDateEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString text = event->text();
+    QDateEdit::keyPressEvent(event);
+    if (text.size() == 1 && text[0].isPrint() && !text[0].isLetterOrNumber())
+      setSelectedSection(currentSection());
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QDateEdit::focusInEvent(event);
+    if (event->reason() != Qt::PopupFocusReason) setSelectedSection(sectionAt(0));
+  }
+};
 
 // The longest record text a value is compared with (company, position).
 constexpr int kMaxValueLength = 35;
@@ -156,7 +177,8 @@ QStringList UniqueAccelerators(const QStringList& captions, const QString& used)
       out << caption;
       continue;
     }
-    for (qsizetype i = 0; i < plain.size(); ++i) {
+    bool marked = false;
+    for (qsizetype i = 0; i < plain.size() && !marked; ++i) {
       if (plain[i] == '&') {
         ++i;
         continue;
@@ -165,7 +187,14 @@ QStringList UniqueAccelerators(const QStringList& captions, const QString& used)
       if (!c.isLetterOrNumber() || taken.contains(c)) continue;
       plain.insert(i, '&');
       taken += c;
-      break;
+      marked = true;
+    }
+    // Every letter of the caption taken: a free one in brackets after it.
+    for (const QChar c : QStringLiteral("abcdefghijklmnopqrstuvwxyz123456789")) {
+      if (marked || taken.contains(c)) continue;
+      plain += QStringLiteral(" (&") + c.toUpper() + ")";
+      taken += c;
+      marked = true;
     }
     out << plain;
   }
@@ -216,7 +245,7 @@ TQEditForm::TQEditForm(QWidget* parent, const store::TCondition& condition, cons
   text_->setObjectName("ValueEdit");
   text_->setMaxLength(kMaxValueLength);
   values_->addWidget(text_);
-  date_ = new QDateEdit(values_);
+  date_ = new TDateBox(values_);
   date_->setObjectName("DateEdit");
   date_->setCalendarPopup(true);
   date_->setMinimumDate(QDate(100, 1, 1));

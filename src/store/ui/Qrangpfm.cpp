@@ -129,6 +129,11 @@ void TRangePForm::Reset() {
   ShowGraph();
 }
 
+TRangePForm::~TRangePForm() {
+  // An editor open in a table commits while the window's children go.
+  table_->disconnect(this);
+}
+
 store::TRange TRangePForm::Range() const {
   store::TRange range(2);
   for (int i = 1; i <= kTotals; ++i) {

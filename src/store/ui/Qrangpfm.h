@@ -30,6 +30,8 @@ class TRangePForm : public QDialog {
   TRangePForm(QWidget* parent, const store::TRange& range, const TLoc* loc,
               const TLanguages* languages);
 
+  ~TRangePForm() override;
+
   // The range as the boxes hold it (kind 2).
   store::TRange Range() const;
   static store::TRange Starting();

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -19,6 +20,16 @@ namespace storeui {
 
 namespace {
 
+// A step by the arrow keys is a whole entry.
+class TCellBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  void stepBy(int steps) override {
+    QSpinBox::stepBy(steps);
+    setProperty("typedOk", true);
+  }
+};
+
 // Edits a cell in a spin box held to the row's limits; a value outside them
 // (a stored one) is shown as it is until the cell is edited.
 class TLimitDelegate : public QStyledItemDelegate {
@@ -27,22 +38,29 @@ class TLimitDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex& index) const override {
-    auto* box = new QSpinBox(parent);
+    auto* box = new TCellBox(parent);
     box->setObjectName("CellEdit");
     box->setFrame(false);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setAlignment(Qt::AlignRight);
     box->setRange(table_->Minimum(index.row()), table_->Maximum(index.row()));
+    // Stored only when what was typed last is a whole entry: an unfinished
+    // one (below the lowest) is not put back as the box's last value.
+    const auto typed = [box] { box->setProperty("typedOk", box->hasAcceptableInput()); };
+    if (auto* line = box->findChild<QLineEdit*>())
+      connect(line, &QLineEdit::textEdited, box, typed);
     return box;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     auto* box = static_cast<QSpinBox*>(editor);
     box->setValue(index.data(Qt::EditRole).toInt());
     box->selectAll();
+    box->setProperty("typedOk", false);
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override {
     auto* box = static_cast<QSpinBox*>(editor);
+    if (!box->property("typedOk").toBool()) return;
     box->interpretText();
     model->setData(index, box->value(), Qt::EditRole);
   }
@@ -154,8 +172,8 @@ TRangeForm::TRangeForm(QWidget* parent, const store::TRange& range, const TLoc* 
   outer->addLayout(panels);
   QLabel* tableLbl[2] = {};
   QPushButton* resetBtn[2] = {};
-  static constexpr const char* kTableLbl[2][2] = {{"GraphILbl", "Counts of graph &I:"},
-                                                  {"GraphIILbl", "Counts of graph I&I:"}};
+  static constexpr const char* kTableLbl[2][2] = {{"GraphILbl", "&Most (graph I):"},
+                                                  {"GraphIILbl", "&Least (graph II):"}};
   static constexpr const char* kReset[2][2] = {{"ResetIBtn", "&Reset Graph I"},
                                                {"ResetIIBtn", "R&eset Graph II"}};
   for (int graph = 0; graph < 2; ++graph) {
@@ -237,6 +255,11 @@ void TRangeForm::ResetGraph(int graph) {
   }
   Table(graph)->viewport()->update();
   ShowGraph(graph);
+}
+
+TRangeForm::~TRangeForm() {
+  // An editor open in a table commits while the window's children go.
+  for (TRangeTable* table : tables_) table->disconnect(this);
 }
 
 store::TRange TRangeForm::Range() const {

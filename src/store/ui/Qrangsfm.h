@@ -56,6 +56,8 @@ class TRangeForm : public QDialog {
   TRangeForm(QWidget* parent, const store::TRange& range, const TLoc* loc,
              const TLanguages* languages);
 
+  ~TRangeForm() override;
+
   // The range as the boxes hold it (kind 1).
   store::TRange Range() const;
   // Low 0 and High the graph limit of each count.

@@ -54,18 +54,21 @@ TRangeWForm::TRangeWForm(QWidget* parent, const store::TRange& range, const TLoc
     : QDialog(parent) {
   setObjectName("RangeWForm");
   setWindowTitle(QStringLiteral("Wheel Positions"));
-  QLabel* hint = TextHolder(this, "WheelHintTxt", "Type a position or a style name, then Enter");
+  QLabel* titles[2] = {TextHolder(this, "AdaptedTitleTxt", "Graph I"),
+                       TextHolder(this, "NaturalTitleTxt", "Graph II")};
   QLabel* pieNames =
       TextHolder(this, "PieNamesTxt",
                  "CONDUCTOR,PERSUADER,PROMOTER,RELATER,SUPPORTER,COORDINATOR,ANALYZER,IMPLEMENTOR");
   QLabel* inputText = TextHolder(this, "InputTextTxt", "ALL,NONE");
 
+  QLabel* hint = TextHolder(this, "WheelHintTxt",
+                            "Click a style name to choose its positions, or type a position "
+                            "number, a style name, ALL or NONE and press Enter");
   auto* outer = new QVBoxLayout(this);
   auto* wheels = new QHBoxLayout;
   outer->addLayout(wheels);
-  static constexpr const char* kLabels[2][3] = {
-      {"AdaptedLbl", "&Adapted style (graph I):", "AdaptedWheel"},
-      {"NaturalLbl", "&Natural style (graph II):", "NaturalWheel"}};
+  static constexpr const char* kLabels[2][3] = {{"AdaptedLbl", "&Adapted style:", "AdaptedWheel"},
+                                                {"NaturalLbl", "&Natural style:", "NaturalWheel"}};
   QLabel* labels[2] = {};
   renderui::TWheelBox* boxes[2] = {};
   for (int i = 0; i < 2; ++i) {
@@ -94,8 +97,10 @@ TRangeWForm::TRangeWForm(QWidget* parent, const store::TRange& range, const TLoc
 
   if (languages != nullptr && configui::LocalizeOnCreate(*languages))
     configui::LocalizeComponent(this, *languages, "QRANGWFM");
-  for (renderui::TWheelBox* box : boxes) {
-    box->SetTitle(hint->text().left(renderui::TWheelBase::kMaxTitle));
+  for (int i = 0; i < 2; ++i) {
+    renderui::TWheelBox* box = boxes[i];
+    box->SetTitle(titles[i]->text().left(renderui::TWheelBase::kMaxTitle));
+    box->setToolTip(hint->text());
     box->SetPieNames(Split(pieNames->text()));
     box->SetInputText(Split(inputText->text()));
   }

@@ -40,6 +40,9 @@ class TMemBitArray;
 namespace storeui {
 
 struct TSearchFormContext {
+  TSearchFormContext(TOptions& options, store::TMemBitArray& marks)
+      : Options(options), Marks(marks) {}
+
   TOptions& Options;           // saved definitions and preferences
   store::TMemBitArray& Marks;  // the marked-record set the search sets
   const TLoc* Loc = nullptr;   // message texts ("Search", "DBField", "Common")
