@@ -462,6 +462,28 @@ def main():
                 args += ["--program", str(prog)]
             cases.append((tree, text, narrowed, args + [path]))
 
+        # The definitions cover every field with every operator offered for it,
+        # every group operator, disabled items and empty values.
+        seen = set()
+
+        def cover(item):
+            if item["group"]:
+                seen.add(("group", item["op"]))
+                for child in item["children"]:
+                    cover(child)
+            else:
+                seen.add((item["field"], item["op"]))
+                if item["value"] == "":
+                    seen.add(("empty", item["field"]))
+            seen.add(("disabled", item["disabled"]))
+
+        for case in cases:
+            cover(case[0])
+        wanted = {(f, op) for f in range(12) for op in offered(f)}
+        wanted |= {("group", op) for op in (13, 14, 15)} | {("disabled", d) for d in range(4)}
+        wanted |= {("empty", f) for f in (0, 1, 2, 3, 4, 5, 6, 7)}
+        assert wanted <= seen, f"the definitions never hold {sorted(wanted - seen, key=str)}"
+
         def search(case):
             return subprocess.run([cli, *case[3]], env=demo.env, capture_output=True, text=True)
 

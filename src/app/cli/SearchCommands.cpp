@@ -323,11 +323,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const TSearchArgs parsed = ParseArgs("search run", args, {"--program", "--json", "--saved"},
                                          std::string(kRunSynopsis));
     const TDefinitionArg def = DefinitionOf("search run", parsed, std::string(kRunSynopsis));
+    // A file is checked before the database is opened: a bad one costs nothing.
+    std::optional<TQueryTree> typed;
+    if (def.Kind != TDefinitionArg::TKind::Saved) typed = ParseDefinitionFile(def, err);
     TCliDatabase cli = OpenCliDatabase();
     std::vector<int32_t> programs;
     for (const std::string& text : parsed.Programs)
       programs.push_back(ProgramOf(text, *cli.Settings));
-    const TQueryTree tree = LoadDefinition(def, *cli.Settings, err);
+    const TQueryTree tree = typed ? std::move(*typed) : LoadDefinition(def, *cli.Settings, err);
     const store::TQueryContext context = ContextOf(*cli.Settings);
     store::TVtaDB& db = *cli.DB;
     if (!db.IsOpen()) throw ERefused(ReindexMessage(db));
