@@ -437,18 +437,17 @@ int main(int argc, char** argv) {
 
   // The name-ordered list and the search pass over it. `oneLock`: the whole
   // pass under one lock of the database (BeginBatch) instead of one read lock
-  // per record, to show what those cost.
+  // per ten records, to show what those cost.
   store::TMemBitArray& marks = db.Marked();
   auto search = [&](const store::TQueryTree& tree, bool oneLock) {
     const std::unique_ptr<store::TVtaQuery> q = db.QueryByKey(store::kKeyName);
     std::vector<int32_t> positions(static_cast<std::size_t>(q->Count()));
     for (int32_t i = 0; i < q->Count(); ++i) positions[static_cast<std::size_t>(i)] = q->Ref(i);
     marks.Clear();
-    store::TSearchPass pass;
-    pass.ReadRecord = [&](int32_t position, TRecImage& image) {
-      return db.GetRecord(position, image);
-    };
-    pass.Progress = [](int32_t, int32_t) { return true; };
+    // As the search window reads: ten records under one read lock between
+    // two progress calls.
+    const store::TSearchPass pass =
+        store::DatabaseSearchPass(db, [](int32_t, int32_t) { return true; });
     if (oneLock) db.BeginBatch();
     store::RunSearch(tree, context, positions, marks, pass);
     if (oneLock) db.EndBatch();

@@ -4,6 +4,7 @@
 
 #include "config/Cfg2.h"
 #include "store/BitArray.h"
+#include "store/VtaDB.h"
 
 namespace store {
 
@@ -150,16 +151,48 @@ int32_t RunSearch(const TQueryTree& tree, const TQueryContext& context,
   const std::vector<int32_t> walk(positions);
   const TCompiledQuery query(tree, context.ShortDateFormat);
   const auto total = static_cast<int32_t>(walk.size());
+  // Holds the reads of one run of ten; released on every way out.
+  struct THold {
+    const TSearchPass& Pass;
+    bool Held = false;
+    void Set(bool hold) {
+      if (hold == Held || !Pass.HoldReads) return;
+      Pass.HoldReads(hold);
+      Held = hold;
+    }
+    ~THold() {
+      if (Held) Pass.HoldReads(false);
+    }
+  } hold{pass};
   TRecImage image;
   int32_t read = 0;
   for (int32_t i = 0; i < total; ++i) {
-    if (i > 0 && i % 10 == 0 && pass.Progress && !pass.Progress(i, total)) break;
+    if (i > 0 && i % 10 == 0) {
+      hold.Set(false);
+      if (pass.Progress && !pass.Progress(i, total)) break;
+    }
+    hold.Set(true);
     const int32_t position = walk[static_cast<std::size_t>(i)];
     if (!pass.ReadRecord || !pass.ReadRecord(position, image)) continue;
     ++read;
     marks.Set(position, query.Evaluate(image, context));
   }
   return read;
+}
+
+TSearchPass DatabaseSearchPass(TVtaDB& db, std::function<bool(int32_t, int32_t)> progress) {
+  TSearchPass pass;
+  pass.ReadRecord = [&db](int32_t position, TRecImage& image) {
+    return db.GetRecord(position, image);
+  };
+  pass.Progress = std::move(progress);
+  pass.HoldReads = [&db](bool hold) {
+    if (hold)
+      db.BeginRead();
+    else
+      db.EndRead();
+  };
+  return pass;
 }
 
 }  // namespace store

@@ -24,6 +24,7 @@ class TSectionedConfigFile;
 namespace store {
 
 class TMemBitArray;
+class TVtaDB;
 
 inline constexpr std::string_view kQueryPrefix = "qry";
 inline constexpr std::string_view kQueryScratchName = "*";
@@ -96,7 +97,15 @@ class TQueryDefinitions {
 struct TSearchPass {
   std::function<bool(int32_t position, TRecImage& image)> ReadRecord;
   std::function<bool(int32_t done, int32_t total)> Progress;
+  // Called with true before each run of ten reads and with false after it
+  // (before Progress): a database keeps one read lock over the ten instead
+  // of taking one per record. Optional.
+  std::function<void(bool hold)> HoldReads;
 };
+// A pass reading the records of `db`, ten under one read lock, reporting to
+// `progress` (may be empty).
+TSearchPass DatabaseSearchPass(TVtaDB& db,
+                               std::function<bool(int32_t done, int32_t total)> progress = {});
 int32_t RunSearch(const TQueryTree& tree, const TQueryContext& context,
                   const std::vector<int32_t>& positions, TMemBitArray& marks,
                   const TSearchPass& pass);

@@ -260,6 +260,7 @@ void TVtaDB::Open() {
 }
 
 void TVtaDB::CloseAll() noexcept {
+  EndRead();
   if (inBatch_) {
     try {
       table_.SyncFileBlock();
@@ -547,6 +548,22 @@ bool TVtaDB::LoadByKey(int32_t& position, TRecImage& image, const std::string& k
 
 bool TVtaDB::LoadByID(int32_t& position, TRecImage& image, const TRecID& id) {
   return LoadByKey(position, image, id.KeyText(), kKeyRecID);
+}
+
+bool TVtaDB::BeginRead() {
+  if (readHold_) return true;
+  try {
+    RequireOpen();
+    readHold_ = std::make_unique<TReadScope>(*this);
+    return true;
+  } catch (const ETableException& e) {
+    Remember(e);
+    return false;
+  }
+}
+
+void TVtaDB::EndRead() noexcept {
+  readHold_.reset();
 }
 
 bool TVtaDB::GetRecord(int32_t position, TRecImage& image) {

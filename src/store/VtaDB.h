@@ -163,6 +163,12 @@ class TVtaDB : public IVtaRecordStore {
   void BeginBatch();
   void EndBatch();
   bool InBatch() const { return inBatch_; }
+  // Holds the read lock across several reads (a search reads ten records
+  // between two looks at the window); GetRecord inside takes no lock of its
+  // own. False when the database is not open or the lock cannot be had (the
+  // reads then lock one by one). EndRead releases it; both may be repeated.
+  bool BeginRead();
+  void EndRead() noexcept;
 
   // A new identity: this installation's number and its next running number,
   // never one the database already holds. EVtaDbException when the identity
@@ -221,6 +227,7 @@ class TVtaDB : public IVtaRecordStore {
   std::string lastErrorText_;
   bool inBatch_ = false;
   int lockDepth_ = 0;
+  std::unique_ptr<TReadScope> readHold_;
   uint32_t idInstallation_ = 0;
   uint32_t idNext_ = 0;
   uint32_t idEnd_ = 0;

@@ -242,4 +242,36 @@ TEST(RunSearchTest, ProgressEveryTenRecordsAndStopKeepsTheMarksSoFar) {
   EXPECT_EQ(calls, (std::vector<std::pair<int32_t, int32_t>>{{10, 30}, {20, 30}}));
 }
 
+// Reads are held ten at a time and never across a progress call (the window
+// runs there, and another station may be waiting to write); a stop releases
+// the hold too.
+TEST(RunSearchTest, ReadsAreHeldTenAtATimeAndReleasedBeforeProgress) {
+  TFakeRecords records;
+  std::vector<int32_t> positions;
+  for (int32_t p = 0; p < 25; ++p) positions.push_back(p);
+  std::string log;
+  bool held = false;
+  TSearchPass pass = records.Pass();
+  const auto read = pass.ReadRecord;
+  pass.ReadRecord = [&](int32_t position, TRecImage& image) {
+    log += held ? 'r' : '!';
+    return read(position, image);
+  };
+  pass.HoldReads = [&](bool hold) {
+    log += hold ? '[' : ']';
+    held = hold;
+  };
+  pass.Progress = [&](int32_t done, int32_t) {
+    log += held ? '!' : 'p';
+    return done < 20;
+  };
+  TMemBitArray marks;
+  RunSearch(OneCondition("smith"), {}, positions, marks, pass);
+  EXPECT_EQ(log, "[rrrrrrrrrr]p[rrrrrrrrrr]p");
+  log.clear();
+  pass.Progress = {};
+  RunSearch(OneCondition("smith"), {}, positions, marks, pass);
+  EXPECT_EQ(log, "[rrrrrrrrrr][rrrrrrrrrr][rrrrr]");
+}
+
 }  // namespace
