@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -337,7 +339,8 @@ TEST_F(TSearchCli, SavedNamesFollowTheWindowsRules) {
   const TProgramRun save = Cli({"search", "save", "night shift", first});
   ASSERT_EQ(save.Code, 0) << save.Err;
   const std::string options = ReadFile(Options());
-  EXPECT_TRUE(Has(options, "[qryNIGHT SHIFT]\r\n|:A000:G013\r\n|\t:A000:F001:T009:V002eR\r\n")) << options;
+  EXPECT_TRUE(Has(options, "[qryNIGHT SHIFT]\r\n|:A000:G013\r\n|\t:A000:F001:T009:V002eR\r\n"))
+      << options;
   const TProgramRun listed = Cli({"search", "list"});
   EXPECT_TRUE(Has("\n" + listed.Out, "\nNIGHT SHIFT\n")) << listed.Out;
   const TProgramRun json = Cli({"search", "list", "--json"});
@@ -382,6 +385,47 @@ TEST_F(TSearchCli, SavedNamesFollowTheWindowsRules) {
   EXPECT_FALSE(Has(ReadFile(Options()), "[qryNIGHT SHIFT]"));
   EXPECT_EQ(Cli({"search", "delete", "NIGHT SHIFT"}).Code, 1);
   EXPECT_EQ(Cli({"search", "run", "--saved", "NIGHT SHIFT"}).Code, 1);
+}
+
+TEST_F(TSearchCli, AnOptionsFileThatCannotBeWrittenFailsTheWriteOnceAndKeepsTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string path = Definition("night.txt", kLastNameHasEr);
+  ASSERT_EQ(Cli({"search", "save", "NIGHT", path}).Code, 0);
+  const std::string other = Definition("other.txt", ":A000:G014\n\t:A000:F002:T009:V001B\n");
+  // 'nobody' reads the installation but may not write its folder or options.
+  namespace fs = std::filesystem;
+  fs::permissions(dir_.Path(), fs::perms::others_exec | fs::perms::others_read,
+                  fs::perm_options::add);
+  fs::permissions(home_, fs::perms::all, fs::perm_options::remove);
+  fs::permissions(home_,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  fs::permissions(Options(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace);
+  const std::string before = ReadFile(Options());
+  const auto asNobody = [&](std::vector<std::string> args) {
+    std::vector<std::string> argv = {
+        "/usr/sbin/runuser",     "-u",        "nobody", "--", "/usr/bin/env",
+        "VANTORA_HOME=" + home_, VTA_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv);
+  };
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"search", "save", "DAY", path},
+        std::vector<std::string>{"search", "save", "NIGHT", other, "--force"},
+        std::vector<std::string>{"search", "delete", "NIGHT"}}) {
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    const TProgramRun run = asNobody(args);
+    EXPECT_EQ(run.Code, 1) << run.Err;
+    // Said once: the settings do not try the failed write again on closing.
+    EXPECT_EQ(Lines(run.Err).size(), 1u) << run.Err;
+    EXPECT_TRUE(Has(run.Err, "the options file could not be written")) << run.Err;
+    EXPECT_EQ(ReadFile(Options()), before);
+  }
+  const TProgramRun list = asNobody({"search", "list"});
+  EXPECT_EQ(list.Code, 0) << list.Err;
+  EXPECT_TRUE(Has("\n" + list.Out, "\nNIGHT\n")) << list.Out;
 }
 
 // ---------------------------------------------------------------- run

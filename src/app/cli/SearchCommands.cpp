@@ -532,6 +532,13 @@ void SaveOptions(TOptions& options) {
   try {
     options.SaveCreatingFolder();
   } catch (const std::exception& e) {
+    // Dropped, so that the options are not tried again (and failed again)
+    // when the settings close.
+    try {
+      options.LoadFromFile(options.FileName());
+    } catch (const std::exception&) {
+      // Unreadable as well: the write has failed already, which is what is said.
+    }
     throw ERefused(std::string("the options file could not be written: ") + e.what());
   }
 }
