@@ -354,15 +354,21 @@ void TSearchEditForm::ApplyTexts() {
                                         ? configui::LocText(loc, "Common", 20, "Enable")
                                         : configui::LocText(loc, "Common", 21, "Disable"),
                                     configui::LocText(loc, "Common", 23, "Delete")};
-  QStringList captions = itemCaptions;
-  captions << (searching_ ? configui::LocText(loc, "Common", 1, "Cancel")
-                          : configui::LocText(loc, "Search", 19, "&Search"))
-           << configui::LocText(loc, "Common", 4, "Close");
+  // The captions with their own accelerators first, then Close, whose
+  // letters are the fewest, then the rest.
+  QStringList captions = {itemCaptions[0],
+                          itemCaptions[1],
+                          itemCaptions[2],
+                          searching_ ? configui::LocText(loc, "Common", 1, "Cancel")
+                                     : configui::LocText(loc, "Search", 19, "&Search"),
+                          configui::LocText(loc, "Common", 4, "Close"),
+                          itemCaptions[3],
+                          itemCaptions[4]};
   QStringList titles;
   for (const QAction* a : menuBar_->actions()) titles << a->text();
   captions = UniqueAccelerators(captions, AcceleratorsOf(titles));
-  QPushButton* buttons[] = {newCondBtn_, newGroupBtn_, editBtn_, toggleBtn_,
-                            deleteBtn_,  searchBtn_,   closeBtn_};
+  QPushButton* buttons[] = {newCondBtn_, newGroupBtn_, editBtn_,  searchBtn_,
+                            closeBtn_,   toggleBtn_,   deleteBtn_};
   for (int i = 0; i < 7; ++i) buttons[i]->setText(captions[i]);
   // The item menu: its own accelerators, its keys beside.
   const QStringList menuCaptions = UniqueAccelerators(itemCaptions);

@@ -11,6 +11,8 @@
 #include <QDateEdit>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +27,7 @@
 #include <thread>
 
 #include "config/ImpLang.h"
+#include "config/OptionsU.h"
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
 #include "platform/CodePage.h"
@@ -469,6 +472,68 @@ class TQueryfrmTest : public QObject {
     form.close();
   }
 
+  // New, Open (the list, by keyboard), Delete (asked first) and what closing
+  // leaves in the options file: the current definition and the preferences.
+  void DefinitionCommands() {
+    TLangHome home("US");
+    TOptions& options = home.Settings->Options();
+    store::TMemBitArray marks;
+    {
+      TSearchEditForm form(nullptr, Context(home, marks));
+      ShowActive(form);
+      dialogs_.push_back([](QDialog& d) {
+        static_cast<QInputDialog&>(d).setTextValue("alpha");
+        return int(QDialog::Accepted);
+      });
+      QVERIFY(form.SaveDefinitionAs());
+      form.SetCurrent(0);
+      QueueTextEditor("Lee");
+      Key(form, Qt::Key_Insert);
+      // New offers to save the change ("Automatically save search" is on: it
+      // saves without asking) and opens the scratch definition.
+      form.NewDefinition();
+      QVERIFY(boxes_.empty());
+      QCOMPARE(form.windowTitle(), QString("Search: *"));
+      QVERIFY(!Child<QAction>(form, "DeleteDefAct")->isEnabled());
+      // Open: the list starts on nothing current; Down and Enter take ALPHA.
+      dialogs_.push_back([](QDialog& d) {
+        d.show();
+        auto* list = d.findChild<QListWidget*>("NamesList");
+        list->setCurrentRow(-1);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        return d.result();
+      });
+      form.OpenDefinition();
+      QCOMPARE(form.Section(), std::string("qryALPHA"));
+      QCOMPARE(Outline(form).last(), QString("2:F0 Lee"));
+      // Preferences by keyboard: Alt+O opens the menu, "c" the second item.
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+      QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_C);
+      QTRY_VERIFY(!Child<QAction>(form, "CloseAfterAct")->isChecked());
+      form.close();
+    }
+    QCOMPARE(options.CurrentQuery(), std::string("qryALPHA"));
+    QVERIFY(!options.SearchFlag("CloseAfterSearch"));
+    QVERIFY(options.SearchFlag("AutoSaveQuery"));
+    {
+      TSearchEditForm form(nullptr, Context(home, marks));
+      QCOMPARE(form.Section(), std::string("qryALPHA"));
+      QVERIFY(!Child<QAction>(form, "CloseAfterAct")->isChecked());
+      answers_ = {QMessageBox::No};
+      form.DeleteDefinition();
+      QCOMPARE(form.Section(), std::string("qryALPHA"));
+      form.DeleteDefinition();
+      QCOMPARE(boxes_.back().second, QString("Do you want to delete this saved search?"));
+      QCOMPARE(form.Section(), std::string("qry*"));
+      QVERIFY(store::TQueryDefinitions(options).Names().empty());
+      form.close();
+    }
+    QCOMPARE(options.CurrentQuery(), std::string("qry*"));
+  }
+
   // Stop (its accelerator, pressed while record 15 is read) ends the pass at
   // its next look; the marks set so far stay, the others are untouched.
   void StopKeepsTheMarksSetSoFar() {
@@ -689,7 +754,11 @@ class TQueryfrmTest : public QObject {
       form.ToggleDisabled();
       CheckWindow(form, "SearchEditForm " + code);
       Shot(form, "SearchEditForm-" + code);
+      // A disabled group: its condition is dimmed and cannot be toggled.
       form.SetCurrent(3);
+      form.ToggleDisabled();
+      form.SetCurrent(4);
+      QVERIFY(!Child<QPushButton>(form, "ToggleBtn")->isEnabled());
       Shot(form, "SearchEditForm-locked-" + code);
       answers_.push_back(QMessageBox::No);
       form.close();
