@@ -14,7 +14,6 @@
 #include "app/cli/CliSupport.h"
 #include "app/cli/DbCommands.h"
 #include "app/cli/JsonWriter.h"
-#include "app/cli/ProgramCommands.h"
 #include "config/LangTable.h"
 #include "config/Startup.h"
 #include "platform/CodePage.h"
@@ -455,7 +454,7 @@ int Show(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     const TSearchArgs parsed =
         ParseArgs("search show", args, {"--lang", "--json", "--saved"}, std::string(kShowSynopsis));
     const TDefinitionArg def = DefinitionOf("search show", parsed, std::string(kShowSynopsis));
-    TSettings settings(CliSource(), CatalogueHooks());
+    TSettings settings(CliSource());
     const TQueryTree tree = LoadDefinition(def, settings, err);
     if (parsed.Json) {
       if (parsed.Lang) throw EUsage("search show: --lang is for the display lines, not --json");
@@ -502,7 +501,7 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     const TSearchArgs parsed = ParseArgs("search list", args, {"--json"}, "[--json]");
     if (!parsed.Positional.empty())
       throw EUsage("search list takes [--json], not '" + parsed.Positional.front() + "'");
-    TSettings settings(CliSource(), CatalogueHooks());
+    TSettings settings(CliSource());
     const TQueryDefinitions defs(settings.Options());
     const std::vector<std::string> names = defs.Names();
     const std::string current = defs.CurrentSection();
@@ -551,7 +550,7 @@ int Save(const std::vector<std::string>& args, std::ostream&, std::ostream& err)
     const std::string& file = parsed.Positional[1];
     TQueryTree tree = ParseDefinitionFile(
         {file == "-" ? TDefinitionArg::TKind::Stdin : TDefinitionArg::TKind::File, file}, err);
-    TSettings settings(CliSource(), CatalogueHooks());
+    TSettings settings(CliSource());
     TQueryDefinitions defs(settings.Options());
     const std::optional<std::string> name = AnsiName(utf8Name);
     const store::TQueryNameCheck check =
@@ -581,7 +580,7 @@ int Delete(const std::vector<std::string>& args, std::ostream&, std::ostream& er
     if (utf8Name == store::kQueryScratchName)
       throw EUsage("search delete: '" + utf8Name +
                    "' is the scratch search, which is never deleted");
-    TSettings settings(CliSource(), CatalogueHooks());
+    TSettings settings(CliSource());
     TQueryDefinitions defs(settings.Options());
     const std::optional<std::string> name = AnsiName(utf8Name);
     const std::string found = name ? defs.FindName(*name) : std::string();
