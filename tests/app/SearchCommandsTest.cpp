@@ -354,6 +354,14 @@ TEST_F(TSearchCli, SavedNamesFollowTheWindowsRules) {
   EXPECT_EQ(byName.Out, Cli({"search", "run", first}).Out);
   EXPECT_EQ(Cli({"search", "show", "--saved", "nIGHT sHIFT", "--json"}).Out,
             Cli({"search", "show", first, "--json"}).Out);
+  // The scratch name and the current one (not listed) are found too; a
+  // definition never saved reads as the default one, still writing nothing.
+  const TProgramRun scratch = Cli({"search", "show", "--saved", "*"});
+  EXPECT_EQ(scratch.Code, 0) << scratch.Err;
+  const TProgramRun currentRun =
+      Cli({"search", "show", "--saved", current.substr(1, current.size() - 2)});
+  EXPECT_EQ(currentRun.Code, 0) << currentRun.Err;
+  EXPECT_EQ(Cli({"search", "show", "--saved", "NEVER SAVED"}).Code, 1);
   EXPECT_EQ(ReadFile(Options()), stored);
 
   // Replaced only with --force, and listed once.
