@@ -202,6 +202,10 @@ TEST_F(TSearchCli, AFileWithProblemsNamesEachWithItsLineAndIsRefused) {
        root + "\t:A000:F001:T009:V001\xCE\xA9\n",
        {{2, "'\xCE\xA9' is not in the options' code page 1252"}}},
       {"bytes that are no UTF-8", root + "\t:A000:F001:T009:V001\xFF\n", {{2, "no UTF-8"}}},
+      // Saved, the line would end there and the value come back empty.
+      {"a carriage return inside a value",
+       root + "\t:A000:F002:T009:V003a\rb\n",
+       {{2, "carriage return"}}},
       {"skipped lines still count",
        "# heading\n\n" + root + "\t:A000:F001:T000:V001A\n",
        {{4, "not offered"}}},

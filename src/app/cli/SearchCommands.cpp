@@ -151,6 +151,10 @@ TAnsiLines ToAnsiLines(std::string_view utf8) {
     }
     std::string converted;
     std::string bad;
+    // The options file would end the stored line there, and the item would
+    // come back damaged.
+    if (line.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos)
+      bad = "a carriage return or NUL inside the line, which a saved definition cannot keep";
     for (std::size_t at = 0; at < line.size();) {
       const std::size_t length =
           std::min(SequenceLength(static_cast<unsigned char>(line[at])), line.size() - at);
