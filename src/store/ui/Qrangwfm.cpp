@@ -79,6 +79,9 @@ TRangeWForm::TRangeWForm(QWidget* parent, const store::TRange& range, const TLoc
     column->addWidget(labels[i]);
     boxes[i] = new renderui::TWheelBox(this);
     boxes[i]->setObjectName(kLabels[i][2]);
+    // A label gives the focus only to a buddy that takes it; the wheel passes
+    // it on to its first box.
+    boxes[i]->setFocusPolicy(Qt::StrongFocus);
     labels[i]->setBuddy(boxes[i]);
     column->addWidget(boxes[i], 1);
   }

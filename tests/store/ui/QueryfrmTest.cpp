@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -619,6 +620,34 @@ class TQueryfrmTest : public QObject {
     QCOMPARE(Child<QDateEdit>(form, "DateEdit")->date(), QDate(2025, 12, 24));
   }
 
+  // The open search window follows a switch of the screen language: menus,
+  // buttons, caption and the outline's lines.
+  void SearchWindowFollowsALanguageSwitch() {
+    TLangHome home("GR");
+    store::TMemBitArray marks;
+    TSearchEditForm form(nullptr, Context(home, marks));
+    auto* outline = Child<QTreeWidget>(form, "Outline");
+    QCOMPARE(Child<QMenu>(form, "FileMenu")->title(), QString("&Datei"));
+    QCOMPARE(form.windowTitle(), QString("Suche: *"));
+    QCOMPARE(outline->topLevelItem(0)->child(0)->text(0).trimmed(), QString("Vorname ist genau"));
+    home.Switch("US");
+    QCOMPARE(Child<QMenu>(form, "FileMenu")->title(), QString("&File"));
+    QCOMPARE(form.windowTitle(), QString("Search: *"));
+    QCOMPARE(outline->topLevelItem(0)->text(0),
+             QString("Group: all conditions must match (see below)"));
+    QCOMPARE(QString(Child<QPushButton>(form, "SearchBtn")->text()).remove('&'), QString("Search"));
+    QCOMPARE(Child<QPushButton>(form, "NewCondBtn")->toolTip(),
+             QString("Adds a condition to the selected group"));
+    // Without hints the tooltips go; without edit buttons the buttons do,
+    // and their commands stay in the Item menu.
+    Child<QAction>(form, "SearchHintsAct")->trigger();
+    QVERIFY(Child<QPushButton>(form, "NewCondBtn")->toolTip().isEmpty());
+    Child<QAction>(form, "EditButtonsAct")->trigger();
+    QVERIFY(Child<QWidget>(form, "EditButtons")->isHidden());
+    QVERIFY(Child<QAction>(form, "NewCondAct")->isEnabled());
+    form.close();
+  }
+
   void CountsRangeStartsAtTheGraphLimits() {
     TLangHome home("US");
     store::TRange fresh(1);
@@ -696,8 +725,9 @@ class TQueryfrmTest : public QObject {
     QCOMPARE(form.Natural()->Positions().size(), std::size_t{60});
     QVERIFY(!form.Adapted()->IsChanged());
     QVERIFY(form.Range() == storeui::TRangeWForm::Starting());
-    // NONE and 9 typed on the natural wheel.
-    form.Natural()->setFocus();
+    // NONE and 9 typed on the natural wheel (Alt+N).
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QVERIFY(form.Natural()->isAncestorOf(QApplication::focusWidget()));
     for (const char* typed : {"NONE", "9"}) {
       QTest::keyClicks(QApplication::focusWidget(), typed);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
