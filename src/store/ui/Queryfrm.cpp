@@ -69,6 +69,7 @@ int TQueryOutline::DropTarget(const QPoint& at) const {
 }
 
 void TQueryOutline::dragEnterEvent(QDragEnterEvent* event) {
+  QTreeWidget::dragEnterEvent(event);
   if (event->source() == this) {
     event->acceptProposedAction();
   } else {
@@ -77,6 +78,9 @@ void TQueryOutline::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TQueryOutline::dragMoveEvent(QDragMoveEvent* event) {
+  // The view scrolls and shows where the item would land; the definition's
+  // rule decides.
+  QTreeWidget::dragMoveEvent(event);
   const int from = IndexOf(currentItem());
   const int onto = DropTarget(event->position().toPoint());
   if (event->source() == this && CanDrop && CanDrop(from, onto)) {
@@ -665,7 +669,9 @@ void TSearchEditForm::reject() {
 }
 
 void TSearchEditForm::closeEvent(QCloseEvent* event) {
+  // While searching the window stays; closing it stops the search as Stop does.
   if (searching_) {
+    stop_ = true;
     event->ignore();
     return;
   }
