@@ -140,6 +140,7 @@ TEST_F(TSearchCli, EveryRefusalHasItsExitCodeAndLeavesTheOptionsFileAsItWas) {
       {"save: a file with problems", {"search", "save", "NEW", bad}, 2, "not a usable"},
       {"save: a missing file", {"search", "save", "NEW", good + ".none"}, 2, "no such file"},
       {"delete: the scratch name", {"search", "delete", "*"}, 2, "scratch search"},
+      {"delete: the scratch name in blanks", {"search", "delete", " * "}, 2, "scratch search"},
       {"delete: an unknown name", {"search", "delete", "NOPE"}, 1, "no saved search named"},
       {"delete: too many names", {"search", "delete", "A", "B"}, 2, "search delete takes"},
   };
@@ -368,8 +369,11 @@ TEST_F(TSearchCli, SavedNamesFollowTheWindowsRules) {
   EXPECT_EQ(Cli({"search", "show", "--saved", "NEVER SAVED"}).Code, 1);
   EXPECT_EQ(ReadFile(Options()), stored);
 
-  // Replaced only with --force, and listed once.
+  // Replaced only with --force, and listed once (blanks around a name are
+  // not kept by the options file, so they name the same definition).
   EXPECT_EQ(Cli({"search", "save", "NIGHT SHIFT", second}).Code, 1);
+  EXPECT_EQ(Cli({"search", "save", " NIGHT SHIFT ", second}).Code, 1);
+  EXPECT_EQ(Cli({"search", "save", "   ", second}).Code, 2);
   ASSERT_EQ(Cli({"search", "save", "Night shift", second, "--force"}).Code, 0);
   EXPECT_EQ(Cli({"search", "show", "--saved", "night shift", "--json"}).Out,
             Cli({"search", "show", second, "--json"}).Out);
@@ -388,7 +392,7 @@ TEST_F(TSearchCli, SavedNamesFollowTheWindowsRules) {
   // Saving another name leaves the current one current.
   ASSERT_EQ(Cli({"search", "save", "DAY SHIFT", first}).Code, 0);
   EXPECT_TRUE(Has(Cli({"search", "list", "--json"}).Out, "\"current\": \"NIGHT SHIFT\""));
-  const TProgramRun removed = Cli({"search", "delete", "night Shift"});
+  const TProgramRun removed = Cli({"search", "delete", "night Shift "});
   ASSERT_EQ(removed.Code, 0) << removed.Err;
   const TProgramRun after = Cli({"search", "list", "--json"});
   EXPECT_TRUE(Has(after.Out, "\"current\": \"*\"")) << after.Out;

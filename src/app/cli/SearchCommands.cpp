@@ -220,12 +220,16 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
-// A name the user typed, in the options' code page; nullopt when it holds a
-// character that code page lacks (no saved name can hold one).
+// A name the user typed, in the options' code page, without blanks around it
+// (the options file keeps none around a "QueryList" line or a section name,
+// so " NIGHT" would be saved as, and replace, "NIGHT"); nullopt when it holds
+// a character that code page lacks (no saved name can hold one).
 std::optional<std::string> AnsiName(const std::string& utf8) {
   const platform::TCodePage& ansi = platform::TCodePage::Ansi();
-  const std::string name = ansi.FromUtf8(utf8, '\0');
+  std::string name = ansi.FromUtf8(utf8, '\0');
   if (name.find('\0') != std::string::npos || ansi.ToUtf8(name) != utf8) return std::nullopt;
+  name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
+  name.erase(name.find_last_not_of(' ') + 1);
   return name;
 }
 
@@ -581,12 +585,12 @@ int Save(const std::vector<std::string>& args, std::ostream&, std::ostream& err)
 int Delete(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
   return Guarded(err, [&] {
     const std::string& utf8Name = args[0];
-    if (utf8Name == store::kQueryScratchName)
+    const std::optional<std::string> name = AnsiName(utf8Name);
+    if (name && *name == store::kQueryScratchName)
       throw EUsage("search delete: '" + utf8Name +
                    "' is the scratch search, which is never deleted");
     TSettings settings(CliSource());
     TQueryDefinitions defs(settings.Options());
-    const std::optional<std::string> name = AnsiName(utf8Name);
     const std::string found = name ? defs.FindName(*name) : std::string();
     if (found.empty())
       throw ERefused("search delete: no saved search named '" + utf8Name +
