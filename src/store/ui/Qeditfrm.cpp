@@ -97,6 +97,36 @@ int RunDialog(QDialog& dialog) {
   return dialog.exec();
 }
 
+QString FieldName(const TLoc* loc, int field) {
+  static constexpr const char* kFieldFallback[] = {
+      "First name",   "Last name",         "Company",        "Position",
+      "Gender",       "Company no.",       "Department no.", "Codes",
+      "Date created", "Behavioral counts", "Values totals",  "Wheel positions"};
+  if (field < 0 || field >= store::kQueryFieldCount) return {};
+  return configui::LocText(loc, "DBField", field, kFieldFallback[field]);
+}
+
+QString OperatorName(const TLoc* loc, int op) {
+  static constexpr const char* kFallback[] = {"equals",
+                                              "does not equal",
+                                              "is greater than",
+                                              "is less than",
+                                              "is at least",
+                                              "is at most",
+                                              "is within the range",
+                                              "is exactly",
+                                              "is not",
+                                              "contains",
+                                              "does not contain",
+                                              "begins with",
+                                              "ends with",
+                                              "all conditions must match",
+                                              "at least one condition must match",
+                                              "no condition may match"};
+  if (op < 0 || op >= store::kQueryOperatorCount) return {};
+  return configui::LocText(loc, "Search", 23 + op, kFallback[op]);
+}
+
 std::string ScreenDateFormat(const TLanguages* languages) {
   const int index =
       languages != nullptr
@@ -219,12 +249,8 @@ TQEditForm::TQEditForm(QWidget* parent, const store::TCondition& condition, cons
   field_ = new QComboBox(this);
   field_->setObjectName("FieldCombo");
   fieldLbl_->setBuddy(field_);
-  static constexpr const char* kFieldFallback[] = {
-      "First name",   "Last name",         "Company",        "Position",
-      "Gender",       "Company no.",       "Department no.", "Codes",
-      "Date created", "Behavioral counts", "Values totals",  "Wheel positions"};
-  for (int i = 0; i < store::kQueryFieldCount; ++i)
-    field_->addItem(configui::LocText(loc_, "DBField", i, kFieldFallback[i]));
+
+  for (int i = 0; i < store::kQueryFieldCount; ++i) field_->addItem(FieldName(loc_, i));
   grid->addWidget(fieldLbl_, 0, 0);
   grid->addWidget(field_, 0, 1);
 
@@ -321,25 +347,10 @@ TQEditForm::TQEditForm(QWidget* parent, const store::TCondition& condition, cons
 void TQEditForm::FillOperators() {
   const std::vector<int32_t> offered =
       store::OfferedOperators(condition_.IsGroup() ? store::kQueryGroup : condition_.FieldType);
-  static constexpr const char* kFallback[] = {"equals",
-                                              "does not equal",
-                                              "is greater than",
-                                              "is less than",
-                                              "is at least",
-                                              "is at most",
-                                              "is within the range",
-                                              "is exactly",
-                                              "is not",
-                                              "contains",
-                                              "does not contain",
-                                              "begins with",
-                                              "ends with",
-                                              "all conditions must match",
-                                              "at least one condition must match",
-                                              "no condition may match"};
+
   operator_->clear();
   for (const int32_t op : offered) {
-    operator_->addItem(configui::LocText(loc_, "Search", 23 + op, kFallback[op]), op);
+    operator_->addItem(OperatorName(loc_, op), op);
     if (op == condition_.Operator) operator_->setCurrentIndex(operator_->count() - 1);
   }
   // A stored operator not offered for the type: the first offered one.

@@ -39,6 +39,11 @@ using TDialogHook = std::function<int(QDialog& dialog)>;
 void SetDialogHookForTesting(TDialogHook hook);
 int RunDialog(QDialog& dialog);
 
+// A field's name ("DBField" 0..11) and an operator's ("Search" 23..38); the
+// built-in English ones without texts.
+QString FieldName(const TLoc* loc, int field);
+QString OperatorName(const TLoc* loc, int op);
+
 // The screen language's short date format ("d.m.yyyy"); the built-in
 // language's without languages.
 std::string ScreenDateFormat(const TLanguages* languages);

@@ -269,15 +269,12 @@ void TSearchEditForm::Localize() {
 store::TQueryTexts TSearchEditForm::Texts() const {
   store::TQueryTexts texts;
   for (int i = 0; i < store::kQueryFieldCount; ++i)
-    texts.FieldNames.push_back(configui::ToAnsi(configui::LocText(c_.Loc, "DBField", i, "")));
+    texts.FieldNames.push_back(configui::ToAnsi(FieldName(c_.Loc, i)));
   for (int i = 0; i < store::kQueryOperatorCount; ++i)
-    texts.OperatorNames.push_back(
-        configui::ToAnsi(configui::LocText(c_.Loc, "Search", 23 + i, "")));
-  if (c_.Loc != nullptr) {
-    texts.GroupPrefix = configui::ToAnsi(configui::LocText(c_.Loc, "Search", 3, "Group:"));
-    texts.GroupSuffix = configui::ToAnsi(configui::LocText(c_.Loc, "Search", 4, "(see below)"));
-    texts.RangeValue = configui::ToAnsi(configui::LocText(c_.Loc, "Search", 22, "(range)"));
-  }
+    texts.OperatorNames.push_back(configui::ToAnsi(OperatorName(c_.Loc, i)));
+  texts.GroupPrefix = configui::ToAnsi(configui::LocText(c_.Loc, "Search", 3, "Group:"));
+  texts.GroupSuffix = configui::ToAnsi(configui::LocText(c_.Loc, "Search", 4, "(see below)"));
+  texts.RangeValue = configui::ToAnsi(configui::LocText(c_.Loc, "Search", 22, "(range)"));
   texts.ShortDateFormat = ScreenDateFormat(c_.Languages);
   return texts;
 }
