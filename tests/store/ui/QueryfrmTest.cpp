@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -553,6 +554,7 @@ class TQueryfrmTest : public QObject {
     TSearchEditForm* form = nullptr;
     QString stopCaption;
     bool closeEnabled = true;
+    bool progressShown = false;
     int read = 0;
     c.ReadRecord = [&](int32_t position, TRecImage& image) {
       image = TRecImage();
@@ -561,6 +563,7 @@ class TQueryfrmTest : public QObject {
         auto* search = Child<QPushButton>(*form, "SearchBtn");
         stopCaption = search->text();
         closeEnabled = Child<QPushButton>(*form, "CloseBtn")->isEnabled();
+        progressShown = Child<QProgressBar>(*form, "Progress")->isVisible();
         const QChar key = testsupport::Accelerator(stopCaption);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key.toUpper().unicode()),
                         Qt::AltModifier);
@@ -581,6 +584,7 @@ class TQueryfrmTest : public QObject {
     QTRY_COMPARE(refreshed, 1);
     QCOMPARE(QString(stopCaption).remove('&'), QString("Cancel"));
     QVERIFY(!closeEnabled);
+    QVERIFY(progressShown);
     QCOMPARE(boxes_.size(), std::size_t{1});  // the clear warning, answered Yes
     QVERIFY(boxes_[0].second.startsWith("Searching clears"));
     QCOMPARE(read, 20);
