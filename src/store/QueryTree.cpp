@@ -510,6 +510,9 @@ std::string TQueryTree::DisplayLine(int index, const TQueryTexts& texts) const {
   std::string value = c.Value;
   if (c.IsRangeField()) {
     value = texts.RangeValue;
+  } else if (c.FieldType == kQuerySex && !texts.Female.empty() && !texts.Male.empty()) {
+    if (value == "0") value = texts.Female;
+    if (value == "1") value = texts.Male;
   } else if (c.FieldType == kQueryDate && !texts.ShortDateFormat.empty()) {
     if (const int32_t day = c.DateValue(texts.ShortDateFormat))
       value = ShortDateText(day, texts.ShortDateFormat);

@@ -48,6 +48,9 @@ struct TQueryTexts {
   std::string GroupSuffix = "(see below)";  // "Search" 4
   std::string RangeValue = "(range)";       // "Search" 22
   std::string ShortDateFormat;              // dates are shown in it
+  // "Common" 29 and 28: a gender value is shown by name ("0" female, "1"
+  // male); without them, as stored.
+  std::string Female, Male;
 };
 
 class TQueryTree {

@@ -289,7 +289,7 @@ TEST_F(TSearchCli, ShowPrintsTheWindowsLinesInTheLanguageAskedFor) {
             "  Wheel positions is within the range (range)\n"
             "  Group: at least one condition must match (see below)\n"
             "    Codes contains SM\n"
-            "    Gender equals 1\n"
+            "    Gender equals Male\n"
             "    Values totals is within the range (range)\n");
   EXPECT_EQ(Cli({"search", "show", path, "--lang", "us"}).Out, us.Out);
 
@@ -308,7 +308,7 @@ TEST_F(TSearchCli, ShowPrintsTheWindowsLinesInTheLanguageAskedFor) {
   EXPECT_EQ(lines[2], "  " + text("DBField", 8) + " " + text("Search", 27) + " 5.3.2026");
   EXPECT_EQ(lines[3],
             "  " + text("DBField", 9) + " " + text("Search", 29) + " " + text("Search", 22));
-  EXPECT_EQ(lines[7], "    " + text("DBField", 4) + " " + text("Search", 23) + " 1");
+  EXPECT_EQ(lines[7], "    " + text("DBField", 4) + " " + text("Search", 23) + " " + text("Common", 28));
   EXPECT_NE(lines[1], Lines(us.Out)[1]);
 }
 

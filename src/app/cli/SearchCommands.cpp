@@ -349,7 +349,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     int32_t read = 0;
     int32_t matched = 0;
     int unreadable = 0;
+    // Ten records under one read lock, as the search window reads them.
+    struct TReadHold {
+      store::TVtaDB& DB;
+      ~TReadHold() { DB.EndRead(); }
+    } hold{db};
     for (int32_t i = 0; i < query->Count(); ++i) {
+      if (i % 10 == 0) {
+        db.EndRead();
+        db.BeginRead();
+      }
       // As 'db list': an entry whose slot holds no live respondent is named,
       // and the search goes on with the others.
       if (!query->GetRecord(i, image) || image.U32(0) != 0 || image.Kind() != kKindRespondent) {
@@ -414,6 +423,8 @@ TShowTexts TextsOf(TSettings& settings, const std::optional<std::string>& lang) 
   show.Texts.GroupSuffix = loc.Search().Text(4);
   show.Texts.RangeValue = loc.Search().Text(22);
   show.Texts.ShortDateFormat = LanguageDateFormat(language);
+  show.Texts.Female = loc.Common().Text(29);
+  show.Texts.Male = loc.Common().Text(28);
   show.CodePage = &LanguageCodePageObject(language);
   return show;
 }

@@ -276,6 +276,8 @@ store::TQueryTexts TSearchEditForm::Texts() const {
   texts.GroupSuffix = configui::ToAnsi(configui::LocText(c_.Loc, "Search", 4, "(see below)"));
   texts.RangeValue = configui::ToAnsi(configui::LocText(c_.Loc, "Search", 22, "(range)"));
   texts.ShortDateFormat = ScreenDateFormat(c_.Languages);
+  texts.Female = configui::ToAnsi(configui::LocText(c_.Loc, "Common", 29, "Female"));
+  texts.Male = configui::ToAnsi(configui::LocText(c_.Loc, "Common", 28, "Male"));
   return texts;
 }
 
@@ -509,6 +511,7 @@ void TSearchEditForm::Search() {
   const store::TQueryTree tree = tree_;
   const store::TQueryContext query = c_.Query;
   const auto readRecord = c_.ReadRecord;
+  const auto holdReads = c_.HoldReads;
   const auto setBusy = c_.SetBusy;
   const auto refresh = c_.Refresh;
   store::TMemBitArray& marks = c_.Marks;
@@ -528,6 +531,7 @@ void TSearchEditForm::Search() {
   pass.ReadRecord = [readRecord](int32_t position, TRecImage& image) {
     return readRecord && readRecord(position, image);
   };
+  pass.HoldReads = holdReads;
   pass.Progress = [alive](int32_t done, int32_t total) {
     if (!alive) return false;
     alive->progress_->setMaximum(std::max(total, 1));

@@ -55,6 +55,10 @@ struct TSearchFormContext {
   std::function<std::vector<int32_t>()> Positions;
   // Reads a record; false when it cannot be read (its mark is left).
   std::function<bool(int32_t position, TRecImage& image)> ReadRecord;
+  // Optional: holds the database's read lock over each run of ten reads
+  // (true) and lets it go before the window runs (false), as
+  // store::DatabaseSearchPass does.
+  std::function<void(bool hold)> HoldReads;
   // After a search: the record list refreshes and shows the marked records.
   std::function<void()> Refresh;
   // True while a search runs: the owner disables what changes the list or
