@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "common/RespondentImages.h"
 #include "records/CrcU.h"
 #include "records/VtaRec.h"
 #include "store/VtaDB.h"
@@ -41,34 +42,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-const char* const kLast[] = {"Smith",  "Johnson",  "Garcia", "Miller", "Davis",     "Lopez",
-                             "Wilson", "Anderson", "Taylor", "Moore",  "M\xfcller", "Dubois",
-                             "Rossi",  "Nguyen",   "Kim",    "O'Neil", "van Dijk",  "Berg"};
-const char* const kFirst[] = {"James", "Mary",   "Robert",   "Patricia", "John", "Linda",
-                              "Ana",   "Zo\xeb", "Chlo\xe9", "Lucas",    "Mei",  "Omar"};
-
-std::vector<TRecImage> MakeImages(int count, uint32_t installation, uint32_t firstSerial) {
-  std::mt19937 rng(42 + firstSerial);
-  std::vector<TRecImage> images;
-  images.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    TRecImage r;
-    r.SetKind(kKindRespondent);
-    r.SetRecID(TRecID{installation, firstSerial + static_cast<uint32_t>(i)});
-    r.SetProgNo(static_cast<int16_t>(std::vector<int>{1, 3, 69, 120, 723}[rng() % 5]));
-    r.SetLastName(std::string(kLast[rng() % std::size(kLast)]) + std::to_string(rng() % 500));
-    r.SetFirstName(kFirst[rng() % std::size(kFirst)]);
-    r.SetBlockType(1);
-    const TStamp s{738000 + static_cast<int32_t>(rng() % 2000),
-                   static_cast<int32_t>(rng() % 86400)};
-    r.SetDateTime(s);
-    r.SetLastEdited(s);
-    CrcU::SealRecord(r);
-    images.push_back(r);
-  }
-  return images;
 }
 
 void Check(int rc, sqlite3* db, const char* what) {
@@ -138,8 +111,8 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const std::vector<TRecImage> images = MakeImages(records, 0x1234, 1);
-  const std::vector<TRecImage> more = MakeImages(durable, 0x1234, 10000000);
+  const std::vector<TRecImage> images = bench::MakeRespondentImages(records, 0x1234, 1);
+  const std::vector<TRecImage> more = bench::MakeRespondentImages(durable, 0x1234, 10000000);
   std::vector<TRow> rows;
 
   store::TVtaDB::TOptions options;

@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "common/RespondentImages.h"
 #include "common/ScratchFolder.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
@@ -63,14 +64,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
-
-// ---- db_bench's generator ----
-
-const char* const kLast[] = {"Smith",  "Johnson",  "Garcia", "Miller", "Davis",     "Lopez",
-                             "Wilson", "Anderson", "Taylor", "Moore",  "M\xfcller", "Dubois",
-                             "Rossi",  "Nguyen",   "Kim",    "O'Neil", "van Dijk",  "Berg"};
-const char* const kFirst[] = {"James", "Mary",   "Robert",   "Patricia", "John", "Linda",
-                              "Ana",   "Zo\xeb", "Chlo\xe9", "Lucas",    "Mei",  "Omar"};
 
 // The fields beyond db_bench's (ANSI, Windows-1252).
 const char* const kCompany[] = {"Northwind Logistics",  "Bluehill Insurance Ltd",
@@ -110,24 +103,10 @@ std::vector<int> Split(std::mt19937& rng, int parts, int total, int low) {
   return v;
 }
 
+// db_bench's respondents with the fields a search looks at besides.
 std::vector<TRecImage> MakeImages(int count, uint32_t installation, uint32_t firstSerial) {
-  std::mt19937 rng(42 + firstSerial);
-  std::mt19937 more(4242 + firstSerial);  // the further fields: db_bench's draws stay as they are
-  std::vector<TRecImage> images;
-  images.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    TRecImage r;
-    r.SetKind(kKindRespondent);
-    r.SetRecID(TRecID{installation, firstSerial + static_cast<uint32_t>(i)});
-    r.SetProgNo(static_cast<int16_t>(std::vector<int>{1, 3, 69, 120, 723}[rng() % 5]));
-    r.SetLastName(std::string(kLast[rng() % std::size(kLast)]) + std::to_string(rng() % 500));
-    r.SetFirstName(kFirst[rng() % std::size(kFirst)]);
-    r.SetBlockType(1);
-    const TStamp s{738000 + static_cast<int32_t>(rng() % 2000),
-                   static_cast<int32_t>(rng() % 86400)};
-    r.SetDateTime(s);
-    r.SetLastEdited(s);
-
+  std::mt19937 more(4242 + firstSerial);
+  return bench::MakeRespondentImages(count, installation, firstSerial, [&](TRecImage& r) {
     r.SetCompany(kCompany[more() % std::size(kCompany)]);
     r.SetPosition(kPosition[more() % std::size(kPosition)]);
     r.SetSex(static_cast<uint8_t>(more() % 2));
@@ -154,10 +133,7 @@ std::vector<TRecImage> MakeImages(int count, uint32_t installation, uint32_t fir
       for (std::size_t t = 0; t < 6; ++t)
         r.SetU8(395 + t, static_cast<uint8_t>(std::min(totals[t], 72)));
     }
-    CrcU::SealRecord(r);
-    images.push_back(r);
-  }
-  return images;
+  });
 }
 
 // The 60-position wheel position of graph 1 or 2 of an image; 0 for none.
