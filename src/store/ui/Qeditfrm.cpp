@@ -97,6 +97,18 @@ int RunDialog(QDialog& dialog) {
   return dialog.exec();
 }
 
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, const TLoc* loc) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  buttons->setObjectName("Buttons");
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("OkBtn");
+  buttons->button(QDialogButtonBox::Ok)->setText(configui::LocText(loc, "Common", 0, "OK"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
+  buttons->button(QDialogButtonBox::Cancel)->setText(configui::LocText(loc, "Common", 1, "Cancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
 QString FieldName(const TLoc* loc, int field) {
   static constexpr const char* kFieldFallback[] = {
       "First name",   "Last name",         "Company",        "Position",
@@ -311,16 +323,7 @@ TQEditForm::TQEditForm(QWidget* parent, const store::TCondition& condition, cons
   outer->addWidget(disabled);
   outer->addStretch();
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->setObjectName("Buttons");
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OkBtn");
-  buttons->button(QDialogButtonBox::Ok)->setText(configui::LocText(loc_, "Common", 0, "OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  buttons->button(QDialogButtonBox::Cancel)
-      ->setText(configui::LocText(loc_, "Common", 1, "Cancel"));
-  outer->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &TQEditForm::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  outer->addWidget(OkCancelButtons(this, loc_));
   connect(rangeBtn_, &QPushButton::clicked, this, &TQEditForm::EditRange);
 
   if (languages_ != nullptr && configui::LocalizeOnCreate(*languages_))

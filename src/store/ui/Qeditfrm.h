@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QDialogButtonBox;
 class QStackedWidget;
 class TLanguages;
 class TLoc;
@@ -38,6 +39,9 @@ namespace storeui {
 using TDialogHook = std::function<int(QDialog& dialog)>;
 void SetDialogHookForTesting(TDialogHook hook);
 int RunDialog(QDialog& dialog);
+// The OK and Cancel buttons of a search dialog ("Common" 0 and 1), named
+// "OkBtn" and "CancelBtn", connected to the dialog's accept and reject.
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, const TLoc* loc);
 
 // A field's name ("DBField" 0..11) and an operator's ("Search" 23..38); the
 // built-in English ones without texts.

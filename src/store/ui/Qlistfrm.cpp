@@ -9,6 +9,7 @@
 #include "config/ImpLang.h"
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
+#include "store/ui/Qeditfrm.h"
 
 namespace storeui {
 
@@ -33,16 +34,9 @@ TQueryListForm::TQueryListForm(QWidget* parent, const std::vector<std::string>& 
   }
   if (list_->currentRow() < 0 && list_->count() > 0) list_->setCurrentRow(0);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->setObjectName("Buttons");
+  QDialogButtonBox* buttons = OkCancelButtons(this, loc);
   okBtn_ = buttons->button(QDialogButtonBox::Ok);
-  okBtn_->setObjectName("OkBtn");
-  okBtn_->setText(configui::LocText(loc, "Common", 0, "OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  buttons->button(QDialogButtonBox::Cancel)->setText(configui::LocText(loc, "Common", 1, "Cancel"));
   layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   connect(list_, &QListWidget::currentRowChanged, this, &TQueryListForm::UpdateButtons);
 

@@ -10,6 +10,7 @@
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
 #include "render/ui/GraphBx2.h"
+#include "store/ui/Qeditfrm.h"
 #include "store/ui/Qrangsfm.h"
 
 namespace storeui {
@@ -67,14 +68,7 @@ TRangePForm::TRangePForm(QWidget* parent, const store::TRange& range, const TLoc
   resetBtn->setObjectName("ResetBtn");
   resetBtn->setAutoDefault(false);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->setObjectName("Buttons");
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OkBtn");
-  buttons->button(QDialogButtonBox::Ok)->setText(configui::LocText(loc, "Common", 0, "OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  buttons->button(QDialogButtonBox::Cancel)->setText(configui::LocText(loc, "Common", 1, "Cancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancelButtons(this, loc);
 
   if (languages != nullptr && configui::LocalizeOnCreate(*languages))
     configui::LocalizeComponent(this, *languages, "QRANGPFM");

@@ -15,6 +15,7 @@
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
 #include "render/ui/GraphBx2.h"
+#include "store/ui/Qeditfrm.h"
 
 namespace storeui {
 
@@ -207,15 +208,7 @@ TRangeForm::TRangeForm(QWidget* parent, const store::TRange& range, const TLoc* 
     connect(resetBtn[graph], &QPushButton::clicked, this, [this, graph] { ResetGraph(graph); });
     connect(table, &TRangeTable::ValueChanged, this, [this, graph] { ShowGraph(graph); });
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->setObjectName("Buttons");
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OkBtn");
-  buttons->button(QDialogButtonBox::Ok)->setText(configui::LocText(loc, "Common", 0, "OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  buttons->button(QDialogButtonBox::Cancel)->setText(configui::LocText(loc, "Common", 1, "Cancel"));
-  outer->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  outer->addWidget(OkCancelButtons(this, loc));
 
   if (languages != nullptr && configui::LocalizeOnCreate(*languages))
     configui::LocalizeComponent(this, *languages, "QRANGSFM");

@@ -12,6 +12,7 @@
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
 #include "render/ui/Wheel.h"
+#include "store/ui/Qeditfrm.h"
 #include "store/ui/Qrangsfm.h"
 
 namespace storeui {
@@ -88,15 +89,7 @@ TRangeWForm::TRangeWForm(QWidget* parent, const store::TRange& range, const TLoc
   adapted_ = boxes[0];
   natural_ = boxes[1];
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->setObjectName("Buttons");
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OkBtn");
-  buttons->button(QDialogButtonBox::Ok)->setText(configui::LocText(loc, "Common", 0, "OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
-  buttons->button(QDialogButtonBox::Cancel)->setText(configui::LocText(loc, "Common", 1, "Cancel"));
-  outer->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  outer->addWidget(OkCancelButtons(this, loc));
 
   if (languages != nullptr && configui::LocalizeOnCreate(*languages))
     configui::LocalizeComponent(this, *languages, "QRANGWFM");
