@@ -414,6 +414,10 @@ TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& 
     device.NewLine(2);
     device.WriteCentered(graph.Title, device.Y, 0);
   }
+  if (!graph.Note.empty()) {
+    device.NewLine(1);
+    device.WriteCentered(graph.Note, device.Y, 0);
+  }
 
   const int32_t lineHeight = device.LineHeight;
   const int32_t top = device.Y + 500;

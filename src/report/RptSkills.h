@@ -60,6 +60,7 @@ void PrintSkillQuestions(TQorReportBase& report, const TSkillsData& data, bool d
 // the total column MAXCAT + 1.
 struct TSkillGraphData {
   std::string Title;  // printed above the graph when not empty
+  std::string Note;   // a line centred under the title (a group's records left out)
   std::array<std::array<int16_t, 8>, 3> Series{};
   std::array<std::string, 3> Names;
   int32_t Respondents = 1;
