@@ -517,6 +517,17 @@ bool TStdReport::Start(const void* job) {
 }
 
 bool TStdReport::Build() {
+  if (!Draw()) return false;
+  try {
+    Device().EndDoc();
+  } catch (const std::exception& e) {
+    SetErrorText(std::string("the report could not be written: ") + e.what());
+    return false;
+  }
+  return true;
+}
+
+bool TStdReport::Draw() {
   if (Cancelled) return false;
   render::TBasePrinter& device = Device();
   device.Aborted = false;
@@ -553,12 +564,6 @@ bool TStdReport::Build() {
   if (Cancelled) return false;
   if (device.Aborted) {
     SetErrorText("the output device stopped the report");
-    return false;
-  }
-  try {
-    device.EndDoc();
-  } catch (const std::exception& e) {
-    SetErrorText(std::string("the report could not be written: ") + e.what());
     return false;
   }
   return true;

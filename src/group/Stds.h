@@ -223,9 +223,12 @@ class TStdReport : public report::TQorReportBase {
   using TQorReportBase::TQorReportBase;
   // `job` is a TStdReportJob; copied.
   bool Start(const void* job) override;
-  // Begins the document, prints the lines, ends it. False (ErrorText says
-  // why) when the document cannot begin or end or the device stopped.
+  // Draw, then ends the document (a PDF device writes its file then).
   bool Build() override;
+  // Begins the document and prints the lines, leaving it open (for a caller
+  // that names the file before ending it). False (ErrorText says why) when
+  // the document cannot begin or the device stopped.
+  bool Draw();
   const std::vector<std::string>& Lines() const { return lines_; }
 
  private:

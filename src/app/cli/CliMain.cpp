@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/cli/AverageCommands.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CompressCommands.h"
 #include "app/cli/DbCommands.h"
@@ -15,6 +16,8 @@
 #include "app/cli/ReportPrintCommands.h"
 #include "app/cli/SearchCommands.h"
 #include "app/cli/SecurityCommands.h"
+#include "app/cli/StatsCommands.h"
+#include "app/cli/StandardCommands.h"
 #include "app/cli/TagCommands.h"
 #include "app/cli/XmlCommands.h"
 
@@ -26,9 +29,9 @@ using TCommandGroup = std::span<const TCommand> (*)();
 
 // Every group of verbs, in the order the usage text lists them.
 constexpr TCommandGroup kGroups[] = {
-    &RecordCommands, &ProgramCommands, &InfoCommands,     &CompressCommands, &DbCommands,
-    &SearchCommands, &TagCommands,     &SecurityCommands, &ReportCommands,   &ReportPrintCommands,
-    &NeedsCommands,  &RenderCommands,  &XmlCommands};
+    &RecordCommands, &ProgramCommands,  &InfoCommands,     &CompressCommands, &DbCommands,
+    &SearchCommands, &TagCommands,      &SecurityCommands, &ReportCommands,   &ReportPrintCommands,
+    &NeedsCommands,  &StandardCommands, &RenderCommands,   &XmlCommands, &StatsCommands, &AverageCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
