@@ -1,13 +1,18 @@
 #include "group/Statis.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "config/Cfg2.h"
+#include "config/LocU.h"
 #include "records/DerivedStyle.h"
 #include "records/DerivedValues.h"
 #include "records/DerivedWheel.h"
+#include "records/Progs.h"
 #include "records/ScoreBlock.h"
+#include "render/BasePrinter.h"
+#include "report/RptWheel.h"
 #include "store/VtaIter.h"
 
 namespace group {
@@ -234,6 +239,309 @@ TGenderChoice StoredGenderChoice(Cfg2::TSectionedConfigFile& settings) {
 
 bool StoredIgnoreStats(Cfg2::TSectionedConfigFile& settings) {
   return settings.ReadBool("REPORT_OPTIONS", "IGNORESTATS", false);
+}
+
+}  // namespace group
+
+// ------------------------------------------------------------ the reports
+
+namespace group {
+
+namespace {
+
+constexpr std::array<std::string_view, 20> kEnglish{
+    "Group Statistics",
+    "This report shows how many members of the group have each behavioral factor above the "
+    "midline on each graph, and which factors lead their profiles.",
+    "Records not included (Statistics box not ticked): %d",
+    "Graph I - Response to the Environment",
+    "Graph II - Basic Style",
+    "Graph III - Summary",
+    "Male",
+    "Female",
+    "Total",
+    "Above the midline",
+    "Below the midline",
+    "Leading factors (primary / secondary)",
+    "Factor combinations above the midline",
+    "Count",
+    "Percent",
+    "None above the midline",
+    "Behavioral Wheel Statistics",
+    "Values Wheel Statistics",
+    "All records",
+    "Records left out (scores off the plotting tables): %d",
+};
+
+std::string Printf(const char* format, int32_t value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// A text with its "%d" replaced by `value`.
+std::string WithNumber(std::string text, int32_t value) {
+  const std::size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(value));
+  return text;
+}
+
+// "DH" for slot 1 (D above the midline), "DL" for slot 5.
+std::string SlotLabel(int slot, std::string_view letters) {
+  const auto factor = static_cast<std::size_t>((slot - 1) % 4);
+  return std::string(1, letters[factor]) + (slot <= 4 ? "H" : "L");
+}
+
+}  // namespace
+
+std::string StatsText(const TLocConfigSecBase* texts, int number) {
+  if (texts != nullptr && number >= 0 && static_cast<std::size_t>(number) < texts->Texts.size()) {
+    return texts->Text(number);
+  }
+  if (number >= 0 && static_cast<std::size_t>(number) < kEnglish.size()) {
+    return std::string(kEnglish[static_cast<std::size_t>(number)]);
+  }
+  return "";
+}
+
+std::string FactorCell(char letter, int32_t percent, int32_t count) {
+  char buffer[64];
+  const std::string value = std::to_string(percent) + "%";
+  std::snprintf(buffer, sizeof buffer, "%c=%-4s n=%-4d", letter, value.c_str(), count);
+  return buffer;
+}
+
+std::vector<std::string> GroupTableLines(const TGroupCounts& counts, std::string_view groupName,
+                                         std::string_view letters, const TLocConfigSecBase* texts) {
+  const std::string disc = letters.size() == 4 ? std::string(letters) : std::string("DISC");
+  const std::string rule(1, kRuleMark);
+  std::vector<std::string> lines;
+  lines.push_back(std::string(groupName));
+  lines.push_back(WithNumber("N = %d", counts.Count));
+  for (std::size_t g = 0; g < 3; ++g) {
+    const TGraphCounts& graph = counts.Graphs[g];
+    lines.emplace_back();
+    lines.push_back(StatsText(texts, 3 + static_cast<int>(g)));
+    lines.push_back(rule);
+    // Factors above (H) and below (L) the midline; the two meanings on a line
+    // of their own, so the figures keep within the page's 60-odd columns.
+    lines.push_back("H = " + StatsText(texts, 9) + ", L = " + StatsText(texts, 10));
+    for (int high = 1; high >= 0; --high) {
+      std::string line = high == 1 ? "H  " : "L  ";
+      for (std::size_t f = 0; f < 4; ++f) {
+        const int32_t n = high == 1 ? graph.High[f] : counts.Count - graph.High[f];
+        line += FactorCell(disc[f], Percent(n, counts.Count), n);
+        if (f < 3) line += " ";
+      }
+      lines.push_back(line);
+    }
+    // The slot matrix: a row per primary slot, the secondaries in two blocks
+    // of four columns; the row's base (its diagonal) first.
+    lines.emplace_back();
+    lines.push_back(StatsText(texts, 11));
+    for (int block = 0; block < 2; ++block) {
+      std::string header = "          n";
+      for (int s = 1 + 4 * block; s <= 4 + 4 * block; ++s) {
+        header += (s == 1 + 4 * block ? "   " : "  ") + SlotLabel(s, disc);
+      }
+      lines.push_back(header);
+      lines.push_back(rule);
+      for (int p = 1; p <= kSlotCount; ++p) {
+        const auto& row = graph.Slots[static_cast<std::size_t>(p - 1)];
+        const int32_t base = row[static_cast<std::size_t>(p - 1)];
+        std::string countLine = SlotLabel(p, disc) + "    " + Printf("%4d", base) + " ";
+        std::string percentLine = "           ";
+        for (int s = 1 + 4 * block; s <= 4 + 4 * block; ++s) {
+          const bool first = s == 1 + 4 * block;
+          const int32_t n = row[static_cast<std::size_t>(s - 1)];
+          if (s == p) {
+            countLine += first ? "    *" : "   *";
+            percentLine += first ? "    *" : "   *";
+          } else {
+            countLine += first ? " " + Printf("%4d", n) : Printf("%4d", n);
+            percentLine += Printf(first ? "%4d%%" : "%3d%%", Percent(n, base));
+          }
+        }
+        lines.push_back(countLine);
+        lines.push_back(percentLine);
+      }
+      lines.emplace_back();
+    }
+    // The pattern histogram.
+    lines.push_back(StatsText(texts, 12));
+    {
+      char header[96];
+      std::snprintf(header, sizeof header, "%-24s %8s %8s", "", StatsText(texts, 13).c_str(),
+                    StatsText(texts, 14).c_str());
+      lines.push_back(header);
+    }
+    lines.push_back(rule);
+    for (int p = 0; p < kPatternCount; ++p) {
+      const int32_t n = graph.Patterns[static_cast<std::size_t>(p)];
+      const std::string name =
+          p == kPatternCount - 1 ? StatsText(texts, 15) : PatternLetters(p, disc);
+      char line[128];
+      std::snprintf(line, sizeof line, "%-24s %8d %7d%%", name.c_str(), n,
+                    Percent(n, counts.Count));
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+bool TStatsReportBase::Start(const void* job) {
+  if (job == nullptr) return false;
+  job_ = *static_cast<const TStatsJob*>(job);
+  job_.Kind = Kind();
+  return true;
+}
+
+std::vector<std::pair<std::string, const TGroupCounts*>> TStatsReportBase::PrintedGroups(
+    const TGroupCounts& total, std::string_view totalName) const {
+  std::vector<std::pair<std::string, const TGroupCounts*>> groups;
+  TGenderChoice choice = job_.Genders;
+  if (!choice.Total && !choice.Male && !choice.Female) choice.Total = true;
+  if (choice.Total) groups.emplace_back(std::string(totalName), &total);
+  if (choice.Male) groups.emplace_back(StatsText(job_.Texts, 6), &counts_.Male);
+  if (choice.Female) groups.emplace_back(StatsText(job_.Texts, 7), &counts_.Female);
+  return groups;
+}
+
+bool TStatsReportBase::Build() {
+  if (Cancelled) return false;
+  job_.Kind = Kind();
+  if (job_.Iterator == nullptr || job_.Iterator->Count() == 0) {
+    // Nothing selected: nothing is printed.
+    SetErrorText("the selection holds no record");
+    return false;
+  }
+  const TProgList* programs = job_.Programs;
+  counts_ =
+      CountStatistics(*job_.Iterator, job_.Kind, job_.IncludeAll, [programs](int16_t program) {
+        return programs != nullptr ? programs->InstrumentSetOf(program) : 0;
+      });
+  render::TBasePrinter& device = Device();
+  device.Aborted = false;
+  Names = report::MakeNameContext(true, "", "", Language);
+  if (!BeginDocument(0, job_.PaperSize, "The statistics report cannot begin")) return false;
+  DrawGroups();
+  if (Cancelled) return false;
+  if (device.Aborted) {
+    SetErrorText("the output device stopped the report");
+    return false;
+  }
+  return true;
+}
+
+void TStatsTablesReport::DrawGroups() {
+  render::TBasePrinter& device = Device();
+  const TGroupCounts total = counts_.Total();
+  const std::string letters = DiscLetters(Language);
+  bool pageOpen = false;
+  const auto newPage = [&] {
+    if (pageOpen) FinishPage();
+    device.StartPage();
+    PrepareFooter();
+    UseFont(report::kFixedFontSlot);
+    device.GotoXY(device.LeftMargin, device.TopMargin);
+    pageOpen = true;
+  };
+  const auto line = [&](const std::string& text) {
+    if (!text.empty() && text[0] == kRuleMark) {
+      device.SetPen(0, 0);
+      device.SetPenColor(BoxColor);
+      device.HorzLine(device.LeftMargin, device.Y + device.LineHeight / 4,
+                      device.RightMargin - device.LeftMargin);
+      device.SetPenColor(render::kBlack);
+      return;
+    }
+    if (device.Y + device.LineHeight > device.BottomMargin) newPage();
+    device.GotoXY(device.LeftMargin, device.Y);
+    if (!text.empty()) device.WriteText(text);
+    device.NewLine(1);
+  };
+  for (const auto& [name, group] : PrintedGroups(total, StatsText(job_.Texts, 8))) {
+    if (Cancelled || device.Aborted) break;
+    newPage();
+    UseFont(1);
+    device.WriteCenteredInMargins(StatsText(job_.Texts, 0), device.Y, 1);
+    UseFont(report::kBodyFontSlot);
+    const std::string intro = StatsText(job_.Texts, 1);
+    device.WriteParagraph(0, "", device.LeftMargin, intro.c_str(), device.RightMargin, 1);
+    device.NewLine(1);
+    UseFont(report::kFixedFontSlot);
+    line(WithNumber(StatsText(job_.Texts, 2), counts_.Excluded));
+    if (counts_.Damaged > 0) line(WithNumber(StatsText(job_.Texts, 19), counts_.Damaged));
+    line("");
+    for (const std::string& text : GroupTableLines(*group, name, letters, job_.Texts)) line(text);
+  }
+  if (pageOpen) FinishPage();
+}
+
+void TWheelStatsReport::DrawGroups() {
+  render::TBasePrinter& device = Device();
+  const TGroupCounts total = counts_.Total();
+  const int positions = WheelPositions(job_.Kind);
+  report::TWheelLook look = report::WheelLookOf(*this);
+  look.Letters = GetBoolOption("LETTERS", look.Letters);
+  const std::string letters = DiscLetters(Language);
+  for (std::size_t f = 0; f < 4 && letters.size() == 4; ++f) look.FactorLabels[f] = letters[f];
+  for (const auto& [name, group] : PrintedGroups(total, StatsText(job_.Texts, 18))) {
+    if (Cancelled || device.Aborted) break;
+    device.StartPage();
+    PrepareFooter();
+    device.GotoXY(device.LeftMargin, device.TopMargin);
+    UseFont(1);
+    device.WriteCenteredInMargins(StatsText(job_.Texts, 16), device.Y, 1);
+    UseFont(report::kBodyFontSlot);
+    device.WriteCenteredInMargins(name + "    " + WithNumber("N = %d", group->Count), device.Y, 1);
+    const int32_t reach = 330;
+    const int32_t cx = device.PageWidth / 2;
+    const int32_t cy = device.Y + report::kWheelRadius + reach + device.LineHeight;
+    report::DrawWheelFace(*this, cx, cy, report::kWheelRadius, positions, look);
+    // Each position's counts under its spot: graph I, then graph II.
+    UseSmallFont(7);
+    for (int position = 1; position <= positions; ++position) {
+      const auto at = static_cast<std::size_t>(position - 1);
+      const int32_t one = at < group->Graph1.size() ? group->Graph1[at] : 0;
+      const int32_t two = at < group->Graph2.size() ? group->Graph2[at] : 0;
+      if (one == 0 && two == 0) continue;
+      const report::TWheelSpot spot = report::WheelSpot(positions, position, look.Reverse);
+      const double radians = spot.Angle * 3.14159265358979323846 / 180.0;
+      const auto x = cx + render::Rnd(spot.Radius * report::kWheelRadius * std::cos(radians));
+      const auto y = cy - render::Rnd(spot.Radius * report::kWheelRadius * std::sin(radians));
+      device.WriteCenteredAt(std::to_string(one) + "/" + std::to_string(two), x,
+                             y + device.LineHeight);
+    }
+    // The legend: what the figures are, and the records without a position.
+    UseFont(report::kFixedFontSlot);
+    device.GotoXY(device.LeftMargin, cy + report::kWheelRadius + reach + device.LineHeight);
+    const auto legend = [&](const std::string& text) {
+      device.GotoXY(device.LeftMargin, device.Y);
+      device.WriteText(text);
+      device.NewLine(1);
+    };
+    legend("n/n = " + StatsText(job_.Texts, 3) + " / " + StatsText(job_.Texts, 4));
+    legend(WithNumber(StatsText(job_.Texts, 2), counts_.Excluded));
+    if (counts_.Damaged > 0) legend(WithNumber(StatsText(job_.Texts, 19), counts_.Damaged));
+    FinishPage();
+  }
+}
+
+void TRHOWheelStatsReport::DrawGroups() {
+  const TGroupCounts total = counts_.Total();
+  const bool color = GetBoolOption("WHEELCOLOR", false);
+  TGenderChoice choice = job_.Genders;
+  if (!choice.Total && !choice.Male && !choice.Female) choice.Total = true;
+  const std::array<std::pair<bool, const TGroupCounts*>, 3> groups{
+      std::pair{choice.Total, &total}, std::pair{choice.Male, &counts_.Male},
+      std::pair{choice.Female, &counts_.Female}};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].first || Cancelled || Device().Aborted) continue;
+    // The page begins itself (its header starts it).
+    report::ValuesWheelStatsPage(*this, StatsText(job_.Texts, 17), static_cast<int>(g + 1),
+                                 groups[g].second->Count, color, groups[g].second->Values);
+  }
 }
 
 }  // namespace group

@@ -24,6 +24,7 @@ namespace store {
 class TRecIterator;
 }
 class TLocConfigSecBase;
+class TProgList;
 
 namespace group {
 
@@ -127,5 +128,110 @@ struct TGenderChoice {
 TGenderChoice StoredGenderChoice(Cfg2::TSectionedConfigFile& settings);
 // REPORT_OPTIONS "IGNORESTATS".
 bool StoredIgnoreStats(Cfg2::TSectionedConfigFile& settings);
+
+// ------------------------------------------------------------ the reports
+
+// The texts of the message section "Statistics" the tables print (in the
+// report language's code page); built-in English for a missing section.
+std::string StatsText(const TLocConfigSecBase* texts, int number);
+
+// A group's table lines, as printed in the fixed-pitch font: the group's name
+// and "N = n", then per graph its heading, the "H" and "L" lines ("D=50%  n=2
+// " per factor), the slot matrix (counts "%4d", percentages "%4d%%" in the
+// first column and "%3d%%" in the others, the diagonal "   *") and the
+// pattern histogram. `letters` stand for D, I, S, C. Lines starting with
+// kRuleMark ask for a rule under the line before and are not printed.
+inline constexpr char kRuleMark = '\x01';
+std::vector<std::string> GroupTableLines(const TGroupCounts& counts, std::string_view groupName,
+                                         std::string_view letters, const TLocConfigSecBase* texts);
+// One factor cell of an "H"/"L" line: letter "=" percentage "%" (as "%-4s")
+// " n=" count ("%-4d").
+std::string FactorCell(char letter, int32_t percent, int32_t count);
+
+// What a statistics report is given.
+struct TStatsJob {
+  TStatsKind Kind = TStatsKind::Disc;
+  bool IncludeAll = false;  // not for the window's report
+  TGenderChoice Genders;
+  store::TRecIterator* Iterator = nullptr;  // the group; not owned
+  const TProgList* Programs = nullptr;      // the catalogue; not owned
+  uint8_t PaperSize = 0;                    // as BeginDoc takes it
+  // The message section "Statistics"; null: built-in English.
+  const TLocConfigSecBase* Texts = nullptr;
+};
+
+// What every statistics report shares: Start copies the job; Build counts the
+// group and draws every page, leaving the document open for the caller to
+// end (EndDoc) where it wants it. An empty group draws nothing and fails
+// with an error text.
+class TStatsReportBase : public report::TQorReportBase {
+ public:
+  using report::TQorReportBase::TQorReportBase;
+  bool Start(const void* job) override;
+  bool Build() override;
+  const TStatsCounts& Counts() const { return counts_; }
+  const TStatsJob& Job() const { return job_; }
+
+ protected:
+  virtual TStatsKind Kind() const = 0;
+  // Draws the pages of the counted group.
+  virtual void DrawGroups() = 0;
+  // The printed groups, each with its name: total, male, female as chosen.
+  std::vector<std::pair<std::string, const TGroupCounts*>> PrintedGroups(
+      const TGroupCounts& total, std::string_view totalName) const;
+
+  TStatsJob job_;
+  TStatsCounts counts_;
+};
+
+// The tables: monospaced lines, a group per page run.
+class TStatsTablesReport : public TStatsReportBase {
+ protected:
+  using TStatsReportBase::TStatsReportBase;
+  void DrawGroups() override;
+};
+
+// The statistics window's report: records of set 1 only.
+class TStatsReport : public TStatsTablesReport {
+ public:
+  using TStatsTablesReport::TStatsTablesReport;
+
+ protected:
+  TStatsKind Kind() const override { return TStatsKind::Window; }
+};
+
+// The print pipeline's DISC statistics: sets 1, 5 and 9, with the
+// include-all option.
+class TDISCStatsReport : public TStatsTablesReport {
+ public:
+  using TStatsTablesReport::TStatsTablesReport;
+
+ protected:
+  TStatsKind Kind() const override { return TStatsKind::Disc; }
+};
+
+// The wheel statistics (60 or 48 positions by the job's kind): a page per
+// printed group with the graph I and graph II counts at their positions.
+class TWheelStatsReport : public TStatsReportBase {
+ public:
+  using TStatsReportBase::TStatsReportBase;
+
+ protected:
+  TStatsKind Kind() const override {
+    return job_.Kind == TStatsKind::Wheel48 ? TStatsKind::Wheel48 : TStatsKind::Wheel60;
+  }
+  void DrawGroups() override;
+};
+
+// The values wheel statistics: records of set 2, through the values wheel
+// page.
+class TRHOWheelStatsReport : public TStatsReportBase {
+ public:
+  using TStatsReportBase::TStatsReportBase;
+
+ protected:
+  TStatsKind Kind() const override { return TStatsKind::ValuesWheel; }
+  void DrawGroups() override;
+};
 
 }  // namespace group
