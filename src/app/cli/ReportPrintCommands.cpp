@@ -19,15 +19,18 @@
 #include "app/cli/PrintArgs.h"
 #include "config/LangTable.h"
 #include "config/Startup.h"
+#include "group/Stds.h"
 #include "interchange/XML.h"
 #include "platform/CodePage.h"
 #include "platform/Mail.h"
 #include "platform/PathResolver.h"
 #include "records/Progs.h"
+#include "records/ScoreTEK.h"
 #include "render/Pdf.h"
 #include "render/RecordDevice.h"
 #include "report/FullReport.h"
 #include "report/PdfFiles.h"
+#include "report/PrintSettings.h"
 #include "report/RptContext.h"
 #include "store/TagsDB.h"
 #include "store/TagsU.h"
@@ -64,6 +67,8 @@ struct TReportArgs : TPrintArgs {
   std::optional<std::string> Info;  // the interchange document's file
   bool Mail = false;                // --mail: one message with every PDF attached
   bool OutGiven = false;
+  // --standard RECID|dad, repeatable: upper-case identities or "DAD".
+  std::vector<std::string> Standards;
 };
 
 int32_t ParseType(const std::string& text) {
@@ -75,8 +80,24 @@ int32_t ParseType(const std::string& text) {
   return type;
 }
 
-TReportArgs ParseArgs(const std::vector<std::string>& args) {
+TReportArgs ParseArgs(const std::vector<std::string>& given) {
   TReportArgs a;
+  // --standard may be given once per type, so it is taken out before the walk
+  // (which refuses a repeated option).
+  std::vector<std::string> args;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i] != "--standard") {
+      args.push_back(given[i]);
+      continue;
+    }
+    if (i + 1 >= given.size()) throw EUsage("--standard needs a value");
+    const std::string standard = UpperAscii(given[++i]);
+    if (standard != "DAD" && !IsRecIdText(standard)) {
+      throw EUsage("--standard: '" + given[i] +
+                   "' is neither dad nor a record identity (16 hex digits)");
+    }
+    a.Standards.push_back(standard);
+  }
   WalkArgs(args, [&](const std::string& arg, const TArgValue& value) {
     if (arg == "--type") {
       a.Type = ParseType(value());
@@ -119,6 +140,41 @@ TReportArgs ParseArgs(const std::vector<std::string>& args) {
                    " is not a report type this verb prints (" + std::string(kTypes) + ")");
   }
   return a;
+}
+
+// The print dialog's data for the standards asked for: each stored standard
+// (read as a standard record) in the block of its type, "dad" the built-in
+// norm record in block 4; the other blocks stay zero. Two of one type are a
+// bad command line; an identity that is no standard fails (exit 1).
+std::array<uint8_t, 4 * 1024> StandardsDialogData(const std::vector<std::string>& standards,
+                                                  store::TVtaDB& db, const TProgList* programs,
+                                                  TSettings& settings) {
+  std::array<uint8_t, 4 * 1024> data{};
+  std::array<bool, report::kStandardLists> taken{};
+  for (const std::string& text : standards) {
+    TRecImage image;
+    int type = group::kStdSkills;
+    if (text == "DAD") {
+      const int32_t program = programs != nullptr ? report::NormProgramFor(*programs, 0) : 0;
+      const std::unique_ptr<TTEKKey> key = TTEKKey::FromFile(
+          platform::ResolvePath(settings.Config().ProgramDir(), "System/TEKKEY.DAT"), program);
+      image = report::BuiltInNormRecord(*key);
+    } else {
+      int32_t position = 0;
+      std::optional<group::TStandard> standard;
+      if (db.LoadByRecID(position, image, RecIdOfText(text)))
+        standard = group::TStandard::FromImage(image);
+      if (!standard) throw std::runtime_error("--standard: " + text + ": no such standard");
+      type = standard->Type;
+    }
+    if (taken[static_cast<std::size_t>(type - 1)]) {
+      throw EUsage("--standard: two standards of type " + std::to_string(type));
+    }
+    taken[static_cast<std::size_t>(type - 1)] = true;
+    std::copy(image.Bytes().begin(), image.Bytes().end(),
+              data.begin() + static_cast<std::ptrdiff_t>(kRecImageSize) * (type - 1));
+  }
+  return data;
 }
 
 // Ctrl-C asks the report to stop after its current section; the report in
@@ -182,6 +238,8 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
     TOptionsTagSettings tagSettings(settings.Options(), &settings.WorkingOptions());
     LoadPrintTags(tags, tagSettings, settings, err);
     const uint8_t paper = PrintPaper(a, settings);
+    const std::array<uint8_t, 4 * 1024> dialogData =
+        StandardsDialogData(a.Standards, db, RegisteredProgramList(settings), settings);
 
     bool refused = false;
     auto refuse = [&](const std::string& id, const std::string& reason) {
@@ -282,6 +340,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     job.JobVariants = a.Variants;
     job.Info = info;
+    job.DialogData = dialogData;
 
     // A report type other than the full ones that makes nothing for a
     // respondent (not offered for the program, or every page of it needs
@@ -424,14 +483,17 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 constexpr TCommand kCommands[] = {
     {"report",
-     "[--type N] [--variants DIGITS] [--info FILE] [--lang CODE] [--paper letter|a4] "
-     "[--format pdf|ops] [--out DIR | --mail] [--force] (RECID...|--all)",
+     "[--type N] [--variants DIGITS] [--info FILE] [--standard RECID|dad]... [--lang CODE] "
+     "[--paper letter|a4] [--format pdf|ops] [--out DIR | --mail] [--force] (RECID...|--all)",
      "print respondents' reports into DIR, one PDF (or ops dump) each, named after the report\n"
      "      --type N  1 full (default), 4 name list, 5 feature index, 6 graphs, 7 wheel,\n"
      "                12 environment comparison, 13 job indicator, 14 selling summary,\n"
      "                21-23 tally sheets (one file for the whole selection); a full\n"
      "                report ends with TALLY-2 when REPORT_OPTIONS TALLYSHEET is on\n"
      "      --variants DIGITS  job-list variants 1-3 for type 13 (e.g. 13)\n"
+     "      --standard RECID|dad  a stored standard the pages compare with, in the place\n"
+     "                of its type as the print dialog puts it (dad: the key's norms for\n"
+     "                the sales-situation pages); once per type\n"
      "      --info FILE  an interchange document (XML, root INFO) for every respondent:\n"
      "                the candidate summary's benchmark (INFO/NORM), branch, division,\n"
      "                brand and position, the action plan's $LINKID, $RESPID and\n"
