@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "config/Cfg2.h"
 #include "config/LocU.h"
 #include "platform/PathResolver.h"
 #include "records/DiscValues.h"
@@ -56,6 +57,13 @@ size_t ValueCount(TAvgInstrument instrument) {
       return 24;
   }
   return 0;
+}
+
+std::string Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
 }
 
 bool FileExists(const std::string& path) {
@@ -286,6 +294,40 @@ TAvgResult ComputeAverages(TAvgInstrument instrument, bool ignoreStats,
     sums.Add(image, programs.InstrumentSetOf(image.ProgNo()));
   }
   return sums.Result();
+}
+
+TAvgInstrument StoredAvgInstrument(const Cfg2::TSectionedConfigFile& settings) {
+  return AvgInstrumentOfCode(settings.ReadInteger(kAvgOptions, kAvgInstrumentKey, 1))
+      .value_or(TAvgInstrument::Disc);
+}
+
+std::vector<std::string> AvgGraphTitles(const Cfg2::TSectionedConfigFile& settings) {
+  std::vector<std::string> lines;
+  settings.ReadSection(kAvgTitlesSection, lines);
+  std::vector<std::string> titles;
+  for (const std::string& line : lines) {
+    std::string_view title = line;
+    const size_t equals = title.find('=');
+    if (equals != std::string_view::npos) title.remove_prefix(equals + 1);
+    std::string trimmed = Trim(title);
+    if (!trimmed.empty() && titles.size() < kAvgTitleHistory) titles.push_back(std::move(trimmed));
+  }
+  return titles;
+}
+
+void RememberAvgGraphTitle(Cfg2::TSectionedConfigFile& settings, std::string_view title) {
+  const std::string chosen = Trim(title);
+  if (chosen.empty()) return;
+  std::vector<std::string> titles{chosen};
+  for (std::string& old : AvgGraphTitles(settings)) {
+    if (old != chosen && titles.size() < kAvgTitleHistory) titles.push_back(std::move(old));
+  }
+  std::vector<std::string> lines;
+  for (size_t n = 0; n < titles.size(); ++n) {
+    lines.push_back("TITLE" + std::to_string(n + 1) + "=" + titles[n]);
+  }
+  settings.EraseSection(kAvgTitlesSection);
+  settings.WriteSection(kAvgTitlesSection, lines);
 }
 
 std::string_view AvgTextBase(TAvgInstrument instrument) {

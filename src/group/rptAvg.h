@@ -30,6 +30,9 @@
 #include "report/RptBase.h"
 
 class TLocConfigSecBase;
+namespace Cfg2 {
+class TSectionedConfigFile;
+}
 class TProgList;
 namespace store {
 class TRecIterator;
@@ -122,6 +125,22 @@ struct TAvgGraphJob {
   // the skipped line); null: built-in English.
   const TLocConfigSecBase* Texts = nullptr;
 };
+
+// The options the dialog keeps (section "REPORT_OPTIONS" unless named).
+inline constexpr const char* kAvgOptions = "REPORT_OPTIONS";
+inline constexpr const char* kAvgInstrumentKey = "AVGGRAPHINST";
+inline constexpr const char* kAvgTitlesSection = "AVGGRAPHTITLES";
+inline constexpr size_t kAvgTitleHistory = 8;
+
+// "AVGGRAPHINST"; a value outside 1..4 is DISC.
+TAvgInstrument StoredAvgInstrument(const Cfg2::TSectionedConfigFile& settings);
+// The titles used last, most recent first ("TITLE1".."TITLE8" of
+// "AVGGRAPHTITLES"; bare lines are read too), blanks trimmed, empty ones
+// dropped.
+std::vector<std::string> AvgGraphTitles(const Cfg2::TSectionedConfigFile& settings);
+// Puts `title` (trimmed) first in the history, dropping an equal one further
+// down and any beyond the eighth; an empty title changes nothing.
+void RememberAvgGraphTitle(Cfg2::TSectionedConfigFile& settings, std::string_view title);
 
 // The report text ("ORBGR": RPTORBGR; "RGR": RPTRGR) and the section of an
 // instrument's page ("AVGORB", "AVGRHO", "AVGHAB", "AVGTEK").

@@ -421,7 +421,17 @@ TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& 
 
   const int32_t lineHeight = device.LineHeight;
   const int32_t top = device.Y + 500;
-  const int32_t height = device.PageHeight <= 10700 && device.Y > 3000 ? 3250 : 3750;
+  int32_t height = device.PageHeight <= 10700 && device.Y > 3000 ? 3250 : 3750;
+  if (graph.Group && !summary) {
+    // Long texts above a group's graph of three series would push the keys
+    // and the legend into the footer: the graph gives up height instead.
+    const int32_t pitch = std::max(lineHeight, 260);
+    const auto n = static_cast<int32_t>(shown.size());
+    const int32_t keys =
+        50 + lineHeight + (n > 1 ? pitch / 4 + n * pitch : 0) + pitch / 2 + n * pitch;
+    const int32_t below = std::max(1900, keys + 2 * lineHeight) + 2 * lineHeight;
+    height = std::max(1500, std::min(height, device.BottomMargin - top - below));
+  }
   const int32_t bottom = top + height;
   const int32_t width = render::Rnd(6000.0 / (columns + 2));
   layout.Top = top;
