@@ -1,0 +1,249 @@
+// vantora-cli stats as a real program on a fresh copy of the demo
+// installation with a small group of our own: exit codes, the JSON figures
+// read back with Python's json module, the PDF checked with qpdf and
+// pdftotext, and the drawing operations holding each table line in Courier.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DemoCli.h"
+#include "support/Python.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+using testsupport::FilesIn;
+using testsupport::Has;
+using testsupport::Lines;
+using testsupport::RunProgram;
+using testsupport::RunPython;
+using testsupport::TProgramRun;
+
+class StatsCli : public testsupport::TDemoCliTest {
+ protected:
+  void SetUp() override {
+    TDemoCliTest::SetUp();
+    // Two men with Most D 20, I 1, S 2, C 1 and a woman with D 5, I 10, S 5,
+    // C 4, counted in statistics, and a man who is not.
+    men_ = {Add("Adams", "M", "20,1,2,1,1,3,10,10", true),
+            Add("Baker", "M", "20,1,2,1,1,3,10,10", true)};
+    woman_ = Add("Clark", "F", "5,10,5,4,6,4,7,7", true);
+    uncounted_ = Add("Dixon", "M", "10,5,6,3,3,4,8,9", false);
+  }
+
+  std::string Add(const std::string& last, const std::string& sex, const std::string& scores,
+                  bool include) {
+    const std::string file = dir_.File(last + ".rec");
+    std::vector<std::string> args{"record",   "new",    "--program", "1",     "--first",
+                                  "Pat",      "--last", last,        "--sex", sex,
+                                  "--scores", scores,   "-o",        file};
+    if (include) args.push_back("--include");
+    const TProgramRun made = Cli(args);
+    EXPECT_EQ(made.Code, 0) << made.Err;
+    const TProgramRun added = Cli({"db", "add", file});
+    EXPECT_EQ(added.Code, 0) << added.Err;
+    const std::vector<std::string> ids = Lines(added.Out);
+    return ids.empty() ? "" : ids.back();
+  }
+
+  std::vector<std::string> Group() const { return {men_[0], men_[1], woman_, uncounted_}; }
+
+  TProgramRun Stats(std::vector<std::string> args) const {
+    args.insert(args.begin(), "stats");
+    return Cli(args);
+  }
+
+  // Python's reading of a JSON text: the value of `expression` over d.
+  std::string Json(const std::string& text, const std::string& expression) const {
+    const std::string file = dir_.Write("stats.json", text);
+    return RunPython(
+        "import json, sys\nd = json.load(open(sys.argv[1]))\nprint(" + expression + ")\n", {file});
+  }
+
+  std::vector<std::string> men_;
+  std::string woman_;
+  std::string uncounted_;
+};
+
+TEST_F(StatsCli, BadArgumentsExitTwoAndWriteNothing) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--out", out_},
+      {"--out", out_, "--report", "pie", "--all"},
+      {"--out", out_, "--report", "window", "--ignore-stats", "--all"},
+      {"--out", out_, "--groups", "total,kids", "--all"},
+      {"--out", out_, "--all", "--saved", "HIGH D"},
+      {"--out", out_, "--all", "--program", "x"},
+      {"--out", out_, "--all", "--program", "30000"},
+      {"--out", out_, "--all", "--bogus"},
+      {"--out", out_, "not-a-recid"},
+      {"--out", out_, "--format", "svg", "--all"},
+      {"--out", out_, "--all", "--search", dir_.Write("bad.def", "no such field = 3\n")},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const TProgramRun run = Stats(args);
+    EXPECT_EQ(run.Code, 2) << args[2] << " " << run.Err;
+    EXPECT_TRUE(run.Out.empty()) << run.Out;
+  }
+  EXPECT_TRUE(FilesIn(out_).empty());
+}
+
+TEST_F(StatsCli, UnknownAndEmptySelections) {
+  const std::string nobody = "00000000000000AB";
+  // An unknown record is named and left out; the others are reported, exit 1.
+  TProgramRun run = Stats({"--json", "--report", "window", nobody, woman_});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_TRUE(Has(run.Err, nobody)) << run.Err;
+  EXPECT_EQ(Json(run.Out, "d['selected'], d['groups']['total']['count']"), "1 1\n");
+  run = Stats({"--out", out_, "--report", "window", nobody, woman_});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(FilesIn(out_), std::vector<std::string>{"statistics.pdf"});
+  // Nothing selected: exit 1, nothing written.
+  std::filesystem::remove_all(out_);
+  run = Stats({"--out", out_, nobody});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_TRUE(run.Out.empty());
+  EXPECT_TRUE(FilesIn(out_).empty());
+  // Narrowed by a program none of them has.
+  run = Stats({"--out", out_, "--program", "3", woman_});
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_TRUE(FilesIn(out_).empty());
+}
+
+TEST_F(StatsCli, JsonFiguresOfTheGroup) {
+  std::vector<std::string> args{"--json", "--report", "window"};
+  for (const std::string& id : Group()) args.push_back(id);
+  const TProgramRun run = Stats(args);
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(Json(run.Out, "d['report'], d['selected'], d['excluded'], d['damaged']"),
+            "window 4 1 0\n");
+  EXPECT_EQ(Json(run.Out, "[d['groups'][g]['count'] for g in ('total', 'male', 'female')]"),
+            "[3, 2, 1]\n");
+  const std::string graph1 = "d['groups']['total']['graphs'][0]";
+  EXPECT_EQ(Json(run.Out, graph1 + "['high'], " + graph1 + "['high_percent']"),
+            "[2, 1, 1, 1] [67, 33, 33, 33]\n");
+  EXPECT_EQ(Json(run.Out, graph1 + "['low'], " + graph1 + "['low_percent']"),
+            "[1, 2, 2, 2] [33, 67, 67, 67]\n");
+  // D alone is entry 0, I+S+C entry 13.
+  EXPECT_EQ(Json(run.Out, graph1 + "['patterns']"),
+            "[2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0]\n");
+  EXPECT_EQ(Json(run.Out,
+                 "d['groups']['male']['graphs'][0]['patterns'][0], "
+                 "d['groups']['female']['graphs'][0]['patterns'][13]"),
+            "2 1\n");
+  // Shapes, sums and the diagonal: once per record and graph.
+  EXPECT_EQ(Json(run.Out,
+                 "all(len(g['slots']) == 8 and all(len(r) == 8 for r in g['slots']) and "
+                 "len(g['patterns']) == 16 and sum(g['patterns']) == 3 and "
+                 "sum(g['slots'][p][p] for p in range(8)) == 3 and "
+                 "all(g['slots_percent'][p][p] == (100 if g['slots'][p][p] else 0) "
+                 "for p in range(8)) "
+                 "for g in d['groups']['total']['graphs'])"),
+            "True\n");
+  // The records without the statistics bit come in with --ignore-stats.
+  args[2] = "disc";
+  args.push_back("--ignore-stats");
+  const TProgramRun all = Stats(args);
+  ASSERT_EQ(all.Code, 0) << all.Err;
+  EXPECT_EQ(Json(all.Out, "d['excluded'], d['groups']['male']['count']"), "0 3\n");
+}
+
+TEST_F(StatsCli, WheelCountsSumToTheRecordsWithAPosition) {
+  for (const std::string report : {"wheel60", "wheel48"}) {
+    const TProgramRun run = Stats({"--json", "--report", report, "--all", "--ignore-stats"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const std::string positions = report == "wheel60" ? "60" : "48";
+    EXPECT_EQ(Json(run.Out, "all(len(g['graph1']) == " + positions +
+                                " and len(g['graph2']) == " + positions +
+                                " and sum(g['graph1']) + g['none'][0] == g['count'] and "
+                                "sum(g['graph2']) + g['none'][1] == g['count'] "
+                                "for g in d['groups'].values()) and d['groups']['total']"
+                                "['count'] > 10"),
+              "True\n");
+  }
+  const TProgramRun values = Stats({"--json", "--report", "values-wheel", "--all"});
+  ASSERT_EQ(values.Code, 0) << values.Err;
+  EXPECT_EQ(Json(values.Out,
+                 "all(sum(g['first']) == sum(g['second']) == sum(g['third']) == "
+                 "g['count'] for g in d['groups'].values()) and "
+                 "d['groups']['total']['count'] > 0"),
+            "True\n");
+}
+
+// The table lines as the statistics print them, from the JSON figures.
+std::string FactorLine(const std::string& letter, const std::vector<int>& percent,
+                       const std::vector<int>& count) {
+  std::string line = letter + "  ";
+  for (std::size_t f = 0; f < 4; ++f) {
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%c=%-4s n=%-4d", "DISC"[f],
+                  (std::to_string(percent[f]) + "%").c_str(), count[f]);
+    line += cell;
+    if (f < 3) line += " ";
+  }
+  return line;
+}
+
+std::string Collapsed(const std::string& text) {
+  std::istringstream in(text);
+  std::string word;
+  std::string out;
+  while (in >> word) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+TEST_F(StatsCli, DocumentsHoldTheTableLines) {
+  std::vector<std::string> args{"--out", out_, "--report", "window"};
+  for (const std::string& id : Group()) args.push_back(id);
+  TProgramRun run = Stats(args);
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const std::string pdf = out_ + "/statistics.pdf";
+  EXPECT_EQ(Lines(run.Out), std::vector<std::string>{pdf});
+  EXPECT_EQ(RunProgram({"/usr/bin/qpdf", "--check", pdf}).Code, 0);
+  const std::string text = RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}).Out;
+  std::vector<std::string> collapsed;
+  for (const std::string& line : Lines(text)) collapsed.push_back(Collapsed(line));
+  const auto holds = [&](const std::string& line) {
+    return std::find(collapsed.begin(), collapsed.end(), Collapsed(line)) != collapsed.end();
+  };
+  const std::string high = FactorLine("H", {67, 33, 33, 33}, {2, 1, 1, 1});
+  const std::string low = FactorLine("L", {33, 67, 67, 67}, {1, 2, 2, 2});
+  EXPECT_TRUE(holds("N = 3")) << text;
+  EXPECT_TRUE(holds(high)) << text;
+  EXPECT_TRUE(holds(low)) << text;
+  EXPECT_TRUE(holds("Records not included (Statistics box not ticked): 1")) << text;
+
+  // An existing file stays without --force.
+  run = Stats(args);
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_TRUE(Has(run.Err, "--force")) << run.Err;
+
+  // The drawing operations: each table line exactly, in Courier.
+  args.insert(args.end(), {"--format", "ops", "--groups", "male,female"});
+  run = Stats(args);
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const std::string ops = out_ + "/statistics.ops";
+  const std::string menHigh = FactorLine("H", {100, 0, 0, 0}, {2, 0, 0, 0});
+  const std::string womanHigh = FactorLine("H", {0, 100, 100, 100}, {0, 1, 1, 1});
+  const std::string found = RunPython(
+      "import json, sys\n"
+      "texts = [op for op in map(json.loads, open(sys.argv[1])) if op.get('op') == 'text']\n"
+      "for wanted in sys.argv[2:]:\n"
+      "    fonts = sorted({op['font'] for op in texts if op['text'] == wanted})\n"
+      "    print(repr(wanted), fonts)\n",
+      {ops, "N = 2", "N = 1", "N = 3", menHigh, womanHigh});
+  EXPECT_EQ(found,
+            "'N = 2' ['Courier New']\n"
+            "'N = 1' ['Courier New']\n"
+            "'N = 3' []\n"
+            "'" +
+                menHigh +
+                "' ['Courier New']\n"
+                "'" +
+                womanHigh + "' ['Courier New']\n");
+}
+
+}  // namespace
