@@ -389,3 +389,29 @@ TEST(GroupAverageReport, SalesWithoutAKeyIsRefused) {
 
 }  // namespace
 }  // namespace group
+
+namespace group {
+namespace {
+
+TEST(GroupAverageSettings, TitleHistoryKeepsEightMostRecentFirst) {
+  Cfg2::TSectionedConfigFile settings(Cfg2::CreateEmpty, "", 0);
+  EXPECT_TRUE(AvgGraphTitles(settings).empty());
+  for (int n = 1; n <= 9; ++n) RememberAvgGraphTitle(settings, "Team " + std::to_string(n));
+  RememberAvgGraphTitle(settings, "  Team 5 ");  // again: moves to the top, once
+  RememberAvgGraphTitle(settings, "   ");        // blank: nothing
+  EXPECT_EQ(AvgGraphTitles(settings),
+            (std::vector<std::string>{"Team 5", "Team 9", "Team 8", "Team 7", "Team 6", "Team 4",
+                                      "Team 3", "Team 2"}));
+  // Bare lines of a hand-written section are titles too.
+  settings.WriteSection(kAvgTitlesSection, {"Plant North", "TITLE2=Plant South", ""});
+  EXPECT_EQ(AvgGraphTitles(settings), (std::vector<std::string>{"Plant North", "Plant South"}));
+  // The stored instrument, DISC for anything unknown.
+  EXPECT_EQ(StoredAvgInstrument(settings), TAvgInstrument::Disc);
+  settings.WriteInteger(kAvgOptions, kAvgInstrumentKey, 4);
+  EXPECT_EQ(StoredAvgInstrument(settings), TAvgInstrument::Sales);
+  settings.WriteInteger(kAvgOptions, kAvgInstrumentKey, 7);
+  EXPECT_EQ(StoredAvgInstrument(settings), TAvgInstrument::Disc);
+}
+
+}  // namespace
+}  // namespace group
