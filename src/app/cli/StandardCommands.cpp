@@ -101,8 +101,9 @@ void ReadValues(const std::string& path, int categories, group::TStandard& stand
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+    // "#" starts a comment (a row's name, say) that runs to the end of the line.
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
     const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
     ++row;
     std::istringstream words(line);
@@ -507,7 +508,8 @@ constexpr TCommand kCommands[] = {
     {"standard new", "[--type N] [--program P] --name NAME (--from SELECTION | --values FILE)",
      "a new standard, its identity printed: --from averages the selected records (types\n"
      "      1-3: the feature indices, 4: the sales-situation results of P), --values reads a\n"
-     "      line per row (\"S1 S2\" or the category values; \"#\" and blank lines skipped);\n"
+     "      line per row (\"S1 S2\" or the category values; blank lines and from \"#\" on\n"
+     "      skipped);\n"
      "      the type defaults to P's (1 specific features, 2 sales, 3 general features,\n"
      "      4 sales-situation results)",
      0, &New, kAnyCount},
