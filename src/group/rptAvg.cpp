@@ -359,6 +359,7 @@ std::string SkippedLine(int32_t skipped, const TLocConfigSecBase* texts) {
 bool TAvgGraphReport::Start(const void* job) {
   if (job == nullptr) return false;
   job_ = *static_cast<const TAvgGraphJob*>(job);
+  drawn_ = false;
   Selection = job_.Iterator;
   Programs = job_.Programs;
   return true;
@@ -456,6 +457,13 @@ bool TAvgGraphReport::Build() {
     SetErrorText(std::string("the report could not be written: ") + e.what());
     return false;
   }
+  return true;
+}
+
+bool TAvgGraphReport::NextRespondent() {
+  if (drawn_ || !HasDevice()) return false;
+  drawn_ = true;
+  DrawDocument();
   return true;
 }
 

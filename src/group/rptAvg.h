@@ -165,6 +165,9 @@ class TAvgGraphReport : public report::TQorReportBase {
   // DrawDocument, then ends the document (EndDoc: a PDF device writes its
   // file then).
   bool Build() override;
+  // As the PDF files run drives a report: the first call draws the whole
+  // document and leaves it open on the device; later calls find nothing.
+  bool NextRespondent() override;
 
   const TAvgGraphJob& Job() const { return job_; }
   // The averages of the last DrawDocument.
@@ -182,6 +185,7 @@ class TAvgGraphReport : public report::TQorReportBase {
   TAvgGraphJob job_;
   TAvgResult result_;
   std::unique_ptr<const TTEKKey> salesKey_;
+  bool drawn_ = false;
 };
 
 }  // namespace group
