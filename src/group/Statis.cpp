@@ -393,6 +393,14 @@ bool TStatsReportBase::Start(const void* job) {
   if (job == nullptr) return false;
   job_ = *static_cast<const TStatsJob*>(job);
   job_.Kind = Kind();
+  drawn_ = false;
+  return true;
+}
+
+bool TStatsReportBase::NextRespondent() {
+  if (drawn_ || !HasDevice()) return false;
+  drawn_ = true;
+  Build();
   return true;
 }
 
@@ -450,7 +458,9 @@ void TStatsTablesReport::DrawGroups() {
     if (!text.empty() && text[0] == kRuleMark) {
       device.SetPen(0, 0);
       device.SetPenColor(BoxColor);
-      device.HorzLine(device.LeftMargin, device.Y + device.LineHeight / 4,
+      // Just under the line before (the writing position is the next line's
+      // baseline).
+      device.HorzLine(device.LeftMargin, device.Y - device.LineHeight * 3 / 4,
                       device.RightMargin - device.LeftMargin);
       device.SetPenColor(render::kBlack);
       return;
