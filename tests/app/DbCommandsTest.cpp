@@ -151,9 +151,12 @@ TEST_F(TDbCli, ReindexOfADataFileCutShortSetsTheLastRecordAsideAndNeverShortensT
   const std::string dat = Home("DATABASE.DAT");
   const std::string whole = ReadFile(dat);
   ASSERT_EQ(whole.size() % kSlot, 0u);
-  const std::size_t n = whole.size() / kSlot - 1;  // the header slot, then one per respondent
+  const std::size_t n = whole.size() / kSlot - 1;  // the header slot, then one per record
   ASSERT_GE(n, 2u);
   const std::string lastId = SlotIdentity(whole, n);
+  // 'db list' shows respondents only; the demo's last records are standards.
+  const std::set<std::string> listed = ListedIds(Cli({"db", "list"}).Out);
+  const std::size_t kept = listed.size() - (listed.contains(lastId) ? 1 : 0);
   fs::resize_file(dat, whole.size() - 1);
 
   const TProgramRun reindex = Cli({"reindex"});
@@ -171,7 +174,7 @@ TEST_F(TDbCli, ReindexOfADataFileCutShortSetsTheLastRecordAsideAndNeverShortensT
 
   const TProgramRun list = Cli({"db", "list"});
   EXPECT_EQ(list.Code, 0) << list.Err;
-  EXPECT_EQ(Lines(list.Out).size(), n - 1);
+  EXPECT_EQ(Lines(list.Out).size(), kept);
   // Once set aside, the next reindex finds a sound file.
   const TProgramRun again = Cli({"reindex"});
   EXPECT_EQ(again.Code, 0) << again.Out << again.Err;
@@ -182,13 +185,14 @@ TEST_F(TDbCli, OneDamagedSlotHeaderByteIsReportedRepairedAndNeverOverwrittenByAN
   const std::string dat = Home("DATABASE.DAT");
   const std::string id = SlotIdentity(ReadFile(dat), 5);
   const std::size_t n = fs::file_size(dat) / kSlot - 1;
+  const std::size_t respondents = Lines(Cli({"db", "list"}).Out).size();  // standards unlisted
   Patch(dat, 5 * kSlot, std::string(1, '\x01'));
 
   // Before the repair both readers say the index points at a slot without a record.
   const TProgramRun list = Cli({"db", "list"});
   EXPECT_EQ(list.Code, 1);
   EXPECT_TRUE(Contains(list.Err, "slot 5")) << list.Err;
-  EXPECT_EQ(Lines(list.Out).size(), n - 1);
+  EXPECT_EQ(Lines(list.Out).size(), respondents - 1);
   const TProgramRun check = Cli({"db", "check"});
   EXPECT_EQ(check.Code, 1);
   EXPECT_TRUE(Contains(check.Out, "slot 5")) << check.Out;
@@ -203,20 +207,20 @@ TEST_F(TDbCli, OneDamagedSlotHeaderByteIsReportedRepairedAndNeverOverwrittenByAN
   const TProgramRun add = Cli({"db", "add", fresh});
   ASSERT_EQ(add.Code, 0) << add.Err;
   const std::set<std::string> after = ListedIds(Cli({"db", "list"}).Out);
-  EXPECT_EQ(after.size(), n + 1);
+  EXPECT_EQ(after.size(), respondents + 1);
   EXPECT_TRUE(after.contains(id)) << "the repaired record was overwritten";
   EXPECT_EQ(Cli({"db", "check"}).Code, 0);
 }
 
 TEST_F(TDbCli, ADataFileWhoseHeaderAloneIsDamagedIsRepairedByReindex) {
-  const std::size_t n = fs::file_size(Home("DATABASE.DAT")) / kSlot - 1;
+  const std::size_t respondents = Lines(Cli({"db", "list"}).Out).size();  // standards unlisted
   Patch(Home("DATABASE.DAT"), 0, std::string(kSlot, '\0'));
   const TProgramRun list = Cli({"db", "list"});
   EXPECT_EQ(list.Code, 1);
   EXPECT_TRUE(Contains(list.Err, "reindex")) << list.Err;
   const TProgramRun reindex = Cli({"reindex"});
   EXPECT_EQ(reindex.Code, 0) << reindex.Out << reindex.Err;
-  EXPECT_EQ(Lines(Cli({"db", "list"}).Out).size(), n);
+  EXPECT_EQ(Lines(Cli({"db", "list"}).Out).size(), respondents);
   // Not whole slots as well: reindex cannot know where the records are.
   Patch(Home("DATABASE.DAT"), 0, std::string(kSlot, '\0'));
   { std::ofstream(Home("DATABASE.DAT"), std::ios::app | std::ios::binary) << "xyz"; }
@@ -386,7 +390,7 @@ TEST_F(TDbCli, DbAddStoresOnlyVerifiedRespondentRecords) {
       {"a device", "/dev/zero", 2, "not a regular file"},
       {"a sound respondent", ImageFile("good.img", {Respondent("Sound", "One")}), 0, ""},
   };
-  std::size_t expected = fs::file_size(Home("DATABASE.DAT")) / kSlot - 1;
+  std::size_t expected = Lines(Cli({"db", "list"}).Out).size();  // standards unlisted
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TProgramRun add = Cli({"db", "add", c.File});
@@ -455,7 +459,8 @@ TEST_F(TDbCli, UnusableArgumentsAndInputAreRefusedWithExitCode2) {
 TEST_F(TDbCli, ThePlainListingShowsStoredControlCharactersEscaped) {
   const std::string file = ImageFile(
       "esc.img", {Respondent("Zed\x1b[31m", "x\x1b]2;title\a"), Respondent("Two\nLines", "A")});
-  const std::size_t demo = fs::file_size(Home("DATABASE.DAT")) / kSlot - 1;
+  // The demo database holds standards too, which 'db list' leaves out.
+  const std::size_t demo = Lines(Cli({"db", "list"}).Out).size();
   ASSERT_EQ(Cli({"db", "add", file}).Code, 0);
   const TProgramRun list = Cli({"db", "list"});
   ASSERT_EQ(list.Code, 0) << list.Err;
