@@ -169,6 +169,10 @@ class TStatsReportBase : public report::TQorReportBase {
   using report::TQorReportBase::TQorReportBase;
   bool Start(const void* job) override;
   bool Build() override;
+  // As the PDF files run drives a report: the first call draws the whole
+  // document (Build) and leaves it open on the device; later calls find
+  // nothing. A failed Build leaves no document, and ErrorText says why.
+  bool NextRespondent() override;
   const TStatsCounts& Counts() const { return counts_; }
   const TStatsJob& Job() const { return job_; }
 
@@ -182,6 +186,7 @@ class TStatsReportBase : public report::TQorReportBase {
 
   TStatsJob job_;
   TStatsCounts counts_;
+  bool drawn_ = false;
 };
 
 // The tables: monospaced lines, a group per page run.
