@@ -329,11 +329,13 @@ void TAvgGrForm::StoreSettings(bool useTitle) {
     WriteBoth(kSection, group::kAvgInstrumentKey, std::to_string(instrument_->currentIndex() + 1));
     const std::string title = ToAnsi(title_->currentText().trimmed());
     if (useTitle && !title.empty()) {
-      for (Cfg2::TSectionedConfigFile* store :
-           {static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->Options()),
-            static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->WorkingOptions())}) {
-        group::RememberAvgGraphTitle(*store, title);
-      }
+      // The working history, the one the list shows, goes to both stores.
+      TOptions& working = c_.Settings->WorkingOptions();
+      group::RememberAvgGraphTitle(working, title);
+      std::vector<std::string> lines;
+      working.ReadSection(group::kAvgTitlesSection, lines);
+      c_.Settings->Options().EraseSection(group::kAvgTitlesSection);
+      c_.Settings->Options().WriteSection(group::kAvgTitlesSection, lines);
       // The list shows the history as it now stands, the title chosen.
       const QString shown = title_->currentText();
       title_->clear();
