@@ -233,6 +233,33 @@ TEST_F(AveragesCli, PdfStatesTheTitleTheNumberAveragedAndTheSkipped) {
   EXPECT_FALSE(Has(all, "Records left out")) << all;
 }
 
+// Nobody of the questionnaire: the drawing states N=0 on one page and has
+// no graph (no plotted points, no scale).
+TEST_F(AveragesCli, NoneIncludedDrawsNoGraph) {
+  const std::string style = IdsByProgram().at(1).front();
+  for (const char* instrument : {"disc", "environment"}) {
+    SCOPED_TRACE(instrument);
+    const bool disc = std::string(instrument) == "disc";
+    // A work-environment record for the DISC average, a style record for the environment's.
+    std::vector<std::string> args{"--instrument",   instrument,
+                                  "--format",       "ops",
+                                  "--ignore-stats", disc ? IdsByProgram().at(3).front() : style};
+    const TProgramRun run = Averages(args);
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    std::ifstream in(out_ + "/average-" + instrument + ".ops");
+    int pages = 0;
+    bool zero = false;
+    for (std::string line; std::getline(in, line);) {
+      pages += Has(line, "\"op\":\"begin_page\"") ? 1 : 0;
+      zero = zero || Has(line, "\"text\":\"N=0\"");
+      EXPECT_FALSE(Has(line, "\"op\":\"circle\"")) << line;
+      EXPECT_FALSE(Has(line, "\"text\":\"100\"")) << line;
+    }
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(zero);
+  }
+}
+
 TEST_F(AveragesCli, TitleDefaultsToTheLatestOfTheDialogsHistory) {
   {
     std::ofstream options(home_ + "/OPTIONS.INI", std::ios::app | std::ios::binary);
