@@ -11,7 +11,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -30,6 +32,7 @@
 #include "platform/CodePage.h"
 #include "records/Progs.h"
 #include "render/ui/PrPreview.h"
+#include "render/ui/PrintJob.h"
 #include "render/ui/RunPrinter.h"
 #include "store/VtaDB.h"
 #include "store/VtaIter.h"
@@ -295,6 +298,47 @@ class RptAvgFmTest : public QObject {
       QCOMPARE(st.Option(file, "REPORT_OPTIONS", "PDFSAVE"), std::string("1"));
       QCOMPARE(st.Option(file, "REPORT_OPTIONS", "PDFLASTPATH"),
                fs::path(pdf).parent_path().string() + "/");
+    }
+  }
+
+  // Print sends the mode's report to the run's printer: the average graph, or
+  // the statistical report of the chosen type.
+  void PrintSendsTheModesReport() {
+    TStation st;
+    st.Store("REPORT_OPTIONS", "AVGGRAPHINST", "1");
+    st.Store("REPORT_OPTIONS", "STATSRPTTYPE", "1");
+    st.Store("REPORT_OPTIONS", "PAGESUP", "1");
+    const std::string jobs = st.Dir.File("jobs");
+    fs::create_directories(jobs);
+    QPrinter pdfPrinter(QPrinter::HighResolution);
+    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+    pdfPrinter.setResolution(300);
+    pdfPrinter.setPageSize(QPageSize(QPageSize::Letter));
+    render::SetRunPrinter(&pdfPrinter);
+    renderui::TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(jobs));
+    const auto reset = qScopeGuard([] {
+      renderui::TPrintJob::SendJobsToFolderForTesting({});
+      render::ResetRunPrinter();
+    });
+    for (const TAvgFormMode mode : {TAvgFormMode::Average, TAvgFormMode::Statistics}) {
+      for (const auto& entry : fs::directory_iterator(jobs)) fs::remove(entry.path());
+      TBoxes boxes;
+      TAvgGrForm d(st.Context(mode));
+      d.TitleCombo()->setEditText("Printed Team");
+      QVERIFY(d.PrintBtnClick());
+      QVERIFY(boxes.Shown.empty());
+      std::vector<std::string> written;
+      for (const auto& entry : fs::directory_iterator(jobs)) written.push_back(entry.path());
+      QCOMPARE(written.size(), std::size_t{1});
+      QCOMPARE(testsupport::RunProgram({QPDF, "--check", written[0]}).Code, 0);
+      const std::string text = testsupport::RunProgram({PDFTOTEXT, "-layout", written[0], "-"}).Out;
+      if (mode == TAvgFormMode::Average) {
+        QVERIFY2(text.find("Printed Team") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("N=") != std::string::npos, text.c_str());
+      } else {
+        QVERIFY2(text.find("N = ") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("Printed Team") == std::string::npos, text.c_str());
+      }
     }
   }
 
