@@ -136,11 +136,12 @@ print(sorted(v[0].keys()))
 print([p['list_code'] for p in v] == sorted(p['list_code'] for p in v))
 )",
                              {visible.Out, Cli(Home(), {"programs", "--all"}).Out});
-  EXPECT_EQ(summary,
-            "[1, 25, 723, 511, 243, 69, 120, 612, 3, 11, 73, 174, 724, 731, 735, 129, 52, 59]\n"
-            "[1, 3, 11, 25, 52, 59, 69, 73, 120, 129, 174, 243, 511, 612, 723, 724, 731, 735, 1243]\n"
-            "['instrument_set', 'list_code', 'name', 'number', 'short_name']\n"
-            "True\n");
+  EXPECT_EQ(
+      summary,
+      "[1, 25, 723, 511, 243, 69, 120, 612, 3, 11, 73, 174, 724, 731, 735, 129, 52, 59]\n"
+      "[1, 3, 11, 25, 52, 59, 69, 73, 120, 129, 174, 243, 511, 612, 723, 724, 731, 735, 1243]\n"
+      "['instrument_set', 'list_code', 'name', 'number', 'short_name']\n"
+      "True\n");
   // German screen language: the German values report takes 243's place.
   dir_.Write("OPTIONS.INI", "[LANG]\r\nScreen=4\r\n");
   const TRun german = Cli(Home(), {"programs"});

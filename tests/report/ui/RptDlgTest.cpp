@@ -37,6 +37,7 @@
 #include "report/RptBase.h"
 #include "report/ui/PageOptForms.h"
 #include "report/ui/RptDlg.h"
+#include "store/VtaDB.h"
 #include "support/AcceleratorCheck.h"
 #include "support/StationSource.h"
 #include "support/TempDir.h"
@@ -375,8 +376,10 @@ class RptDlgTest : public QObject {
     {
       TPrintDialogForm d(s.Context());
       QVERIFY(d.StandardCombo(1) != nullptr);
-      QVERIFY(d.StandardCombo(2) == nullptr);  // no sales program installed
-      QVERIFY(d.StandardCombo(3) == nullptr);
+      // The sales (52) and executive (59) style reports are installed; no
+      // standard of theirs is given here.
+      QCOMPARE(d.StandardCombo(2)->count(), 1);
+      QCOMPARE(d.StandardCombo(3)->count(), 1);
       QCOMPARE(d.StandardCombo(1)->count(), 3);
       QCOMPARE(d.StandardCombo(1)->currentText(), QString("Managers West"));
       QCOMPARE(d.StandardCombo(4)->itemText(1), QString("DAD (built-in norms)"));
@@ -402,6 +405,29 @@ class RptDlgTest : public QObject {
     again.StandardCombo(1)->setCurrentIndex(0);
     QVERIFY(again.Apply());
     QCOMPARE(s.Option(true, kR, "BFIMANSTDSN"), std::string("0"));
+  }
+
+  // The standards of the demo database, as the main window hands them over:
+  // one in each list, after "none" (and the built-in norms of the skills list).
+  void DemoStandardsListed() {
+    TStation s;
+    store::TVtaDB::TOptions options;
+    options.SemaphorePath = s.Dir.File(store::kSemaphoreFileName);
+    store::TVtaDB db(s.Settings->Config().Resolve("DATABASE"), s.Settings->Options().DbCodePage(),
+                     options);
+    TPrintDialogContext c = s.Context();
+    c.Standards = report::StoredStandardRecords(db);
+    TPrintDialogForm d(c);
+    const std::vector<std::pair<int, QString>> listed{{1, "Regional Sales Leads"},
+                                                      {2, "Sales Benchmark"},
+                                                      {3, "Executive Benchmark"},
+                                                      {4, "Experienced Sales Team"}};
+    for (const auto& [type, name] : listed) {
+      QComboBox* combo = d.StandardCombo(type);
+      QVERIFY(combo != nullptr);
+      QCOMPARE(combo->count(), type == 4 ? 3 : 2);
+      QCOMPARE(combo->itemText(combo->count() - 1), name);
+    }
   }
 
   // Each form shows its keys (constants-file defaults where missing) and

@@ -570,9 +570,11 @@ class TekNADlgTest : public QObject {
     QCOMPARE(c.Programs, RegisteredProgramList(*st.Settings));
     QVERIFY(!c.ChooseSaveFile);
     TTEKNADialog d(c);
-    QCOMPARE(d.StandardCombo()->count(), 3);
+    // The demo database brings its own sales-situation standard.
+    QCOMPARE(d.StandardCombo()->count(), 4);
     QCOMPARE(d.StandardCombo()->itemText(1), QString("Alpha Branch"));
-    QCOMPARE(d.StandardCombo()->itemText(2), QString("Zeta Branch"));
+    QCOMPARE(d.StandardCombo()->itemText(2), QString("Experienced Sales Team"));
+    QCOMPARE(d.StandardCombo()->itemText(3), QString("Zeta Branch"));
     d.StandardCombo()->setCurrentIndex(1);
     QCOMPARE(d.Job().Standard.Values[0][0], int16_t{61});
     d.reject();
