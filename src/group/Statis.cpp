@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "config/Cfg2.h"
 #include "config/LocU.h"
+#include "config/VTAKonst.h"
 #include "records/DerivedStyle.h"
 #include "records/DerivedValues.h"
 #include "records/DerivedWheel.h"
@@ -13,6 +15,8 @@
 #include "records/ScoreBlock.h"
 #include "render/BasePrinter.h"
 #include "report/RptWheel.h"
+#include "report/TextCache.h"
+#include "report/TextU.h"
 #include "store/VtaIter.h"
 
 namespace group {
@@ -415,6 +419,32 @@ std::vector<std::pair<std::string, const TGroupCounts*>> TStatsReportBase::Print
   return groups;
 }
 
+void TStatsReportBase::LoadSection() {
+  ClearOptions();
+  if (SectionKey().empty()) return;
+  const report::TReportFiles files =
+      report::ResolveReportFiles(Context.ProgramDir, TextBase(), Language, false);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(files.TextFile, ec) ||
+      !std::filesystem::is_regular_file(files.IndexFile, ec)) {
+    return;
+  }
+  try {
+    Text.OpenShared(report::TReportTextCache::Expanded(files.TextFile));
+    Text.Rewind();
+    Text.EnableAlternatives(true);
+    CompanyLine = Text.ReadLine();
+    const report::TSectionIndex index = report::TSectionIndex::Load(files.IndexFile);
+    const report::TSectionBlock block = report::LookupSection(Text, index, SectionKey());
+    if (block.Status != report::TSectionStatus::Ok) return;
+    LoadOptions(block.Options);
+    if (files.FellBack) Language = files.Language;
+  } catch (const std::exception&) {
+    // A damaged text: the pages keep their built-in words.
+    ClearOptions();
+  }
+}
+
 bool TStatsReportBase::Build() {
   if (Cancelled) return false;
   job_.Kind = Kind();
@@ -430,6 +460,7 @@ bool TStatsReportBase::Build() {
       });
   render::TBasePrinter& device = Device();
   device.Aborted = false;
+  LoadSection();
   Names = report::MakeNameContext(true, "", "", Language);
   if (!BeginDocument(0, job_.PaperSize, "The statistics report cannot begin")) return false;
   DrawGroups();
@@ -492,29 +523,40 @@ void TWheelStatsReport::DrawGroups() {
   render::TBasePrinter& device = Device();
   const TGroupCounts total = counts_.Total();
   const int positions = WheelPositions(job_.Kind);
-  report::TWheelLook look = report::WheelLookOf(*this);
-  look.Letters = GetBoolOption("LETTERS", look.Letters);
-  const std::string letters = DiscLetters(Language);
-  for (std::size_t f = 0; f < 4 && letters.size() == 4; ++f) look.FactorLabels[f] = letters[f];
-  for (const auto& [name, group] : PrintedGroups(total, StatsText(job_.Texts, 18))) {
-    if (Cancelled || device.Aborted) break;
-    device.StartPage();
-    PrepareFooter();
-    device.GotoXY(device.LeftMargin, device.TopMargin);
-    UseFont(1);
-    device.WriteCenteredInMargins(StatsText(job_.Texts, 16), device.Y, 1);
-    UseFont(report::kBodyFontSlot);
-    device.WriteCenteredInMargins(name + "    " + WithNumber("N = %d", group->Count), device.Y, 1);
+  const report::TWheelLook look = report::WheelLookOf(*this);
+  const auto option = [this](std::string_view key, const std::string& def) {
+    return PersonaliseString(GetOption(key, def));
+  };
+  TGenderChoice choice = job_.Genders;
+  if (!choice.Total && !choice.Male && !choice.Female) choice.Total = true;
+  const std::array<std::pair<bool, const TGroupCounts*>, 3> groups{
+      std::pair{choice.Total, &total}, std::pair{choice.Male, &counts_.Male},
+      std::pair{choice.Female, &counts_.Female}};
+  const std::array<std::string, 3> builtInGroup{StatsText(job_.Texts, 18), StatsText(job_.Texts, 6),
+                                                StatsText(job_.Texts, 7)};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].first || Cancelled || device.Aborted) continue;
+    const TGroupCounts& group = *groups[g].second;
+    // The header starts the page.
+    PageHeader(true, false);
+    device.NewLine(1);
+    UseFont(5);
+    device.WriteCentered(option("TITLE", StatsText(job_.Texts, 16)), device.Y, 1);
+    UseFont(6);
+    device.WriteCentered(option("GENDERTITLE" + std::to_string(g + 1), builtInGroup[g]), device.Y,
+                         0);
+    UseFont(report::kFixedFontSlot);
+    device.WriteCentered(WithNumber("N = %d", group.Count), device.Y, 1);
     const int32_t reach = 330;
     const int32_t cx = device.PageWidth / 2;
     const int32_t cy = device.Y + report::kWheelRadius + reach + device.LineHeight;
     report::DrawWheelFace(*this, cx, cy, report::kWheelRadius, positions, look);
-    // Each position's counts under its spot: graph I, then graph II.
+    // Each position's counts under its spot: graph I / graph II.
     UseSmallFont(7);
     for (int position = 1; position <= positions; ++position) {
       const auto at = static_cast<std::size_t>(position - 1);
-      const int32_t one = at < group->Graph1.size() ? group->Graph1[at] : 0;
-      const int32_t two = at < group->Graph2.size() ? group->Graph2[at] : 0;
+      const int32_t one = at < group.Graph1.size() ? group.Graph1[at] : 0;
+      const int32_t two = at < group.Graph2.size() ? group.Graph2[at] : 0;
       if (one == 0 && two == 0) continue;
       const report::TWheelSpot spot = report::WheelSpot(positions, position, look.Reverse);
       const double radians = spot.Angle * 3.14159265358979323846 / 180.0;
@@ -523,15 +565,19 @@ void TWheelStatsReport::DrawGroups() {
       device.WriteCenteredAt(std::to_string(one) + "/" + std::to_string(two), x,
                              y + device.LineHeight);
     }
-    // The legend: what the figures are, and the records without a position.
+    // The legend: what the figures are, and the members without a position.
     UseFont(report::kFixedFontSlot);
     device.GotoXY(device.LeftMargin, cy + report::kWheelRadius + reach + device.LineHeight);
     const auto legend = [&](const std::string& text) {
+      if (text.empty()) return;
       device.GotoXY(device.LeftMargin, device.Y);
       device.WriteText(text);
       device.NewLine(1);
     };
-    legend("n/n = " + StatsText(job_.Texts, 3) + " / " + StatsText(job_.Texts, 4));
+    legend("n/n = " + option("GRAPH1LAB", StatsText(job_.Texts, 3)) + " / " +
+           option("GRAPH2LAB", StatsText(job_.Texts, 4)));
+    legend(option("NOPOSITION", "No position") + ": " + std::to_string(group.None[0]) + " / " +
+           std::to_string(group.None[1]));
     legend(WithNumber(StatsText(job_.Texts, 2), counts_.Excluded));
     if (counts_.Damaged > 0) legend(WithNumber(StatsText(job_.Texts, 19), counts_.Damaged));
     FinishPage();
@@ -540,7 +586,10 @@ void TWheelStatsReport::DrawGroups() {
 
 void TRHOWheelStatsReport::DrawGroups() {
   const TGroupCounts total = counts_.Total();
-  const bool color = GetBoolOption("WHEELCOLOR", false);
+  // Colour when the report is printed in colour and the section asks for it.
+  const bool color =
+      Settings().ReadBool("REPORT_OPTIONS", "REPORTINCOLOR", KonstBool(kDefReportInColor, true)) &&
+      GetBoolOption("WHEELCOLOR", true);
   TGenderChoice choice = job_.Genders;
   if (!choice.Total && !choice.Male && !choice.Female) choice.Total = true;
   const std::array<std::pair<bool, const TGroupCounts*>, 3> groups{
@@ -549,8 +598,9 @@ void TRHOWheelStatsReport::DrawGroups() {
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (!groups[g].first || Cancelled || Device().Aborted) continue;
     // The page begins itself (its header starts it).
-    report::ValuesWheelStatsPage(*this, StatsText(job_.Texts, 17), static_cast<int>(g + 1),
-                                 groups[g].second->Count, color, groups[g].second->Values);
+    report::ValuesWheelStatsPage(
+        *this, PersonaliseString(GetOption("TITLE", StatsText(job_.Texts, 17))),
+        static_cast<int>(g + 1), groups[g].second->Count, color, groups[g].second->Values);
   }
 }
 

@@ -180,6 +180,13 @@ class TStatsReportBase : public report::TQorReportBase {
   virtual TStatsKind Kind() const = 0;
   // Draws the pages of the counted group.
   virtual void DrawGroups() = 0;
+  // The report file (without "RPT": "ORBGR" is RPTORBGR) and the section
+  // whose options the pages read ("" none).
+  virtual std::string_view TextBase() const { return {}; }
+  virtual std::string_view SectionKey() const { return {}; }
+  // Loads the options of SectionKey() of the report file TextBase() in the
+  // report language; a missing or damaged file leaves the built-in words.
+  void LoadSection();
   // The printed groups, each with its name: total, male, female as chosen.
   std::vector<std::pair<std::string, const TGroupCounts*>> PrintedGroups(
       const TGroupCounts& total, std::string_view totalName) const;
@@ -226,6 +233,8 @@ class TWheelStatsReport : public TStatsReportBase {
     return job_.Kind == TStatsKind::Wheel48 ? TStatsKind::Wheel48 : TStatsKind::Wheel60;
   }
   void DrawGroups() override;
+  std::string_view TextBase() const override { return "ORBGR"; }
+  std::string_view SectionKey() const override { return "WHEELSTATS"; }
 };
 
 // The values wheel statistics: records of set 2, through the values wheel
@@ -237,6 +246,8 @@ class TRHOWheelStatsReport : public TStatsReportBase {
  protected:
   TStatsKind Kind() const override { return TStatsKind::ValuesWheel; }
   void DrawGroups() override;
+  std::string_view TextBase() const override { return "RGR"; }
+  std::string_view SectionKey() const override { return "RHOWHEELSTATS"; }
 };
 
 }  // namespace group

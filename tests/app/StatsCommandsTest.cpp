@@ -173,6 +173,35 @@ TEST_F(StatsCli, WheelCountsSumToTheRecordsWithAPosition) {
             "True\n");
 }
 
+// The figures drawn at the wheel positions add up to the members with a
+// position, as the JSON counts them.
+TEST_F(StatsCli, WheelPagesShowTheCounts) {
+  for (const std::string report : {"wheel60", "wheel48"}) {
+    const std::vector<std::string> group{"--report", report, "--all", "--ignore-stats"};
+    std::vector<std::string> args = group;
+    args.push_back("--json");
+    const TProgramRun json = Stats(args);
+    ASSERT_EQ(json.Code, 0) << json.Err;
+    args = group;
+    args.insert(args.end(), {"--out", out_, "--format", "ops", "--groups", "total"});
+    const TProgramRun ops = Stats(args);
+    ASSERT_EQ(ops.Code, 0) << ops.Err;
+    const std::string drawn = RunPython(
+        "import json, re, sys\n"
+        "ones = twos = 0\n"
+        "for op in map(json.loads, open(sys.argv[1])):\n"
+        "    m = re.fullmatch(r'(\\d+)/(\\d+)', op.get('text', '')) if op.get('op') == 'text' "
+        "else None\n"
+        "    if m: ones += int(m[1]); twos += int(m[2])\n"
+        "print(ones, twos)\n",
+        {out_ + "/" + report + ".ops"});
+    EXPECT_EQ(drawn, Json(json.Out,
+                          "sum(d['groups']['total']['graph1']), "
+                          "sum(d['groups']['total']['graph2'])"));
+    EXPECT_NE(drawn, "0 0\n");
+  }
+}
+
 // The table lines as the statistics print them, from the JSON figures.
 std::string FactorLine(const std::string& letter, const std::vector<int>& percent,
                        const std::vector<int>& count) {

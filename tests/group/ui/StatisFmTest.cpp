@@ -177,7 +177,9 @@ class StatisFmTest : public QObject {
     const std::string text = PdfText(pdf);
     // The tables' group size, or the wheel's heading line.
     QVERIFY2(Holds(text, "N = " + count), text.c_str());
-    if (report != "disc") QVERIFY(Holds(text, "Behavioral Wheel Statistics"));
+    // The wheel's words come from the report file RPTORBGR.
+    if (report != "disc") QVERIFY(Holds(text, "Style Wheel Statistics"));
+    if (report != "disc") QVERIFY(Holds(text, "No single position on the wheel:"));
     if (report == "disc") QVERIFY(Holds(text, "Graph III - Summary"));
     QVERIFY(Holds(text, "Statistics box not ticked): " + st.Figure(options, "d['excluded']")));
   }
