@@ -113,6 +113,45 @@ TEST_F(StatsCli, UnknownAndEmptySelections) {
   EXPECT_TRUE(FilesIn(out_).empty());
 }
 
+// A saved search, a definition file and --program select what 'search run'
+// and 'db list' select.
+TEST_F(StatsCli, SelectionsAgreeWithTheSearchVerbs) {
+  const std::string def = dir_.Write("er.txt", ":A000:G013\n\t:A000:F001:T009:V002eR\n");
+  const struct {
+    std::vector<std::string> Stats;
+    std::vector<std::string> Listing;
+  } cases[] = {
+      {{"--saved", "HIGH D"}, {"search", "run", "--saved", "HIGH D"}},
+      {{"--search", def}, {"search", "run", def}},
+      {{"--search", def, "--program", "1"}, {"search", "run", "--program", "1", def}},
+      {{"--all", "--program", "1", "--program", "243"},
+       {"search", "run", "--program", "1", "--program", "243", def}},
+      {{"--all"}, {"db", "list"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--json"};
+    args.insert(args.end(), c.Stats.begin(), c.Stats.end());
+    const TProgramRun run = Stats(args);
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const TProgramRun listing = Cli(c.Listing);
+    ASSERT_EQ(listing.Code, 0) << listing.Err;
+    std::size_t expected = Lines(listing.Out).size();
+    if (c.Listing.back() == def && c.Stats.front() == "--all") {
+      // Every record of the two programs, not only the search's.
+      expected = Lines(Cli({"db", "list", "--program", "1"}).Out).size() +
+                 Lines(Cli({"db", "list", "--program", "243"}).Out).size();
+    }
+    EXPECT_GT(expected, 0U);
+    EXPECT_EQ(Json(run.Out, "d['selected']"), std::to_string(expected) + "\n") << c.Stats[0];
+  }
+  // Identities in any order and repeated make the same group.
+  const std::vector<std::string> group = Group();
+  const TProgramRun forward = Stats({"--json", group[0], group[1], group[2], group[3], group[0]});
+  const TProgramRun backward = Stats({"--json", group[3], group[2], group[1], group[0]});
+  EXPECT_EQ(forward.Out, backward.Out);
+  EXPECT_EQ(Json(forward.Out, "d['selected']"), "4\n");
+}
+
 TEST_F(StatsCli, JsonFiguresOfTheGroup) {
   std::vector<std::string> args{"--json", "--report", "window"};
   for (const std::string& id : Group()) args.push_back(id);
