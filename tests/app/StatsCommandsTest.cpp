@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +190,42 @@ TEST_F(StatsCli, JsonFiguresOfTheGroup) {
   const TProgramRun all = Stats(args);
   ASSERT_EQ(all.Code, 0) << all.Err;
   EXPECT_EQ(Json(all.Out, "d['excluded'], d['groups']['male']['count']"), "0 3\n");
+}
+
+// Without --ignore-stats and --groups the stored options decide; the
+// options file is never written.
+TEST_F(StatsCli, StoredOptionsAreTheDefaults) {
+  const std::string options = home_ + "/OPTIONS.INI";
+  {
+    std::ofstream out(options, std::ios::app);
+    out << "[REPORT_OPTIONS]\nIGNORESTATS=1\nSTATSMALE=1\n";
+  }
+  const auto bytes = [&] {
+    std::ifstream in(options, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+  std::vector<std::string> args{"--json"};
+  for (const std::string& id : Group()) args.push_back(id);
+  const TProgramRun disc = Stats(args);
+  ASSERT_EQ(disc.Code, 0) << disc.Err;
+  EXPECT_EQ(Json(disc.Out, "d['excluded'], d['groups']['male']['count']"), "0 3\n");
+  // The window's report has no include-all option.
+  args.insert(args.end(), {"--report", "window"});
+  const TProgramRun window = Stats(args);
+  EXPECT_EQ(Json(window.Out, "d['excluded'], d['groups']['male']['count']"), "1 2\n");
+  // Only the men's tables are printed.
+  std::vector<std::string> print{"--out", out_, "--format", "ops"};
+  for (const std::string& id : Group()) print.push_back(id);
+  ASSERT_EQ(Stats(print).Code, 0);
+  const std::string found = RunPython(
+      "import json, sys\n"
+      "texts = [op['text'] for op in map(json.loads, open(sys.argv[1])) if op.get('op') == "
+      "'text']\n"
+      "print([t for t in texts if t.startswith('N = ') or t in ('Total', 'Male', 'Female')])\n",
+      {out_ + "/statistics-disc.ops"});
+  EXPECT_EQ(found, "['Male', 'N = 3']\n");
+  EXPECT_EQ(bytes(), before);
 }
 
 TEST_F(StatsCli, WheelCountsSumToTheRecordsWithAPosition) {
