@@ -601,6 +601,21 @@ def main():
                 got = json.loads(cli.run(*args).stdout)
                 compare(" ".join(args), stats_model(report, records, ignore), got)
 
+        # Without --ignore-stats the stored "IGNORESTATS" decides (and is not written).
+        options = os.path.join(demo.work, "OPTIONS.INI")
+        kept = open(options, "rb").read()
+        open(options, "ab").write(b"[REPORT_OPTIONS]\r\nIGNORESTATS=1\r\n")
+        for args, want in [
+                (["stats", "--report", "wheel60", "--json", "--all"],
+                 stats_model("wheel60", records, True)),
+                (["averages", "--instrument", "values", "--json", "--all"],
+                 averages_model("values", records, True, letters))]:
+            compare(" ".join(args) + " (IGNORESTATS=1 stored)", want,
+                    json.loads(cli.run(*args).stdout))
+        check(open(options, "rb").read().endswith(b"IGNORESTATS=1\r\n"),
+              "the stored IGNORESTATS was rewritten")
+        open(options, "wb").write(kept)
+
         # A list of identities: a duplicate counts once, an unknown one is named
         # and left out (exit 1 after the output).
         chosen = rnd.sample([r for r in records if r.set in (1, 5, 9)], 12)
