@@ -1,6 +1,7 @@
 #include "group/ui/StatisFm.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -176,6 +177,8 @@ TStatisticsForm::TStatisticsForm(TStatisticsContext context, QWidget* parent)
   // PDF output is a licensed feature.
   if (!settings.WorkingOptions().AllowPdf()) pdf_->setVisible(false);
 
+  preview_->installEventFilter(this);
+
   configui::LocalizeComponent(this, settings.Languages(), "STATIS");
   resize(760, 860);
   preview_->Run(true);
@@ -185,6 +188,16 @@ TStatisticsForm::TStatisticsForm(TStatisticsContext context, QWidget* parent)
 }
 
 TStatisticsForm::~TStatisticsForm() = default;
+
+bool TStatisticsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == preview_ && event->type() == QEvent::Close) {
+    // Closed alone it would leave an empty window behind.
+    event->ignore();
+    reject();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 group::TStatsJob TStatisticsForm::JobOf(group::TStatsKind kind) const {
   group::TStatsJob job;

@@ -105,6 +105,10 @@ class TStatisticsForm : public QDialog {
   QPushButton* PdfButton() const { return pdf_; }
   QPushButton* CloseButton() const { return close_; }
 
+ protected:
+  // The preview closing itself (Escape on its pages) closes the window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   group::TStatsJob JobOf(group::TStatsKind kind) const;
   QString WindowText(const char* name) const;

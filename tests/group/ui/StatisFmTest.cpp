@@ -270,6 +270,16 @@ class StatisFmTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), form.CloseButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!form.isVisible());
+
+    // Escape on the pages closes the window too, not the pages alone.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Preview()->setFocus();
+    QTest::keyClick(form.Preview(), Qt::Key_PageDown);
+    QTest::keyClick(form.Preview(), Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.Preview()->isHidden());
   }
 };
 
