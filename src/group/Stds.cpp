@@ -490,7 +490,14 @@ std::vector<std::string> StandardReportLines(const TStandard& standard, const TS
       header += Format("%4s", std::string(1, letters[static_cast<std::size_t>(c)]).c_str());
     lines.push_back(header);
     for (int r = 0; r < rows; ++r) {
-      std::string line = Format("%-25s", label(r).c_str());
+      // A label too long for its column gets a line of its own, so the
+      // numbers stay under their letters.
+      std::string text = label(r);
+      if (text.size() > 25) {
+        lines.push_back(text);
+        text.clear();
+      }
+      std::string line = Format("%-25s", text.c_str());
       for (int c = 0; c < categories; ++c)
         line += Format(
             "%4d", static_cast<int>(
@@ -501,7 +508,12 @@ std::vector<std::string> StandardReportLines(const TStandard& standard, const TS
     lines.push_back(Format("%31s %15s %12s", "", texts.Series1.c_str(), texts.Series2.c_str()));
     for (int r = 0; r < rows; ++r) {
       const auto i = static_cast<std::size_t>(r);
-      lines.push_back(Format("%-31s %15.2f %12.2f", label(r).c_str(), standard.Series[0][i] / 100.0,
+      std::string text = label(r);
+      if (text.size() > 31) {
+        lines.push_back(text);
+        text.clear();
+      }
+      lines.push_back(Format("%-31s %15.2f %12.2f", text.c_str(), standard.Series[0][i] / 100.0,
                              standard.Series[1][i] / 100.0));
     }
   }

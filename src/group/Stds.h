@@ -197,6 +197,8 @@ const std::vector<std::string>& RowLabels(const TStdTexts& texts, int type);
 // The printed lines: details as "%-29s %s"; feature types a header
 // "%31s %15s %12s" and "%-31s %15.2f %12.2f" per row; type 4 a header "%24s"
 // and "%4s" per category letter, then per row "%-25s" and "%4d" per category.
+// A label longer than its column (31, 25) gets a line of its own above its
+// numbers, which keeps them under their headings.
 // `letters` are the category letters of the program's key (type 4), `program`
 // its name; `sources` the names of the source records.
 std::vector<std::string> StandardReportLines(const TStandard& standard, const TStdTexts& texts,

@@ -415,10 +415,16 @@ TEST(StandardReport, LinesInTheirFormats) {
   k.Program = 73;
   k.Skills[0] = {5, 10, 100, 0, 0, 0, 7};
   const std::vector<std::string> skill = group::StandardReportLines(k, texts, "PFQ", "", {});
-  const std::size_t header = skill.size() - 4;
+  // A label longer than its column has a line of its own above its numbers.
+  const std::size_t header = skill.size() - 7;
   EXPECT_EQ(skill[header], std::string(24, ' ') + "   P   F   Q");
-  EXPECT_EQ(skill[header + 1], "Best answer ranked first (percent)   5  10 100");
-  EXPECT_EQ(skill[header + 3].substr(0, 25), "Poorest answer ranked las");
+  EXPECT_EQ(skill[header + 1], "Best answer ranked first (percent)");
+  EXPECT_EQ(skill[header + 2], std::string(25, ' ') + "   5  10 100");
+  EXPECT_EQ(skill[header + 6], std::string(25, ' ') + "   0   0   0");
+  group::TStdTexts shortRows = texts;
+  shortRows.SkillRows = {"First", "Second", "Third"};
+  const std::vector<std::string> fitting = group::StandardReportLines(k, shortRows, "PF", "", {});
+  EXPECT_EQ(fitting[fitting.size() - 3], "First" + std::string(20, ' ') + "   5  10");
 }
 
 }  // namespace

@@ -479,6 +479,8 @@ int Print(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     TSettings& settings = *cli.Settings;
     const group::TStandard s = RequireStandard(*cli.DB, *id);
     const int32_t language = PrintLanguage(output, settings);
+    // The labels in the language asked for (its message texts).
+    if (output.Lang) settings.LoadMessages(UpperAscii(*output.Lang));
     group::TStdReportJob job = group::StdReportJobOf(s, group::StdTextsOf(*settings.Loc()),
                                                      RegisteredProgramList(settings),
                                                      settings.Config().ProgramDir(), cli.DB.get());
