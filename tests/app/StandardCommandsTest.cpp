@@ -13,6 +13,7 @@
 
 #include "DemoCli.h"
 #include "render/OpsDump.h"
+#include "support/Python.h"
 
 namespace {
 
@@ -41,6 +42,40 @@ std::string SalesRows(const std::string& first) {
     text += std::to_string(r % 10) + ".5 1  # row " + std::to_string(r) + "\n";
   return text;
 }
+
+// Python's own reading of the sources ('record show' of each, from 'db get')
+// against 'standard show --json': features of graph II (series 1) and graph I
+// (series 2) rounded to a quarter before summing and after averaging, in exact
+// fractions; sales results round(sum / count + 0.05) half to even.
+constexpr const char* kOracle = R"PY(
+import json, sys
+from fractions import Fraction
+from math import floor
+standard = json.load(open(sys.argv[1]))
+records = [json.load(open(path)) for path in sys.argv[2:]]
+def quarter(v):
+    w = floor(v)
+    p = round((v - w) * 100)  # half to even
+    quarters = [p <= 12, p <= 37, p <= 62, p <= 87, True].index(True)
+    return w + Fraction(quarters, 4)
+problems = []
+t = standard["type"]
+if t == 4:
+    n = len(records)
+    for r in range(3):
+        for c, got in enumerate(standard["rows"][r]):
+            total = sum(rec["scores"]["TEK"]["results"][r][c] for rec in records)
+            want = round(Fraction(total, n) + Fraction(1, 20))
+            if got != want: problems.append(f"row {r + 1} category {c + 1}: {got} != {want}")
+else:
+    kind = "general" if t == 3 else "specific"
+    for key, graph in (("series1", "features2"), ("series2", "features1")):
+        values = [[Fraction(str(v)) for v in rec["derived"][graph][kind]] for rec in records]
+        for i, got in enumerate(standard[key]):
+            want = quarter(sum(quarter(v[i]) for v in values) / len(values))
+            if Fraction(str(got)) != want: problems.append(f"{key}[{i}]: {got} != {float(want)}")
+print("\n".join(problems) if problems else "agree")
+)PY";
 
 class StandardCli : public testsupport::TDemoCliTest {
  protected:
@@ -308,6 +343,38 @@ TEST_F(StandardCli, BuiltFromSelectedRecords) {
   const std::vector<std::string> own = Respondents(73);
   for (const std::string& r : own) EXPECT_TRUE(Has(salesJson, r)) << r;
   EXPECT_FALSE(Has(salesJson, style[0]));
+}
+
+TEST_F(StandardCli, PythonAgreesWithTheBuiltValues) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int> programs;  // whose records are the sources
+  };
+  const std::vector<Case> cases = {{{"--program", "1"}, {1}},
+                                   {{"--type", "3"}, {1, 59}},
+                                   {{"--type", "2", "--program", "52"}, {52}},
+                                   {{"--program", "73"}, {73}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> sources;
+    for (const int program : c.programs)
+      for (const std::string& id : Respondents(program)) sources.push_back(id);
+    ASSERT_FALSE(sources.empty());
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--name", "Oracle " + std::to_string(++n), "--from"});
+    args.insert(args.end(), sources.begin(), sources.end());
+    const std::string id = New(args);
+    const std::string standard = dir_.File("standard" + std::to_string(n) + ".json");
+    WriteFile(standard, Cli({"standard", "show", id, "--json"}).Out);
+    std::vector<std::string> files{standard};
+    for (const std::string& source : sources) {
+      const std::string image = dir_.File(source + ".bin");
+      ASSERT_EQ(Cli({"db", "get", source, "-o", image}).Code, 0);
+      files.push_back(dir_.File(source + ".json"));
+      WriteFile(files.back(), Cli({"record", "show", image}).Out);
+    }
+    EXPECT_EQ(testsupport::RunPython(kOracle, files), "agree\n") << c.args[1];
+  }
 }
 
 TEST_F(StandardCli, PrintedInCourierAndDrawnOnTheFeaturePage) {
