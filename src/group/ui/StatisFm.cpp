@@ -38,14 +38,6 @@ QString Fill(const QString& text, const QString& value) {
   return QString::fromStdString(msgformat::Fill(text.toStdString(), {value.toStdString()}));
 }
 
-renderui::TPrintWindowContext WindowContextOf(TSettings& settings) {
-  renderui::TPrintWindowContext context;
-  context.Loc = settings.Loc();
-  context.Languages = &settings.Languages();
-  context.Printer = render::RunPrinter();
-  return context;
-}
-
 QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const char* text) {
   auto* b = new QPushButton(QString::fromUtf8(text), parent);
   b->setObjectName(name);
@@ -57,38 +49,6 @@ QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const ch
 }  // namespace
 
 // ------------------------------------------------------------------ the run
-
-TStatsRun::TStatsRun(group::TStatsReportBase& report, const group::TStatsJob& job)
-    : report_(report), job_(job) {}
-
-void TStatsRun::SetDevice(render::TBasePrinter* device) {
-  if (device != nullptr) report_.SetDevice(*device);
-}
-
-void TStatsRun::SetCallbacks(report::TReportCallbacks callbacks) {
-  report_.SetCallbacks(0, 0, std::move(callbacks), 0, 0);
-}
-
-void TStatsRun::Cancel() {
-  report_.Cancel();
-}
-
-bool TStatsRun::RenderNext() {
-  if (rendered_) return false;
-  rendered_ = true;
-  try {
-    return report_.Start(&job_) && report_.Build() && !report_.Cancelled;
-  } catch (const std::exception& e) {
-    // A font that cannot be measured, a device that cannot begin.
-    error_ = e.what();
-    return false;
-  }
-}
-
-std::string TStatsRun::ErrorText() const {
-  if (report_.Cancelled) return {};
-  return error_.empty() ? report_.ErrorText() : error_;
-}
 
 std::unique_ptr<group::TStatsReportBase> MakeStatsReport(group::TStatsKind kind, int32_t language,
                                                          const report::TConfigInfo& context,
@@ -152,7 +112,7 @@ TStatisticsForm::TStatisticsForm(TStatisticsContext context, QWidget* parent)
   run_ = std::make_unique<TStatsRun>(*report_, JobOf(group::TStatsKind::Window));
 
   auto* outer = new QVBoxLayout(this);
-  preview_ = new renderui::TPrPreviewScr(*run_, WindowContextOf(settings), 1, this);
+  preview_ = new renderui::TPrPreviewScr(*run_, reportui::PrintWindowContextOf(settings), 1, this);
   // The preview is a window of its own elsewhere; here it is part of this one.
   preview_->setWindowFlags(Qt::Widget);
   outer->addWidget(preview_, 1);
@@ -222,7 +182,7 @@ bool TStatisticsForm::PrintBtnClick() {
   const std::unique_ptr<group::TStatsReportBase> rpt =
       MakeStatsReport(c_.PrintKind, c_.Language, c_.ReportContext, *c_.Settings);
   TStatsRun run(*rpt, JobOf(c_.PrintKind));
-  const renderui::TPrintWindowContext context = WindowContextOf(*c_.Settings);
+  const renderui::TPrintWindowContext context = reportui::PrintWindowContextOf(*c_.Settings);
   run.Copies = context.Printer != nullptr ? std::max(context.Printer->copyCount(), 1) : 1;
   renderui::TPrintForm form(run, context,
                             report::PagesUpOf(working.ReadInteger(kSection, "PAGESUP", 1)), this);

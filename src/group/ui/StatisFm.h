@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "group/Statis.h"
+#include "group/ui/GroupRun.h"
 #include "render/ui/PrintJob.h"
 #include "report/RptBase.h"
 
@@ -28,29 +29,8 @@ class TRecIterator;
 
 namespace groupui {
 
-// A statistics report as the preview and the printing window drive it: one
-// document over the whole group, rendered once.
-class TStatsRun : public renderui::TReportRun {
- public:
-  // `report` is not owned and must outlive the run; `job` is copied.
-  TStatsRun(group::TStatsReportBase& report, const group::TStatsJob& job);
-
-  void SetDevice(render::TBasePrinter* device) override;
-  void SetCallbacks(report::TReportCallbacks callbacks) override;
-  void Cancel() override;
-  // The first call draws the document; later calls have nothing left.
-  bool RenderNext() override;
-  bool RenderPrevious() override { return false; }
-  std::string ErrorText() const override;
-  bool HasNext() const override { return !rendered_; }
-  bool HasPrevious() const override { return false; }
-
- private:
-  group::TStatsReportBase& report_;
-  group::TStatsJob job_;
-  bool rendered_ = false;
-  std::string error_;
-};
+// A statistics report as the preview and the printing window drive it.
+using TStatsRun = TGroupReportRun<group::TStatsJob>;
 
 // The report object of a kind: the window's tables, the DISC statistics, a
 // wheel or the values wheel.

@@ -23,6 +23,7 @@
 #include "config/Startup.h"
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
+#include "group/ui/StatisFm.h"
 #include "records/Progs.h"
 #include "render/ui/PrPdfForm.h"
 #include "render/ui/PrPreview.h"
@@ -43,14 +44,6 @@ constexpr const char* kGenderKeys[3] = {"STATSMALEFEMALE", "STATSMALE", "STATSFE
 using configui::FromAnsi;
 using configui::ToAnsi;
 
-renderui::TPrintWindowContext WindowContextOf(TSettings& settings) {
-  renderui::TPrintWindowContext context;
-  context.Loc = settings.Loc();
-  context.Languages = &settings.Languages();
-  context.Printer = render::RunPrinter();
-  return context;
-}
-
 QLabel* Label(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
   label->setObjectName(name);
@@ -64,55 +57,6 @@ QPushButton* Button(QWidget* parent, QLayout* layout, const char* name, const ch
   b->setAutoDefault(false);
   layout->addWidget(b);
   return b;
-}
-
-// A group report as the preview and the printing window drive it: one
-// document over the whole group, drawn once.
-template <typename TJob>
-class TJobRun : public renderui::TReportRun {
- public:
-  TJobRun(report::TReportBase& report, const TJob& job) : report_(report), job_(job) {}
-  void SetDevice(render::TBasePrinter* device) override {
-    if (device != nullptr) report_.SetDevice(*device);
-  }
-  void SetCallbacks(report::TReportCallbacks callbacks) override {
-    report_.SetCallbacks(0, 0, std::move(callbacks), 0, 0);
-  }
-  void Cancel() override { report_.Cancel(); }
-  bool RenderNext() override {
-    if (rendered_) return false;
-    rendered_ = true;
-    try {
-      return report_.Start(&job_) && report_.Build() && !report_.Cancelled;
-    } catch (const std::exception& e) {
-      // A font that cannot be measured, a device that cannot begin.
-      error_ = e.what();
-      return false;
-    }
-  }
-  bool RenderPrevious() override { return false; }
-  std::string ErrorText() const override {
-    if (report_.Cancelled) return {};
-    return error_.empty() ? report_.ErrorText() : error_;
-  }
-  bool HasNext() const override { return !rendered_; }
-  bool HasPrevious() const override { return false; }
-
- private:
-  report::TReportBase& report_;
-  TJob job_;
-  bool rendered_ = false;
-  std::string error_;
-};
-
-// The statistical report of the chosen type.
-std::unique_ptr<group::TStatsReportBase> StatsReportOf(group::TStatsKind kind, int32_t language,
-                                                       const report::TConfigInfo& context,
-                                                       TOptions& working) {
-  if (kind == group::TStatsKind::Wheel60 || kind == group::TStatsKind::Wheel48) {
-    return std::make_unique<group::TWheelStatsReport>(language, context, working);
-  }
-  return std::make_unique<group::TDISCStatsReport>(language, context, working);
 }
 
 // A preview's report and run, freed with the preview window.
@@ -352,21 +296,35 @@ void TAvgGrForm::StoreSettings(bool useTitle) {
 
 renderui::TPrPreviewScr* TAvgGrForm::ViewBtnClick() {
   StoreSettings(true);
+  if (c_.Mode == TAvgFormMode::Statistics && StatsKind() == group::TStatsKind::Disc) {
+    // The DISC statistics are viewed in the Statistics window, whose Print
+    // and PD&F make the print pipeline's report with these choices.
+    TStatisticsContext stats = StatisticsContextOf(*c_.Settings, c_.ReportContext, c_.Iterator);
+    stats.Language = ChosenLanguage();
+    stats.PrintKind = StatsKind();
+    stats.IncludeAll = ignore_->isChecked();
+    stats.Genders = {genders_[0]->isChecked(), genders_[1]->isChecked(), genders_[2]->isChecked()};
+    auto* form = new TStatisticsForm(std::move(stats), this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    return form->Preview();
+  }
   auto* holder = new TPreviewHolder;
   const report::TConfigInfo& context = c_.ReportContext;
   if (c_.Mode == TAvgFormMode::Average) {
     auto report = std::make_unique<group::TAvgGraphReport>(ChosenLanguage(), context,
                                                            c_.Settings->WorkingOptions());
-    holder->Run = std::make_unique<TJobRun<group::TAvgGraphJob>>(*report, AverageJob());
+    holder->Run = std::make_unique<TGroupReportRun<group::TAvgGraphJob>>(*report, AverageJob());
     holder->Report = std::move(report);
   } else {
     std::unique_ptr<group::TStatsReportBase> report =
-        StatsReportOf(StatsKind(), ChosenLanguage(), context, c_.Settings->WorkingOptions());
-    holder->Run = std::make_unique<TJobRun<group::TStatsJob>>(*report, StatsJob());
+        MakeStatsReport(StatsKind(), ChosenLanguage(), context, *c_.Settings);
+    holder->Run = std::make_unique<TGroupReportRun<group::TStatsJob>>(*report, StatsJob());
     holder->Report = std::move(report);
   }
   // The dialog's child, so that its modality does not block it.
-  auto* window = new renderui::TPrPreviewScr(*holder->Run, WindowContextOf(*c_.Settings), 1, this);
+  auto* window = new renderui::TPrPreviewScr(*holder->Run,
+                                             reportui::PrintWindowContextOf(*c_.Settings), 1, this);
   holder->setParent(window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
@@ -377,19 +335,19 @@ renderui::TPrPreviewScr* TAvgGrForm::ViewBtnClick() {
 bool TAvgGrForm::PrintBtnClick() {
   StoreSettings(true);
   TOptions& working = c_.Settings->WorkingOptions();
-  const renderui::TPrintWindowContext context = WindowContextOf(*c_.Settings);
+  const renderui::TPrintWindowContext context = reportui::PrintWindowContextOf(*c_.Settings);
   const int copies = context.Printer != nullptr ? std::max(context.Printer->copyCount(), 1) : 1;
   const int pagesUp = report::PagesUpOf(working.ReadInteger(kSection, "PAGESUP", 1));
   if (c_.Mode == TAvgFormMode::Average) {
     group::TAvgGraphReport rpt(ChosenLanguage(), c_.ReportContext, working);
-    TJobRun<group::TAvgGraphJob> run(rpt, AverageJob());
+    TGroupReportRun<group::TAvgGraphJob> run(rpt, AverageJob());
     run.Copies = copies;
     renderui::TPrintForm form(run, context, pagesUp, this);
     return form.Execute();
   }
   const std::unique_ptr<group::TStatsReportBase> rpt =
-      StatsReportOf(StatsKind(), ChosenLanguage(), c_.ReportContext, working);
-  TJobRun<group::TStatsJob> run(*rpt, StatsJob());
+      MakeStatsReport(StatsKind(), ChosenLanguage(), c_.ReportContext, *c_.Settings);
+  TGroupReportRun<group::TStatsJob> run(*rpt, StatsJob());
   run.Copies = copies;
   renderui::TPrintForm form(run, context, pagesUp, this);
   return form.Execute();
@@ -417,7 +375,7 @@ bool TAvgGrForm::PdfBtnClick() {
     group::TStatsJob job = StatsJob();
     ask.PaperChosen = [&job](bool l) { job.PaperSize = l ? 0 : 1; };
     const std::unique_ptr<group::TStatsReportBase> rpt =
-        StatsReportOf(StatsKind(), ChosenLanguage(), c_.ReportContext, working);
+        MakeStatsReport(StatsKind(), ChosenLanguage(), c_.ReportContext, *c_.Settings);
     ran = renderui::CreatePdfFiles(this, c_.ShowPdfWindow, email, *rpt, &job,
                                    ToAnsi(fileNames_[1]->Text()), letter, folder, texts,
                                    &settings.Languages(), ask);

@@ -103,15 +103,15 @@ class TPreviewRun : public QObject {
   TOwnedNeedsRun run_;
 };
 
-renderui::TPrintWindowContext WindowContextOf(TSettings& settings) {
+}  // namespace
+
+renderui::TPrintWindowContext PrintWindowContextOf(TSettings& settings) {
   renderui::TPrintWindowContext context;
   context.Loc = settings.Loc();
   context.Languages = &settings.Languages();
   context.Printer = render::RunPrinter();
   return context;
 }
-
-}  // namespace
 
 TWindowText::TWindowText(QObject* parent, const char* name, const char* text)
     : QObject(parent), text_(QString::fromUtf8(text)) {
@@ -323,7 +323,8 @@ renderui::TPrPreviewScr* TTEKNADialog::ViewBtnClick() {
                                  Job());
   // The dialog's child, so its modality does not block it; the selection is
   // read while the window opens and not after, so it may outlive the dialog.
-  auto* window = new renderui::TPrPreviewScr(holder->Run(), WindowContextOf(*c_.Settings), 1, this);
+  auto* window =
+      new renderui::TPrPreviewScr(holder->Run(), PrintWindowContextOf(*c_.Settings), 1, this);
   holder->setParent(window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
@@ -335,7 +336,7 @@ bool TTEKNADialog::PrintBtnClick() {
   if (!CheckChoices()) return false;
   StoreSettings();
   TOptions& working = c_.Settings->WorkingOptions();
-  const renderui::TPrintWindowContext context = WindowContextOf(*c_.Settings);
+  const renderui::TPrintWindowContext context = PrintWindowContextOf(*c_.Settings);
   report::TTEKNAReport rpt(c_.Language, c_.ReportContext, working);
   TNeedsRun run(rpt, Job());
   run.Copies = context.Printer != nullptr ? std::max(context.Printer->copyCount(), 1) : 1;

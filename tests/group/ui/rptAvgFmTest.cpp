@@ -28,6 +28,7 @@
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
 #include "group/rptAvg.h"
+#include "group/ui/StatisFm.h"
 #include "group/ui/rptAvgFm.h"
 #include "platform/CodePage.h"
 #include "records/Progs.h"
@@ -201,6 +202,31 @@ class RptAvgFmTest : public QObject {
     preview->resize(760, 900);
     QCoreApplication::processEvents();
     QVERIFY(preview->grab().save(QString(VTA_SHOT_DIR) + "/group-ui-rptavgfm-preview.png"));
+    preview->close();
+    QTRY_VERIFY(!preview);
+  }
+
+  // Statistics mode's View: the DISC statistics open the Statistics window
+  // with the dialog's choices; a wheel is previewed as it prints.
+  void StatisticsViewOpensTheStatisticsWindowForDisc() {
+    TStation st;
+    st.Store("REPORT_OPTIONS", "STATSRPTTYPE", "1");
+    st.Store("REPORT_OPTIONS", "IGNORESTATS", "0");
+    TAvgGrForm d(st.Context(TAvgFormMode::Statistics));
+    Show(d);
+    d.IgnoreBox()->setChecked(true);
+    QPointer<renderui::TPrPreviewScr> preview = d.ViewBtnClick();
+    QVERIFY(preview);
+    auto* form = qobject_cast<groupui::TStatisticsForm*>(preview->parentWidget());
+    QVERIFY(form != nullptr);
+    QVERIFY(form->isVisible());
+    form->close();
+    QTRY_VERIFY(!preview);
+
+    d.TypeRadio(1)->setChecked(true);
+    preview = d.ViewBtnClick();
+    QVERIFY(preview);
+    QCOMPARE(preview->parentWidget(), &d);
     preview->close();
     QTRY_VERIFY(!preview);
   }
