@@ -326,6 +326,12 @@ TEST_F(StandardCli, BuiltFromSelectedRecords) {
   int count = 0;
   for (double v; values >> v; ++count) EXPECT_EQ(v * 4, static_cast<int>(v * 4)) << v;
   EXPECT_EQ(count, 12);
+  // Typing values over built ones adds the typed flag and keeps the sources.
+  ASSERT_EQ(Cli({"standard", "edit", id, "--values", Values("over.txt", SalesRows("1 1"))}).Code,
+            0);
+  const std::string edited = Cli({"standard", "show", id, "--json"}).Out;
+  EXPECT_TRUE(Has(edited, "\"flags\": 3")) << edited;
+  EXPECT_TRUE(Has(edited, "\"sources\": [\"" + style[0])) << edited;
 
   // None left: nothing stored, the window's text.
   const TProgramRun none =

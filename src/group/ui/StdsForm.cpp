@@ -268,7 +268,7 @@ void TStandardEditor::FillGrid() {
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   grid_->setMinimumWidth(grid_->verticalHeader()->sizeHint().width() + columns * (widest + 24) +
                          2 * grid_->frameWidth() + 24);
-  grid_->setMinimumHeight(8 * grid_->verticalHeader()->defaultSectionSize());
+  grid_->setMinimumHeight((std::min(rows, 8) + 2) * grid_->verticalHeader()->defaultSectionSize());
 }
 
 void TStandardEditor::UpdateGrid() {

@@ -365,6 +365,18 @@ void StdsFormTest::PrintedStandardAsPdf() {
   const std::string name = form.Current()->Name;
   QVERIFY2(text.find(name) != std::string::npos, text.c_str());
   QVERIFY2(text.find("Best answer ranked first (percent)") != std::string::npos, text.c_str());
+
+  // The grid of a sales-situation standard: a column per category letter, "%1d".
+  Activate(form);
+  WithEditor([&](TStandardEditor& e) {
+    QCOMPARE(e.Grid()->rowCount(), 3);
+    QCOMPARE(e.Grid()->columnCount(), 7);
+    QCOMPARE(e.Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("P"));
+    QCOMPARE(e.Grid()->item(0, 0)->text(), QString::number(form.Current()->Skills[0][0]));
+    Snap(e, QStringLiteral("standard-editor-sales-US"));
+    QTest::keyClick(&e, Qt::Key_Escape);
+  });
+  QVERIFY(!form.EditBtnClick());
 }
 
 void StdsFormTest::EnglishAndGerman() {
