@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/cli/CliSupport.h"
+#include "app/cli/SearchCommands.h"
 #include "config/LangTable.h"
 #include "config/Startup.h"
 #include "platform/CodePage.h"
@@ -22,112 +23,6 @@
 namespace cli {
 
 namespace {
-
-// A definition typed by hand is a few lines; anything larger is no definition.
-constexpr std::size_t kMaxDefinitionBytes = std::size_t{1} << 20;
-
-bool SkippedLine(std::string_view line) {
-  if (!line.empty() && line.front() == '#') return true;
-  return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// A definition file as the search verbs read it: each line taken into the
-// options' code page (a line that cannot be is a problem of that line).
-store::TQueryTree ReadDefinitionFile(const std::string& path, std::ostream& err) {
-  std::string_view text;
-  const std::string bytes = ReadInputFile(path, kMaxDefinitionBytes);
-  text = bytes;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const platform::TCodePage& ansi = platform::TCodePage::Ansi();
-  std::vector<std::string> lines;
-  std::vector<store::TQueryProblem> problems;
-  int number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++number;
-    if (SkippedLine(line)) {
-      lines.emplace_back(line);
-      continue;
-    }
-    const std::string converted = ansi.FromUtf8(line, '\0');
-    if (converted.find('\0') != std::string::npos || ansi.ToUtf8(converted) != line) {
-      problems.push_back({number, "a character that is not in the options' code page " +
-                                      std::to_string(ansi.Number())});
-      lines.emplace_back("?");
-      continue;
-    }
-    lines.push_back(converted);
-  }
-  std::vector<store::TQueryProblem> parsed;
-  store::TQueryTree tree = store::TQueryTree::Parse(lines, parsed);
-  for (const store::TQueryProblem& p : parsed) {
-    const bool converted = std::none_of(problems.begin(), problems.end(),
-                                        [&](const auto& q) { return q.Line == p.Line; });
-    if (converted) problems.push_back({p.Line, Utf8(p.Text)});
-  }
-  if (problems.empty()) return tree;
-  std::stable_sort(problems.begin(), problems.end(),
-                   [](const auto& a, const auto& b) { return a.Line < b.Line; });
-  for (const store::TQueryProblem& p : problems) {
-    PrintError(err, p.Line > 0 ? path + ": line " + std::to_string(p.Line) + ": " + p.Text
-                               : path + ": " + p.Text);
-  }
-  throw EUsage(path + " is not a usable search definition");
-}
-
-// A saved search as the window finds it: a listed name in any case, the
-// scratch name "*", or the current definition's name. Read from a copy of the
-// options, so nothing is written.
-store::TQueryTree LoadSavedSearch(const std::string& utf8Name, TSettings& settings) {
-  const platform::TCodePage& ansi = platform::TCodePage::Ansi();
-  std::string name = ansi.FromUtf8(utf8Name, '\0');
-  name.erase(0, std::min(name.size(), name.find_first_not_of(' ')));
-  name.erase(name.find_last_not_of(' ') + 1);
-  const std::unique_ptr<TOptions> copy = settings.Options().CloneOptions(0);
-  store::TQueryDefinitions defs(*copy);
-  std::string section;
-  if (name == store::kQueryScratchName) {
-    section = store::TQueryDefinitions::ScratchSection();
-  } else if (const std::string found = defs.FindName(name); !found.empty()) {
-    section = store::TQueryDefinitions::SectionOf(found);
-  } else {
-    const std::string current = defs.CurrentSection();
-    if (!name.empty() &&
-        UpperAscii(store::TQueryDefinitions::NameOf(current)) == UpperAscii(name)) {
-      section = current;
-    }
-  }
-  if (section.empty() || name.find('\0') != std::string::npos) {
-    throw std::runtime_error("no saved search named '" + utf8Name +
-                             "' (see 'vantora-cli search list')");
-  }
-  return defs.Load(section);
-}
-
-int32_t ProgramOf(const std::string& text, const TProgList* list) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw EUsage("--program needs a whole program number, not '" + text + "'");
-  const int32_t number = std::stoi(text);
-  if (number < 1 || number > 32767) throw EUsage("--program " + text + " is out of range");
-  if (list == nullptr || list->IndexOf(number) < 0)
-    throw EUsage("--program " + text + " is not in the catalogue");
-  return number;
-}
-
-store::TQueryContext ContextOf(TSettings& settings) {
-  store::TQueryContext context;
-  const TProgList* list = RegisteredProgramList(settings);
-  context.InstrumentSetOf = [list](int16_t progNo) -> std::optional<int> {
-    const TProgInfo* program = list != nullptr ? list->Find(progNo) : nullptr;
-    if (program == nullptr) return std::nullopt;
-    return program->InstrumentSet;
-  };
-  context.ShortDateFormat = LanguageDateFormat(settings.Options().ScreenLanguage());
-  return context;
-}
 
 // The selected images, walked as a report walks its selection.
 class TSelectionIterator : public store::TRecIterator {
@@ -238,14 +133,17 @@ TResolvedSelection ResolveSelection(TCliDatabase& cli, const TGroupSelection& s,
                                     std::ostream& err) {
   TSettings& settings = *cli.Settings;
   std::vector<int32_t> programs;
-  if (!s.Programs.empty()) {
-    const TProgList* list = RegisteredProgramList(settings);
-    for (const std::string& text : s.Programs) programs.push_back(ProgramOf(text, list));
-  }
+  for (const std::string& text : s.Programs)
+    programs.push_back(CatalogueProgramOf("the selection", text, settings));
   // A bad definition file is told before the database is looked at.
   std::optional<store::TQueryTree> tree;
-  if (s.SearchFile) tree = ReadDefinitionFile(*s.SearchFile, err);
-  if (s.Saved) tree = LoadSavedSearch(*s.Saved, settings);
+  if (s.SearchFile) {
+    const bool stdinput = *s.SearchFile == "-";
+    tree = LoadDefinition(
+        {stdinput ? TDefinitionArg::TKind::Stdin : TDefinitionArg::TKind::File, *s.SearchFile},
+        settings, err);
+  }
+  if (s.Saved) tree = LoadDefinition({TDefinitionArg::TKind::Saved, *s.Saved}, settings, err);
   store::TVtaDB& db = *cli.DB;
   if (!db.IsOpen()) throw std::runtime_error(ReindexMessage(db));
 
@@ -269,7 +167,7 @@ TResolvedSelection ResolveSelection(TCliDatabase& cli, const TGroupSelection& s,
   }
   auto query = programs.empty() ? db.QueryByKey(store::kKeyName)
                                 : db.QueryByPrograms(store::kKeyName, programs, TRecID{});
-  const store::TQueryContext context = ContextOf(settings);
+  const store::TQueryContext context = QueryContextOf(settings);
   for (int32_t i = 0; i < query->Count(); ++i) {
     TSelected selected;
     selected.Position = query->Ref(i);

@@ -78,12 +78,6 @@ TSearchArgs ParseArgs(const std::string& verb, const std::vector<std::string>& a
   return parsed;
 }
 
-// DEF: a file, standard input ("-") or a saved name.
-struct TDefinitionArg {
-  enum class TKind { File, Stdin, Saved } Kind = TKind::File;
-  std::string Value;
-};
-
 TDefinitionArg DefinitionOf(const std::string& verb, const TSearchArgs& args,
                             const std::string& synopsis) {
   if (args.Saved) {
@@ -249,9 +243,8 @@ std::string SectionOfSaved(const TQueryDefinitions& defs, const std::string& utf
   throw ERefused("no saved search named '" + utf8Name + "' (see 'vantora-cli search list')");
 }
 
-// The definition DEF names. A saved one is loaded as the window loads it, on
-// a copy of the options that is never written back: reading a definition
-// changes nothing on disk.
+}  // namespace
+
 TQueryTree LoadDefinition(const TDefinitionArg& def, TSettings& settings, std::ostream& err) {
   if (def.Kind != TDefinitionArg::TKind::Saved) return ParseDefinitionFile(def, err);
   const std::unique_ptr<TOptions> copy = settings.Options().CloneOptions(0);
@@ -260,8 +253,7 @@ TQueryTree LoadDefinition(const TDefinitionArg& def, TSettings& settings, std::o
   return defs.Load(section);
 }
 
-// Evaluation's view of the installed catalogue and the screen language.
-store::TQueryContext ContextOf(TSettings& settings) {
+store::TQueryContext QueryContextOf(TSettings& settings) {
   store::TQueryContext context;
   const TProgList* list = RegisteredProgramList(settings);
   context.InstrumentSetOf = [list](int16_t progNo) -> std::optional<int> {
@@ -273,18 +265,19 @@ store::TQueryContext ContextOf(TSettings& settings) {
   return context;
 }
 
-// --program N as 'db list' takes it: digits only, in range, in the catalogue.
-int32_t ProgramOf(const std::string& text, TSettings& settings) {
+int32_t CatalogueProgramOf(const std::string& verb, const std::string& text, TSettings& settings) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw EUsage("search run: --program needs a whole program number, not '" + text + "'");
+    throw EUsage(verb + ": --program needs a whole program number, not '" + text + "'");
   const int32_t number = std::stoi(text);
   if (number < 1 || number > 32767)
-    throw EUsage("search run: --program " + text + " is out of range (1..32767)");
+    throw EUsage(verb + ": --program " + text + " is out of range (1..32767)");
   const TProgList* list = RegisteredProgramList(settings);
   if (list == nullptr || list->IndexOf(number) < 0)
-    throw EUsage("search run: --program " + text + " is not in the catalogue");
+    throw EUsage(verb + ": --program " + text + " is not in the catalogue");
   return number;
 }
+
+namespace {
 
 // ------------------------------------------------------------------ run
 
@@ -336,9 +329,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     TCliDatabase cli = OpenCliDatabase();
     std::vector<int32_t> programs;
     for (const std::string& text : parsed.Programs)
-      programs.push_back(ProgramOf(text, *cli.Settings));
+      programs.push_back(CatalogueProgramOf("search run", text, *cli.Settings));
     const TQueryTree tree = typed ? std::move(*typed) : LoadDefinition(def, *cli.Settings, err);
-    const store::TQueryContext context = ContextOf(*cli.Settings);
+    const store::TQueryContext context = QueryContextOf(*cli.Settings);
     store::TVtaDB& db = *cli.DB;
     if (!db.IsOpen()) throw ERefused(ReindexMessage(db));
     auto query = programs.empty() ? db.QueryByKey(store::kKeyName)

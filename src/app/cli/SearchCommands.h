@@ -41,12 +41,39 @@
 // Writes replace the options file whole. Exit codes: 0 done, 1 refused,
 // 2 bad arguments or an unusable file.
 
+#include <cstdint>
+#include <ostream>
 #include <span>
+#include <string>
 
 #include "app/cli/CliMain.h"
+#include "store/QueryCond.h"
+#include "store/QueryTree.h"
+
+class TSettings;
 
 namespace cli {
 
 std::span<const TCommand> SearchCommands();
+
+// What the verbs that take a search share with the group verbs' --saved and
+// --search.
+
+// A definition named on the command line: a file, standard input ("-") or a
+// saved name.
+struct TDefinitionArg {
+  enum class TKind { File, Stdin, Saved } Kind = TKind::File;
+  std::string Value;
+};
+// The definition: a file is read and checked line by line (each problem on
+// `err`, then EUsage: exit 2); a saved one is found as the window finds it
+// (any case, "*", the current name) on a copy of the options, so nothing is
+// written; an unknown name is a std::runtime_error (exit 1).
+store::TQueryTree LoadDefinition(const TDefinitionArg& def, TSettings& settings, std::ostream& err);
+// Evaluation's view of the installed catalogue and the screen language.
+store::TQueryContext QueryContextOf(TSettings& settings);
+// --program N as 'db list' takes it: digits only, 1..32767, in the catalogue;
+// a refusal (EUsage) starts with `verb`.
+int32_t CatalogueProgramOf(const std::string& verb, const std::string& text, TSettings& settings);
 
 }  // namespace cli
