@@ -26,6 +26,7 @@
 #include "render/ui/PrintForm.h"
 #include "render/ui/RunPrinter.h"
 #include "report/PrintSettings.h"
+#include "report/ui/ReportOutput.h"
 #include "report/ui/TekNADlg.h"
 
 namespace groupui {
@@ -204,42 +205,25 @@ void TStatisticsForm::PdfBtnClick() {
 }
 
 bool TStatisticsForm::CreatePdf(const QString& path) {
-  QString file = path;
-  if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-  const QFileInfo info(file);
-  const QString folder = info.absolutePath();
-  render::TPdf device;
-  device.OutputDir = QDir::cleanPath(folder).toStdString() + "/";
-  device.OutputName = info.fileName().toStdString();
   const std::unique_ptr<group::TStatsReportBase> rpt =
       MakeStatsReport(c_.PrintKind, c_.Language, c_.ReportContext, *c_.Settings);
-  rpt->SetDevice(device);
   const group::TStatsJob job = JobOf(c_.PrintKind);
-  QString error;
-  bool ok = false;
-  {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    try {
-      ok = rpt->Start(&job) && rpt->Build() && !device.Aborted;
-      if (ok) device.EndDoc();
-      if (!ok) error = configui::FromAnsi(rpt->ErrorText());
-    } catch (const std::exception& e) {
-      ok = false;
-      error = QString::fromStdString(e.what());
-    }
-  }
-  if (!ok) {
-    configui::ShowBox(this, configui::TBoxKind::Error, Fill(WindowText("FailedMsg"), error));
+  const reportui::TReportPdfResult written =
+      reportui::WriteReportPdf(path, *c_.Settings, [&](render::TPdf& device, std::string& error) {
+        rpt->SetDevice(device);
+        // The report leaves its document open.
+        const bool ok = rpt->Start(&job) && rpt->Build();
+        if (ok) device.EndDoc();
+        if (!ok) error = rpt->ErrorText();
+        return ok;
+      });
+  if (!written.Ok) {
+    configui::ShowBox(this, configui::TBoxKind::Error,
+                      Fill(WindowText("FailedMsg"), written.Error));
     return false;
   }
-  for (Cfg2::TSectionedConfigFile* store :
-       {static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->Options()),
-        static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->WorkingOptions())}) {
-    report::StorePdfLastPath(*store, folder.toStdString());
-  }
   configui::ShowBox(this, configui::TBoxKind::Information,
-                    Fill(WindowText("SavedMsg"), QDir::toNativeSeparators(file)));
+                    Fill(WindowText("SavedMsg"), QDir::toNativeSeparators(written.File)));
   return true;
 }
 

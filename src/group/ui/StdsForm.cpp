@@ -38,6 +38,7 @@
 #include "render/ui/PrintJob.h"
 #include "render/ui/RunPrinter.h"
 #include "report/PrintSettings.h"
+#include "report/ui/ReportOutput.h"
 #include "report/ui/TekNADlg.h"
 
 namespace groupui {
@@ -149,14 +150,6 @@ class TPreviewHolder : public QObject {
  private:
   std::unique_ptr<TStdRun> run_;
 };
-
-renderui::TPrintWindowContext WindowContextOf(TSettings& settings) {
-  renderui::TPrintWindowContext context;
-  context.Loc = settings.Loc();
-  context.Languages = &settings.Languages();
-  context.Printer = render::RunPrinter();
-  return context;
-}
 
 }  // namespace
 
@@ -540,7 +533,8 @@ renderui::TPrPreviewScr* TStandardsForm::ViewBtnClick() {
       std::make_unique<TStdRun>(std::make_unique<group::TStdReport>(c_.Language, c_.ReportContext,
                                                                     c_.Settings->WorkingOptions()),
                                 ReportJob(*s)));
-  auto* window = new renderui::TPrPreviewScr(holder->Run(), WindowContextOf(*c_.Settings), 1, this);
+  auto* window = new renderui::TPrPreviewScr(holder->Run(),
+                                             reportui::PrintWindowContextOf(*c_.Settings), 1, this);
   holder->setParent(window);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
@@ -552,7 +546,7 @@ bool TStandardsForm::PrintBtnClick() {
   const group::TStandard* s = Current();
   if (s == nullptr) return false;
   TOptions& working = c_.Settings->WorkingOptions();
-  const renderui::TPrintWindowContext context = WindowContextOf(*c_.Settings);
+  const renderui::TPrintWindowContext context = reportui::PrintWindowContextOf(*c_.Settings);
   TStdRun run(std::make_unique<group::TStdReport>(c_.Language, c_.ReportContext, working),
               ReportJob(*s));
   run.Copies = context.Printer != nullptr ? std::max(context.Printer->copyCount(), 1) : 1;
@@ -587,40 +581,21 @@ void TStandardsForm::CreatePdfBtnClick() {
 bool TStandardsForm::CreatePdf(const QString& path) {
   const group::TStandard* s = Current();
   if (s == nullptr) return false;
-  QString file = path;
-  if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-  const QFileInfo info(file);
-  const QString folder = info.absolutePath();
-  render::TPdf device;
-  device.OutputDir = QDir::cleanPath(folder).toStdString() + "/";
-  device.OutputName = info.fileName().toStdString();
   group::TStdReport rpt(c_.Language, c_.ReportContext, c_.Settings->WorkingOptions());
-  rpt.SetDevice(device);
   const group::TStdReportJob job = ReportJob(*s);
-  QString error;
-  bool ok = false;
-  {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    try {
-      ok = rpt.Start(&job) && rpt.Build() && !device.Aborted;
-      if (!ok) error = FromAnsi(rpt.ErrorText());
-    } catch (const std::exception& e) {
-      ok = false;
-      error = QString::fromStdString(e.what());
-    }
-  }
-  if (!ok) {
-    configui::ShowBox(this, configui::TBoxKind::Error, Fill(failedMsg_->Text(), error));
+  const reportui::TReportPdfResult written =
+      reportui::WriteReportPdf(path, *c_.Settings, [&](render::TPdf& device, std::string& error) {
+        rpt.SetDevice(device);
+        const bool ok = rpt.Start(&job) && rpt.Build();
+        if (!ok) error = rpt.ErrorText();
+        return ok;
+      });
+  if (!written.Ok) {
+    configui::ShowBox(this, configui::TBoxKind::Error, Fill(failedMsg_->Text(), written.Error));
     return false;
   }
-  for (Cfg2::TSectionedConfigFile* store :
-       {static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->Options()),
-        static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->WorkingOptions())}) {
-    report::StorePdfLastPath(*store, folder.toStdString());
-  }
   configui::ShowBox(this, configui::TBoxKind::Information,
-                    Fill(savedMsg_->Text(), QDir::toNativeSeparators(file)));
+                    Fill(savedMsg_->Text(), QDir::toNativeSeparators(written.File)));
   return true;
 }
 

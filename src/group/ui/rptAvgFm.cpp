@@ -30,6 +30,7 @@
 #include "render/ui/PrintForm.h"
 #include "render/ui/PrintJob.h"
 #include "render/ui/RunPrinter.h"
+#include "report/ui/ReportOutput.h"
 #include "report/ui/TekNADlg.h"
 
 namespace groupui {

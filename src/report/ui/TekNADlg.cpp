@@ -105,14 +105,6 @@ class TPreviewRun : public QObject {
 
 }  // namespace
 
-renderui::TPrintWindowContext PrintWindowContextOf(TSettings& settings) {
-  renderui::TPrintWindowContext context;
-  context.Loc = settings.Loc();
-  context.Languages = &settings.Languages();
-  context.Printer = render::RunPrinter();
-  return context;
-}
-
 TWindowText::TWindowText(QObject* parent, const char* name, const char* text)
     : QObject(parent), text_(QString::fromUtf8(text)) {
   setObjectName(name);
@@ -393,46 +385,23 @@ void TTEKNADialog::CreatePdfBtnClick() {
 }
 
 bool TTEKNADialog::CreatePdf(const QString& path) {
-  QString file = path;
-  if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-  const QFileInfo info(file);
-  const QString folder = info.absolutePath();
-
-  render::TPdf device;
-  device.OutputDir = QDir::cleanPath(folder).toStdString() + "/";
-  device.OutputName = info.fileName().toStdString();
   report::TTEKNAReport rpt(c_.Language, c_.ReportContext, c_.Settings->WorkingOptions());
-  rpt.SetDevice(device);
   const report::TNeedsAssessmentJob job = Job();
-  QString error;
-  bool ok = false;
-  {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    try {
-      ok = rpt.Start(&job) && rpt.Build() && !device.Aborted;
-      if (!ok) error = FromAnsi(rpt.ErrorText());
-    } catch (const std::exception& e) {
-      // A file that cannot be written, a font that cannot be measured.
-      ok = false;
-      error = QString::fromStdString(e.what());
-    }
-  }
-  if (!ok) {
-    configui::ShowBox(this, configui::TBoxKind::Error, Fill(failedMsg_->Text(), error));
+  const TReportPdfResult written =
+      WriteReportPdf(path, *c_.Settings, [&](render::TPdf& device, std::string& error) {
+        rpt.SetDevice(device);
+        const bool ok = rpt.Start(&job) && rpt.Build();
+        if (!ok) error = rpt.ErrorText();
+        return ok;
+      });
+  if (!written.Ok) {
+    configui::ShowBox(this, configui::TBoxKind::Error, Fill(failedMsg_->Text(), written.Error));
     return false;
-  }
-  // The folder is kept for next time, unless the options' code page cannot
-  // hold its name (it would come back as another folder).
-  for (Cfg2::TSectionedConfigFile* store :
-       {static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->Options()),
-        static_cast<Cfg2::TSectionedConfigFile*>(&c_.Settings->WorkingOptions())}) {
-    report::StorePdfLastPath(*store, folder.toStdString());
   }
   c_.Settings->Options().WriteBool(kSection, "PDFSAVE", true);
   c_.Settings->WorkingOptions().WriteBool(kSection, "PDFSAVE", true);
   configui::ShowBox(this, configui::TBoxKind::Information,
-                    Fill(savedMsg_->Text(), QDir::toNativeSeparators(file)));
+                    Fill(savedMsg_->Text(), QDir::toNativeSeparators(written.File)));
   return true;
 }
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "records/VtaRec.h"
-#include "render/ui/PrintJob.h"
 #include "report/RptBase.h"
 #include "report/RptNeeds.h"
 #include "report/RptSkills.h"
+#include "report/ui/ReportOutput.h"
 
 class QCheckBox;
 class QComboBox;
@@ -81,10 +81,6 @@ class TWindowText : public QObject {
  private:
   QString text_;
 };
-
-// What the preview and the printing window of a report window need from the
-// run: the texts, the languages and the run's printer.
-renderui::TPrintWindowContext PrintWindowContextOf(TSettings& settings);
 
 class TTEKNADialog : public QDialog {
   Q_OBJECT
