@@ -59,9 +59,9 @@ BLOCK_WORDS = {"[", "]", "\\", "\\C", "\\I"}
 # not prose.
 XML_TAG = re.compile(r"</?[A-Za-z][\w.-]*\s*/?>")
 # Sources that are all headings and table words (the needs-assessment
-# tables): too short for the word-count check that the reader of a source
-# misses nothing.
-SHORT_SOURCES = {"TEKNA", "DUXNA"}
+# tables, the values group reports' captions): too short for the word-count
+# check that the reader of a source misses nothing.
+SHORT_SOURCES = {"TEKNA", "DUXNA", "RGR"}
 WORD = re.compile(r"[^\W\d_]+(?:['’][^\W\d_]+)*")
 INCLUDE = re.compile(r"^%%include\s+(\S+)\s*$")
 

@@ -19,6 +19,7 @@
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
 #include "group/Statis.h"
+#include "group/ui/GroupStation.h"
 #include "group/ui/StatisFm.h"
 #include "platform/CodePage.h"
 #include "records/Progs.h"
@@ -39,36 +40,9 @@ namespace fs = std::filesystem;
 using groupui::TStatisticsContext;
 using groupui::TStatisticsForm;
 
-// A copy of the demo installation with its settings and database.
-struct TStation {
-  testsupport::TTempDir Dir;
-  std::unique_ptr<TSettings> Settings;
-  std::unique_ptr<store::TVtaDB> DB;
-  std::unique_ptr<store::TVtaIterator> Iterator;
-
-  TStation() {
-    fs::copy(VTA_DEMO_HOME, Dir.Path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    TStartupHooks hooks;
-    hooks.LoadPrograms = LoadProgramList;
-    Settings = std::make_unique<TSettings>(testsupport::StationSource(Dir.Path()), hooks);
-    Settings->LoadMessages();
-  }
-
-  // Every respondent, in name order.
+struct TStation : grouptest::TStation {
   TStatisticsContext Context() {
-    if (!Iterator) {
-      store::TVtaDB::TOptions options;
-      options.SemaphorePath = Dir.File("VANTORA.LOK");
-      DB = std::make_unique<store::TVtaDB>(Settings->Config().Resolve("DATABASE"),
-                                           Settings->Options().DbCodePage(), options);
-      Iterator = std::make_unique<store::TVtaIterator>(DB->QueryByKey(store::kKeyName));
-    }
-    report::TConfigInfo info;
-    info.ProgramDir = Settings->Config().ProgramDir();
-    info.DbCodePage = &platform::TCodePage::Ansi();
-    info.Konst = &Settings->Konst();
-    return groupui::StatisticsContextOf(*Settings, info, Iterator.get());
+    return groupui::StatisticsContextOf(*Settings, ReportInfo(), Everyone());
   }
 
   // A figure of 'stats --json' over every respondent.
@@ -84,24 +58,9 @@ struct TStation {
          file});
     return py.Out;
   }
-
-  void Switch(const char* language) {
-    QVERIFY(SwitchScreenLanguage(Settings->Languages(), *Settings->Loc(), Settings->Options(),
-                                 &Settings->WorkingOptions(), language));
-  }
 };
 
-// The message boxes shown, answered with OK.
-struct TBoxes {
-  std::vector<std::pair<configui::TBoxKind, QString>> Shown;
-  TBoxes() {
-    configui::SetMessageBoxForTesting([this](QWidget*, configui::TBoxKind kind, const QString& t) {
-      Shown.emplace_back(kind, t);
-      return int(QMessageBox::Ok);
-    });
-  }
-  ~TBoxes() { configui::SetMessageBoxForTesting({}); }
-};
+using grouptest::TBoxes;
 
 std::string PdfText(const std::string& pdf) {
   return testsupport::RunProgram({PDFTOTEXT, "-layout", pdf, "-"}).Out;

@@ -25,6 +25,7 @@
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
 #include "group/Stds.h"
+#include "group/ui/GroupStation.h"
 #include "group/ui/StdsForm.h"
 #include "platform/CodePage.h"
 #include "records/Progs.h"
@@ -42,23 +43,8 @@ using groupui::TStandardEditor;
 using groupui::TStandardsContext;
 using groupui::TStandardsForm;
 
-struct TStation {
-  testsupport::TTempDir Dir;
-  std::unique_ptr<TSettings> Settings;
-  std::unique_ptr<store::TVtaDB> DB;
-
-  TStation() {
-    fs::copy(VTA_DEMO_HOME, Dir.Path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    TStartupHooks hooks;
-    hooks.LoadPrograms = LoadProgramList;
-    Settings = std::make_unique<TSettings>(testsupport::StationSource(Dir.Path()), hooks);
-    Settings->LoadMessages();
-    store::TVtaDB::TOptions options;
-    options.SemaphorePath = Dir.File("VANTORA.LOK");
-    DB = std::make_unique<store::TVtaDB>(Settings->Config().Resolve("DATABASE"),
-                                         Settings->Options().DbCodePage(), options);
-  }
+struct TStation : grouptest::TStation {
+  TStation() { Database(); }
 
   // The respondents of `program`.
   std::vector<TRecImage> Records(int program) {
@@ -79,34 +65,12 @@ struct TStation {
     c.Programs = RegisteredProgramList(*Settings);
     c.Program = program;
     c.Selected = std::move(selected);
-    c.ReportContext.ProgramDir = Settings->Config().ProgramDir();
-    c.ReportContext.DbCodePage = &platform::TCodePage::Ansi();
-    c.ReportContext.Konst = &Settings->Konst();
+    c.ReportContext = ReportInfo();
     return c;
   }
-
-  void Switch(const char* language) {
-    QVERIFY(SwitchScreenLanguage(Settings->Languages(), *Settings->Loc(), Settings->Options(),
-                                 &Settings->WorkingOptions(), language));
-  }
 };
 
-// The message boxes shown; questions answered with `Answer`.
-struct TBoxes {
-  std::vector<std::pair<configui::TBoxKind, QString>> Shown;
-  int Answer = QMessageBox::Yes;
-  TBoxes() {
-    configui::SetMessageBoxForTesting([this](QWidget*, configui::TBoxKind kind, const QString& t) {
-      Shown.emplace_back(kind, t);
-      return kind == configui::TBoxKind::YesNo || kind == configui::TBoxKind::YesNoDefaultNo ||
-                     kind == configui::TBoxKind::YesNoCancel
-                 ? Answer
-                 : int(QMessageBox::Ok);
-    });
-  }
-  ~TBoxes() { configui::SetMessageBoxForTesting({}); }
-  QString Last() const { return Shown.empty() ? QString() : Shown.back().second; }
-};
+using grouptest::TBoxes;
 
 // Runs `act` on the editor once it is shown modally (a button's accelerator
 // clicks it a moment later).

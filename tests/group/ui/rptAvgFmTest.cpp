@@ -28,6 +28,7 @@
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
 #include "group/rptAvg.h"
+#include "group/ui/GroupStation.h"
 #include "group/ui/StatisFm.h"
 #include "group/ui/rptAvgFm.h"
 #include "platform/CodePage.h"
@@ -50,38 +51,11 @@ using groupui::TAvgFormContext;
 using groupui::TAvgFormMode;
 using groupui::TAvgGrForm;
 
-struct TStation {
-  testsupport::TTempDir Dir;
-  std::unique_ptr<TSettings> Settings;
-  std::unique_ptr<store::TVtaDB> DB;
-  std::unique_ptr<store::TVtaIterator> Iterator;
-
-  TStation() {
-    fs::copy(VTA_DEMO_HOME, Dir.Path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    TStartupHooks hooks;
-    hooks.LoadPrograms = LoadProgramList;
-    Settings = std::make_unique<TSettings>(testsupport::StationSource(Dir.Path()), hooks);
-    Settings->LoadMessages();
-  }
-
-  store::TRecIterator* Selection() {
-    if (!Iterator) {
-      store::TVtaDB::TOptions options;
-      options.SemaphorePath = Dir.File("VANTORA.LOK");
-      DB = std::make_unique<store::TVtaDB>(Settings->Config().Resolve("DATABASE"),
-                                           Settings->Options().DbCodePage(), options);
-      Iterator = std::make_unique<store::TVtaIterator>(DB->QueryByKey(store::kKeyName));
-    }
-    return Iterator.get();
-  }
+struct TStation : grouptest::TStation {
+  store::TRecIterator* Selection() { return Everyone(); }
 
   TAvgFormContext Context(TAvgFormMode mode) {
-    report::TConfigInfo info;
-    info.ProgramDir = Settings->Config().ProgramDir();
-    info.DbCodePage = &platform::TCodePage::Ansi();
-    info.Konst = &Settings->Konst();
-    TAvgFormContext c = groupui::AvgFormContextOf(*Settings, info, Selection(), mode);
+    TAvgFormContext c = groupui::AvgFormContextOf(*Settings, ReportInfo(), Selection(), mode);
     c.ShowPdfWindow = false;
     return c;
   }
@@ -94,23 +68,9 @@ struct TStation {
     TOptions& o = file ? Settings->Options() : Settings->WorkingOptions();
     return o.ReadString(section, key, "<none>");
   }
-  void Switch(const char* language) {
-    QVERIFY(SwitchScreenLanguage(Settings->Languages(), *Settings->Loc(), Settings->Options(),
-                                 &Settings->WorkingOptions(), language));
-  }
 };
 
-// Message boxes answered with OK.
-struct TBoxes {
-  std::vector<QString> Shown;
-  TBoxes() {
-    configui::SetMessageBoxForTesting([this](QWidget*, configui::TBoxKind, const QString& t) {
-      Shown.push_back(t);
-      return int(QMessageBox::Ok);
-    });
-  }
-  ~TBoxes() { configui::SetMessageBoxForTesting({}); }
-};
+using grouptest::TBoxes;
 
 void Show(QDialog& d) {
   d.show();
