@@ -9,14 +9,17 @@
 #include "app/cli/DbCommands.h"
 #include "app/cli/InfoCommands.h"
 #include "app/cli/NeedsCommands.h"
+#include "app/cli/PrintoutCommands.h"
 #include "app/cli/ProgramCommands.h"
 #include "app/cli/RecordCommands.h"
 #include "app/cli/RenderCommands.h"
 #include "app/cli/ReportCommands.h"
 #include "app/cli/ReportPrintCommands.h"
+#include "app/cli/SampleCommands.h"
 #include "app/cli/SearchCommands.h"
 #include "app/cli/SecurityCommands.h"
 #include "app/cli/StatsCommands.h"
+#include "app/cli/SummaryCommands.h"
 #include "app/cli/StandardCommands.h"
 #include "app/cli/TagCommands.h"
 #include "app/cli/XmlCommands.h"
@@ -31,7 +34,8 @@ using TCommandGroup = std::span<const TCommand> (*)();
 constexpr TCommandGroup kGroups[] = {
     &RecordCommands, &ProgramCommands,  &InfoCommands,     &CompressCommands, &DbCommands,
     &SearchCommands, &TagCommands,      &SecurityCommands, &ReportCommands,   &ReportPrintCommands,
-    &NeedsCommands,  &StandardCommands, &RenderCommands,   &XmlCommands, &StatsCommands, &AverageCommands};
+    &NeedsCommands,  &StandardCommands, &RenderCommands,   &XmlCommands, &StatsCommands, &AverageCommands,
+    &PrintoutCommands, &SampleCommands, &SummaryCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
