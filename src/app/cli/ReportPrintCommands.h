@@ -28,15 +28,54 @@
 // could only be saved (no mail line and no mail program when nothing was
 // written); 2 with --out or --format ops.
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/cli/CliMain.h"
+#include "app/cli/PrintArgs.h"
 #include "report/RptBase.h"
 
 class TSettings;
+namespace store {
+class TRecIterator;
+class TVtaDB;
+}  // namespace store
 
 namespace cli {
 
 std::span<const TCommand> ReportPrintCommands();
+
+// What `report` is asked to print, besides its records.
+struct TReportRequest : TPrintArgs {
+  int32_t Type = 1;                 // report::ReportType::kFull
+  std::string Variants;             // job-list variants, digits 1..3
+  std::optional<std::string> Info;  // the interchange document's file
+  bool Mail = false;                // --mail: one message with every PDF attached
+  bool OutGiven = false;
+  // --standard RECID|dad, repeatable: upper-case identities or "DAD".
+  std::vector<std::string> Standards;
+};
+
+// --type's value: a number (EUsage otherwise), and one of the types `report`
+// prints (CheckReportType).
+int32_t ParseReportType(const std::string& text);
+void CheckReportType(int32_t type);
+
+// Names a record the run cannot print: "vantora-cli: ID: reason", exit 1.
+using TRefuse = std::function<void(const std::string& id, const std::string& reason)>;
+// The records to print, made once the settings and the database are open
+// (`language` is the print language the run uses).
+using TReportSelector = std::function<std::unique_ptr<store::TRecIterator>(
+    TSettings& settings, store::TVtaDB& db, int32_t language, const TRefuse& refuse)>;
+// `report`'s run over the records `select` makes: rendered, named, written
+// and refused as `report` does, with its exit code (throws as a verb body
+// does; run it inside Guarded).
+int PrintReports(const TReportRequest& request, const TReportSelector& select, std::ostream& out,
+                 std::ostream& err);
 
 }  // namespace cli
