@@ -166,6 +166,8 @@ void DrawBehaviourPanel(report::TQorReportBase& report, const std::array<int, 4>
   device.GotoXY(1, top);
   PanelBlock(report, "KEY STRENGTHS", text.Strengths, true, x0 + 100, x0 + 2400, bottom);
   PanelBlock(report, "IMPROVE EFFECTIVENESS BY", text.Improve, true, x0 + 100, x0 + 2400, bottom);
+  // The right column starts in the font the left one did, level with it.
+  report.UseFont(report::kBodyFontSlot);
   device.GotoXY(1, top);
   PanelBlock(report, "TENDENCIES", text.Tendencies, false, x0 + 4600, x0 + 6900, bottom);
 
