@@ -187,7 +187,7 @@ std::string TBrExSumRpt::SummaryTextPath() const {
   return platform::ResolvePath(Context.ProgramDir, "System/PIP.XML");
 }
 
-std::string TBrExSumRpt::Text(int32_t number, std::string_view english) const {
+std::string TBrExSumRpt::MessageText(int32_t number, std::string_view english) const {
   if (job_.Texts != nullptr && number >= 0 &&
       static_cast<size_t>(number) < job_.Texts->Texts.size()) {
     const std::string text = job_.Texts->Text(number);
@@ -324,7 +324,7 @@ bool TBrExSumRpt::Build() {
   printed_.clear();
   pageOpen_ = false;
   if (job_.Iterator == nullptr) {
-    SetErrorText(Text(36, "None of the selected records can produce this report."));
+    SetErrorText(MessageText(36, "None of the selected records can produce this report."));
     return false;
   }
 
@@ -339,7 +339,7 @@ bool TBrExSumRpt::Build() {
 
   Language = dialogLanguage_;
   if (!BeginDocument(job_.Scale, job_.PaperSize,
-                     Text(35, "The output device could not be opened."))) {
+                     MessageText(35, "The output device could not be opened."))) {
     return false;
   }
   device.SetOrientation(0);
@@ -365,7 +365,7 @@ bool TBrExSumRpt::Build() {
     return false;
   }
   if (printed_.empty()) {
-    SetErrorText(Text(36, "None of the selected records can produce this report."));
+    SetErrorText(MessageText(36, "None of the selected records can produce this report."));
     return false;
   }
   return true;

@@ -102,7 +102,7 @@ class TBrExSumRpt : public report::TFullReport {
   std::string SummaryTextPath() const;
 
  private:
-  std::string Text(int32_t number, std::string_view english) const;
+  std::string MessageText(int32_t number, std::string_view english) const;
   bool PrepareFor(int32_t slot, int32_t index);
   bool PrintSlot(int32_t slot, const xml::TDocument* doc);
   bool PrintSectionList();
