@@ -3,9 +3,11 @@
 #include <array>
 #include <exception>
 #include <span>
+#include <string_view>
 
 #include "config/LangTable.h"
 #include "config/LocU.h"
+#include "platform/DateTime.h"
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
 #include "records/ScoreHAB.h"
@@ -13,7 +15,6 @@
 #include "records/ScoreRHO.h"
 #include "records/ScoreTEK.h"
 #include "render/BasePrinter.h"
-#include "store/QueryCond.h"
 #include "store/VtaIter.h"
 
 namespace group {
@@ -102,6 +103,35 @@ std::string Digits(std::span<const uint16_t> ranks) {
   return out;
 }
 
+// A day in a short date format of the language table: d and m give at least
+// that many digits, yyyy four, yy two; anything else stands as it is.
+std::string ShortDate(int32_t dayOrdinal, std::string_view format) {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  platform::DateFromOrdinal(dayOrdinal, year, month, day);
+  std::string out;
+  for (size_t i = 0; i < format.size();) {
+    const char f = static_cast<char>(format[i] | 0x20);
+    size_t run = 1;
+    while (i + run < format.size() && static_cast<char>(format[i + run] | 0x20) == f) ++run;
+    std::string part;
+    if ((f == 'd' || f == 'm') && run <= 2) {
+      part = std::to_string(f == 'd' ? day : month);
+      if (part.size() < run) part.insert(0, run - part.size(), '0');
+    } else if (f == 'y') {
+      part = std::to_string(run <= 2 ? year % 100 : year);
+      const size_t digits = run <= 2 ? 2 : 4;
+      if (part.size() < digits) part.insert(0, digits - part.size(), '0');
+    } else {
+      part = format.substr(i, run);
+    }
+    out += part;
+    i += run;
+  }
+  return out;
+}
+
 std::string ItemLabel(int n) {
   return std::to_string(n) + ":";
 }
@@ -165,7 +195,7 @@ std::string TPrnRespReport::Text(int number) const {
 std::string TPrnRespReport::DateText(const TRecImage& image) const {
   TStamp stamp = image.DateTime();
   stamp.Normalise();
-  return stamp.Day > 0 ? store::ShortDateText(stamp.Day, job_.DateFormat) : std::string();
+  return stamp.Day > 0 ? ShortDate(stamp.Day, job_.DateFormat) : std::string();
 }
 
 void TPrnRespReport::DefaultFont(int32_t kind) {
