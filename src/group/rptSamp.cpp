@@ -103,9 +103,12 @@ void PutScores(TRecImage& image, int16_t p, const TSampleName& name, bool male,
   } else if (p == 65) {
     PutBytes(image, 355, {28, 27, 39, 26});
   } else if (OneOf(p, {73, 174, 773, 1073, 2073, 3073})) {
+    // Start-up registers an empty key for a program the key file lacks: that
+    // one has no frames to answer, so program 73's key stands in.
+    const auto usable = [](const TTEKKey* k) { return k != nullptr && k->FrameCount() > 0; };
     const TTEKKey* key = keys ? keys(p) : nullptr;
-    if (key == nullptr && keys) key = keys(kSalesSituationProgram);
-    if (key != nullptr) PutSalesSituation(image, *key);
+    if (!usable(key) && keys) key = keys(kSalesSituationProgram);
+    if (usable(key)) PutSalesSituation(image, *key);
   } else if (OneOf(p, {93, 243, 1243, 2243, 5243, 6243, 7243, 21243, 25243})) {
     PutValues(image, {49, 61, 32, 29, 49, 32});
   } else if (OneOf(p, {120, 123})) {

@@ -140,6 +140,7 @@ TTEKKey SmallKey(int progNo) {
 TEST(SampleRecord, SalesSituationFollowsTheProgramsKeyElseProgram73s) {
   const TTEKKey key73 = SmallKey(73);
   const TTEKKey key773 = SmallKey(773);
+  const TTEKKey empty1073(1073);  // what start-up registers for a program the file lacks
   // Ranks (2,3,4,1), (3,2,1,4), then the key's own (1,2,3,4), packed as ranks
   // minus one, two bits each, answer 1 highest.
   const std::vector<uint8_t> answers = {0x6C, 0x93, 0x1B};
@@ -161,8 +162,14 @@ TEST(SampleRecord, SalesSituationFollowsTheProgramsKeyElseProgram73s) {
     bool Answered;
   };
   const std::vector<TCase> cases = {
-      {73, {&key73}, true},  {773, {&key773}, true}, {773, {&key73}, true},
-      {174, {&key73}, true}, {3073, {}, false},      {1073, {&key773}, false},
+      {73, {&key73}, true},
+      {773, {&key773}, true},
+      {773, {&key73}, true},
+      {174, {&key73}, true},
+      {3073, {}, false},
+      {1073, {&key773}, false},
+      {1073, {&empty1073, &key73}, true},
+      {1073, {&empty1073}, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE("program " + std::to_string(c.Program));
