@@ -2,9 +2,13 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -56,33 +60,48 @@ class TPreviewHolder : public QObject {
 
 }  // namespace
 
-TRespQuestion::TRespQuestion(TSettings& settings, QWidget* parent) : QMessageBox(parent) {
+TRespQuestion::TRespQuestion(TSettings& settings, QWidget* parent) : QDialog(parent) {
   setObjectName("RespQuestion");
-  setIcon(QMessageBox::Question);
   setWindowTitle(FromAnsi(AppText(settings, 49, "Instrument Responses")));
-  setText(
-      FromAnsi(AppText(settings, 50, "How would you like to produce the instrument responses?")));
-  if (settings.WorkingOptions().AllowPdf()) {
-    pdf_ = addButton("PD&F", QMessageBox::ActionRole);
-    pdf_->setObjectName("PdfBtn");
-  }
-  view_ = addButton(FromAnsi(CommonText(settings, 8, "View")), QMessageBox::AcceptRole);
-  view_->setObjectName("ViewBtn");
-  print_ = addButton(FromAnsi(CommonText(settings, 12, "Print")), QMessageBox::ActionRole);
-  print_->setObjectName("PrintBtn");
-  cancel_ = addButton(FromAnsi(CommonText(settings, 1, "Cancel")), QMessageBox::RejectRole);
-  cancel_->setObjectName("CancelBtn");
-  setDefaultButton(static_cast<QPushButton*>(view_));
-  setEscapeButton(cancel_);
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  auto* icon = new QLabel(this);
+  icon->setObjectName("QuestionIcon");
+  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+  top->addWidget(icon, 0, Qt::AlignTop);
+  question_ = new QLabel(
+      FromAnsi(AppText(settings, 50, "How would you like to produce the instrument responses?")),
+      this);
+  question_->setObjectName("QuestionLbl");
+  top->addWidget(question_, 1);
+  layout->addLayout(top);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  buttonRow_ = row;
+  layout->addLayout(row);
+  if (settings.WorkingOptions().AllowPdf()) pdf_ = Add("PD&F", "PdfBtn", TRespOutput::Pdf);
+  view_ = Add(FromAnsi(CommonText(settings, 8, "View")), "ViewBtn", TRespOutput::View);
+  print_ = Add(FromAnsi(CommonText(settings, 12, "Print")), "PrintBtn", TRespOutput::Print);
+  cancel_ = Add(FromAnsi(CommonText(settings, 1, "Cancel")), "CancelBtn", TRespOutput::Cancel);
+  // Enter views; Escape (QDialog's reject) cancels.
+  view_->setDefault(true);
+  view_->setFocus();
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-TRespOutput TRespQuestion::Choice() const {
-  const QAbstractButton* chosen = clickedButton();
-  if (chosen == nullptr) return TRespOutput::Cancel;
-  if (chosen == pdf_) return TRespOutput::Pdf;
-  if (chosen == view_) return TRespOutput::View;
-  if (chosen == print_) return TRespOutput::Print;
-  return TRespOutput::Cancel;
+QPushButton* TRespQuestion::Add(const QString& text, const char* name, TRespOutput choice) {
+  auto* b = new QPushButton(text, this);
+  b->setObjectName(name);
+  static_cast<QHBoxLayout*>(buttonRow_)->addWidget(b);
+  connect(b, &QPushButton::clicked, this, [this, choice] {
+    choice_ = choice;
+    if (choice == TRespOutput::Cancel) {
+      reject();
+    } else {
+      accept();
+    }
+  });
+  return b;
 }
 
 TRespRunResult RunResponsePrintout(QWidget* parent, TSettings& settings,

@@ -6,13 +6,15 @@
 // PDF File(s)" window into one file named after the printout, View in the
 // preview ("Viewing Reports"), Print through the printing window.
 
-#include <QMessageBox>
+#include <QDialog>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
 #include "report/PdfFiles.h"
 
 class QAbstractButton;
+class QLabel;
 class TSettings;
 namespace renderui {
 class TPrPreviewScr;
@@ -26,15 +28,16 @@ namespace groupui {
 enum class TRespOutput { Cancel, Pdf, View, Print };
 
 // The question window. Its buttons in order: PD&F (absent without
-// ALLOWPDF), View, Print, Cancel.
-class TRespQuestion : public QMessageBox {
+// ALLOWPDF), View (the default), Print, Cancel (also Escape and closing).
+class TRespQuestion : public QDialog {
   Q_OBJECT
 
  public:
   explicit TRespQuestion(TSettings& settings, QWidget* parent = nullptr);
 
   // The choice of the button that closed the window (Cancel before that).
-  TRespOutput Choice() const;
+  TRespOutput Choice() const { return choice_; }
+  QLabel* Question() const { return question_; }
 
   QAbstractButton* PdfButton() const { return pdf_; }
   QAbstractButton* ViewButton() const { return view_; }
@@ -42,10 +45,15 @@ class TRespQuestion : public QMessageBox {
   QAbstractButton* CancelButton() const { return cancel_; }
 
  private:
-  QAbstractButton* pdf_ = nullptr;
-  QAbstractButton* view_ = nullptr;
-  QAbstractButton* print_ = nullptr;
-  QAbstractButton* cancel_ = nullptr;
+  QPushButton* Add(const QString& text, const char* name, TRespOutput choice);
+
+  TRespOutput choice_ = TRespOutput::Cancel;
+  QLabel* question_ = nullptr;
+  QPushButton* pdf_ = nullptr;
+  QPushButton* view_ = nullptr;
+  QPushButton* print_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QLayout* buttonRow_ = nullptr;
 };
 
 struct TRespRunOptions {
