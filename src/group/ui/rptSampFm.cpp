@@ -113,7 +113,7 @@ group::TSampleChoice TSampleRptDlg::Choice() const {
   const QListWidgetItem* item = programs_->currentItem();
   choice.Program = item != nullptr ? static_cast<int16_t>(item->data(Qt::UserRole).toInt()) : 0;
   choice.Male = male_->isChecked();
-  choice.PrintLanguage = c_.Settings->WorkingOptions().ReadInteger("LANG", "Print", 0);
+  choice.PrintLanguage = c_.Settings->WorkingOptions().PrintLanguage();
   return choice;
 }
 
