@@ -12,7 +12,8 @@ text as the page table says (left x, centre or right edge from the Times
 metrics of NimbusRoman-Regular.afm, row from the line heights), for the
 English and the German texts (read from LOCDATA.US/.GR). Checked:
 
-  - every text op and the rule under the heading of every page of
+  - every text op and the rule under the heading of every page of the
+    demo's `printout --all` (name order) and of
     `printout --format ops`, in selection order, the records that get no
     page passed over, a selection without a page giving one empty page;
   - the answers read back from the ops digits equal those entered (50 random
@@ -161,10 +162,8 @@ class PageModel:
         title = {1: 70, 2: 71, 3: 73, 4: 72, 14: 93, 15: 93}.get(s)
         y = 1000
         if title:
-            for n, line in enumerate(self.title_lines(self.report[title], right)):
+            for line in self.title_lines(self.report[title], right):
                 ops.append((1000, y, line))
-                if n:
-                    pass
                 y += LINE20
         else:
             y += LINE20
@@ -361,6 +360,38 @@ def main():
             return subprocess.run([cli_path, *args], env=demo.env, capture_output=True,
                                   text=True, check=check_rc)
 
+        def compare(rec, page, b, lang):
+            s = layout_of(b)
+            model = PageModel(metrics, texts[lang], formats[lang], page["width"])
+            want, rule = model.page(b, s)
+            got, want = strip_title(page["texts"]), strip_title(want)
+            if got != want:
+                diff = [(g, w) for g, w in zip(got, want) if g != w][:3]
+                raise AssertionError("%s %s (set %d): %d ops, model %d; first differences %r"
+                                     % (lang, rec, s, len(got), len(want), diff))
+            check(page["lines"] == [rule], "%s %s: the rule %r, model %r" %
+                  (lang, rec, page["lines"], rule))
+
+        def image_of(rec):
+            image = os.path.join(folder, "get.rec")
+            run("db", "get", rec, "-o", image)
+            with open(image, "rb") as f:
+                return f.read()
+
+        # The demo as it is installed: --all prints in name order, as db list gives it.
+        demo_ids = [line.split()[0] for line in run("db", "list").stdout.splitlines()]
+        demo_images = {rec: image_of(rec) for rec in demo_ids}
+        demo_printed = [r for r in demo_ids if layout_of(demo_images[r])]
+        check({layout_of(demo_images[r]) for r in demo_printed} >= {1, 2, 3, 4, 9, 14},
+              "the demo shows sets 1, 2, 3, 4, 9 and 14")
+        path = run("printout", "--all", "--format", "ops", "--out",
+                   os.path.join(folder, "demo")).stdout.strip()
+        pages = read_pages(path)
+        check(len(pages) == len(demo_printed), "demo: %d pages for %d records" %
+              (len(pages), len(demo_printed)))
+        for rec, page in zip(demo_printed, pages):
+            compare(rec, page, demo_images[rec], "US")
+
         # Random answer sets, 50 per set.
         jobs = []
         for program in (1, 243, 3, 73, 120, 724):
@@ -438,12 +469,7 @@ def main():
         selection = with_page + no_page
         rnd.shuffle(selection)
 
-        images = {}
-        for rec in selection:
-            image = os.path.join(folder, "get.rec")
-            run("db", "get", rec, "-o", image)
-            with open(image, "rb") as f:
-                images[rec] = f.read()
+        images = {rec: image_of(rec) for rec in selection}
         check(all(layout_of(images[r]) is None for r in no_page), "model: no page")
         check(all(layout_of(images[r]) for r in with_page), "model: a page")
         check(layout_of(images[orb31]) == 1 and images[orb31][BLOCK] == 31, "byte 31 kept")
@@ -458,18 +484,7 @@ def main():
             check(len(pages) == len(printed), "%s: %d pages for %d records" %
                   (lang, len(pages), len(printed)))
             for rec, page in zip(printed, pages):
-                b = images[rec]
-                s = layout_of(b)
-                model = PageModel(metrics, texts[lang], formats[lang], page["width"])
-                want, rule = model.page(b, s)
-                got = strip_title(page["texts"])
-                want = strip_title(want)
-                if got != want:
-                    diff = [(g, w) for g, w in zip(got, want) if g != w][:3]
-                    raise AssertionError("%s %s (set %d): %d ops, model %d; first differences %r"
-                                         % (lang, rec, s, len(got), len(want), diff))
-                check(page["lines"] == [rule], "%s %s: the rule %r, model %r" %
-                      (lang, rec, page["lines"], rule))
+                compare(rec, page, images[rec], lang)
             # The edge cases, named.
             by_rec = dict(zip(printed, pages))
             p31 = by_rec[orb31]["texts"]
