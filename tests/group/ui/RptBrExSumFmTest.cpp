@@ -23,6 +23,7 @@
 #include "group/ui/GroupStation.h"
 #include "group/ui/RptBrExSumFm.h"
 #include "records/Progs.h"
+#include "render/ui/PrPreview.h"
 #include "render/ui/PrintJob.h"
 #include "render/ui/RunPrinter.h"
 #include "store/VtaIter.h"
@@ -215,6 +216,22 @@ class RptBrExSumFmTest : public QObject {
                  qPrintable(QString("%1,%2 %3,%4").arg(bx).arg(by).arg(vx).arg(vy)));
       }
     }
+  }
+
+  // View renders the summary into a preview, the dialog's child.
+  void ViewShowsTheSummary() {
+    TStation st;
+    std::map<int, TRecImage> hale = st.Hale();
+    TImages four({hale[1], hale[243], hale[73], hale[724]});
+    TBoxes boxes;
+    TBrExSumForm d(st.Context(&four));
+    renderui::TPrPreviewScr* preview = d.ViewBtnClick();
+    QVERIFY(preview != nullptr);
+    QVERIFY2(boxes.Shown.empty(), qPrintable(boxes.Last()));
+    QVERIFY(preview->PageCount() >= 4);
+    QCOMPARE(preview->parent(), &d);
+    QVERIFY(preview->grab().save(QString(VTA_SHOT_DIR) + "/group-ui-rptbrexsumfm-preview.png"));
+    preview->close();
   }
 
   void EnglishAndGermanWindows() {
