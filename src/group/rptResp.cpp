@@ -47,6 +47,8 @@ std::string BuiltInText(int number) {
       return "Name:";
     case 65:
       return "Date:";
+    case 66:
+      return "No answers are stored for this record.";
     case 67:
       return "Item";
     case 68:
@@ -159,20 +161,20 @@ std::optional<TRespLayout> RespLayoutOfSet(int instrumentSet) {
   }
 }
 
-bool HasPrintableAnswers(const TRecImage& image, TRespLayout layout) {
+bool TakesResponsePage(const TRecImage& image, TRespLayout layout) {
   // A deleted entry keeps its kind but not a zero header.
   if (image.Kind() != kKindRespondent || image.U32(RecOffset::kHeader) != 0) return false;
+  const int32_t program = image.ProgNo();
+  return layout != TRespLayout::Tek || (program != kDuoFirst && program != kDuoSecond) ||
+         image.U8(BlockOffset::kTEKProg174) == 1;
+}
+
+bool HoldsAnswers(const TRecImage& image, TRespLayout layout) {
   switch (layout) {
     case TRespLayout::Rho:
       return image.U16(BlockOffset::kRHOAnswers) != 0;
-    case TRespLayout::Tek: {
-      const int32_t program = image.ProgNo();
-      if ((program == kDuoFirst || program == kDuoSecond) &&
-          image.U8(BlockOffset::kTEKProg174) != 1) {
-        return false;
-      }
+    case TRespLayout::Tek:
       return image.U8(BlockOffset::kTEKAnswers) != 0;
-    }
     default:
       return image.U8(RecOffset::kBlock) != 0;
   }
@@ -252,7 +254,7 @@ bool TPrnRespReport::Build() {
       if (read && job_.Programs != nullptr) {
         const std::optional<TRespLayout> layout =
             RespLayoutOfSet(job_.Programs->InstrumentSetOf(image.ProgNo()));
-        if (layout && HasPrintableAnswers(image, *layout)) {
+        if (layout && TakesResponsePage(image, *layout)) {
           PrintRecord(image, *layout);
           ++printed_;
         }
@@ -310,6 +312,11 @@ void TPrnRespReport::PrintRecord(const TRecImage& image, TRespLayout layout) {
   if (!company.empty()) device.WriteLine(Text(80) + ": " + company, 2);
   device.WriteLine(Text(65) + " " + DateText(image), 2);
 
+  if (!HoldsAnswers(image, layout)) {
+    device.WriteLine(Text(66), 1);
+    device.EndPage();
+    return;
+  }
   device.LeftMargin = 0;
   switch (layout) {
     case TRespLayout::Orb:

@@ -30,11 +30,14 @@ namespace group {
 enum class TRespLayout { Orb, Rho, Hab, Tek, OrbRho, Axio4, Axio2 };
 std::optional<TRespLayout> RespLayoutOfSet(int instrumentSet);
 
-// Whether `image` is a live respondent of `layout` whose answers are stored:
-// kind 1 with header bytes 0..3 zero; the first answer (byte 339, byte 343
-// for the sales situation, the 16-bit value at 371 for values) not 0; sales
-// records of programs 173 and 174 only with byte 461 = 1.
-bool HasPrintableAnswers(const TRecImage& image, TRespLayout layout);
+// Whether `image` gets a page of `layout`: a live respondent (kind 1 with
+// header bytes 0..3 zero); sales records of programs 173 and 174 only with
+// byte 461 = 1.
+bool TakesResponsePage(const TRecImage& image, TRespLayout layout);
+// Whether its answers are stored: the first answer (byte 339, byte 343 for
+// the sales situation, the 16-bit value at 371 for values) is not 0. A page
+// of a record without answers says so (report text 66) in place of the rows.
+bool HoldsAnswers(const TRecImage& image, TRespLayout layout);
 
 struct TRespJob {
   // The selection, in printing order. Shared so that a copy of the job (the

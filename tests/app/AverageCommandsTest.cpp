@@ -30,18 +30,6 @@ class AveragesCli : public testsupport::TDemoCliTest {
     return Cli(args);
   }
 
-  // db list's identities by the program column.
-  std::map<int, std::vector<std::string>> IdsByProgram() const {
-    std::map<int, std::vector<std::string>> ids;
-    for (const std::string& line : Lines(Cli({"db", "list"}).Out)) {
-      std::istringstream in(line);
-      std::string id;
-      int program = 0;
-      if (in >> id >> program) ids[program].push_back(id);
-    }
-    return ids;
-  }
-
   std::string PdfText(const std::string& name) const {
     return RunProgram({"/usr/bin/pdftotext", "-layout", out_ + "/" + name, "-"}).Out;
   }

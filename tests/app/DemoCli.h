@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -52,6 +53,18 @@ class TDemoCliTest : public ::testing::Test {
     std::vector<std::string> argv{VTA_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, {{"VANTORA_HOME", home_}});
+  }
+
+  // db list's identities by the program column, in name order.
+  std::map<int, std::vector<std::string>> IdsByProgram() const {
+    std::map<int, std::vector<std::string>> ids;
+    for (const std::string& line : Lines(Cli({"db", "list"}).Out)) {
+      std::istringstream in(line);
+      std::string id;
+      int program = 0;
+      if (in >> id >> program) ids[program].push_back(id);
+    }
+    return ids;
   }
 
   TTempDir dir_;

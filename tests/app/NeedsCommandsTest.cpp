@@ -170,6 +170,9 @@ with tempfile.TemporaryDirectory() as tmp:
         elif name.strip():
             others.append(name)
 
+# A person may also have records of other programs: only names that are no
+# member's must stay off the tables.
+others = [n for n in others if n not in {name for name, _ in members}]
 text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True,
                       text=True).stdout
 pages = [p for p in text.split("\f") if p.strip()]
@@ -212,7 +215,7 @@ TEST_F(NeedsCli, TablesAgainstRecordShowAndTheKey) {
     std::string Rows;  // the oracle's count
   };
   for (const TCase& c :
-       std::vector<TCase>{{"73", "Sales Skills Needs Assessment", "Group Average", "OK 6 rows"},
+       std::vector<TCase>{{"73", "Sales Skills Needs Assessment", "Group Average", "OK 8 rows"},
                           {"174", "Development Needs Review", "Team Average", "OK 3 rows"}}) {
     SCOPED_TRACE(c.Program);
     const TProgramRun run =

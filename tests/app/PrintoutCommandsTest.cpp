@@ -32,18 +32,6 @@ class PrintoutCli : public testsupport::TDemoCliTest {
     return Cli(args);
   }
 
-  // db list's identities by the program column, in name order.
-  std::map<int, std::vector<std::string>> IdsByProgram() const {
-    std::map<int, std::vector<std::string>> ids;
-    for (const std::string& line : Lines(Cli({"db", "list"}).Out)) {
-      std::istringstream in(line);
-      std::string id;
-      int program = 0;
-      if (in >> id >> program) ids[program].push_back(id);
-    }
-    return ids;
-  }
-
   std::string Read(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

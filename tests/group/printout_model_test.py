@@ -44,7 +44,8 @@ HEADER, KIND, PROG_NO = 0, 12, 13
 FIRST, LAST, COMPANY, POSITION = (15, 15), (45, 20), (85, 35), (155, 35)
 DATE_DAY = 300
 BLOCK, TEK_ANSWERS, RHO_ANSWERS, TEK_USED = 339, 343, 371, 461
-SETS = {1: 1, 3: 3, 73: 4, 174: 4, 120: 9, 243: 2, 69: 6, 723: 8, 724: 14, 731: 14, 735: 15}
+# Program -> instrument set: filled from the installed catalogue.
+SETS = {}
 
 # ------------------------------------------------------------ page geometry
 LINE12 = round(round(12 * 1.12) * 1000 / 72)  # Times New Roman 12: 181
@@ -127,13 +128,18 @@ def layout_of(b):
     s = SETS.get(program)
     if s not in (1, 2, 3, 4, 9, 14, 15):
         return None
+    if s == 4 and program in (173, 174) and b[TEK_USED] != 1:
+        return None
+    return s
+
+
+def answered(b, s):
+    """Whether the record's answers were entered (its first answer is not 0)."""
     if s == 2:
-        return s if u16(b, RHO_ANSWERS) else None
+        return u16(b, RHO_ANSWERS) != 0
     if s == 4:
-        if program in (173, 174) and b[TEK_USED] != 1:
-            return None
-        return s if b[TEK_ANSWERS] else None
-    return s if b[BLOCK] else None
+        return b[TEK_ANSWERS] != 0
+    return b[BLOCK] != 0
 
 
 class PageModel:
@@ -186,6 +192,9 @@ class PageModel:
         ops.append((1000, y, self.report[65] + " " + short_date(i32(b, DATE_DAY),
                                                                 self.date_format)))
         y += 2 * LINE12
+        if not answered(b, s):
+            ops.append((1000, y, self.report[66]))
+            return ops, rule
         centre = lambda text, x, row: (x - self.m.width(text) // 2, row, text)  # noqa: E731
         ends = lambda text, x, row: (x - self.m.width(text), row, text)  # noqa: E731
         if s == 1:
@@ -379,6 +388,9 @@ def main():
                 return f.read()
 
         # The demo as it is installed: --all prints in name order, as db list gives it.
+        # Every installed program's set, as the printout looks it up.
+        SETS.update({p["number"]: p["instrument_set"]
+                     for p in json.loads(run("programs", "--all").stdout)})
         demo_ids = [line.split()[0] for line in run("db", "list").stdout.splitlines()]
         demo_images = {rec: image_of(rec) for rec in demo_ids}
         demo_printed = [r for r in demo_ids if layout_of(demo_images[r])]
@@ -464,8 +476,9 @@ def main():
 
         set6 = demo.ids(69)[0]
         set8 = demo.ids(723)[0]
-        no_page = [unused174, orb_empty, values_empty, sales_empty, set6, set8]
-        with_page = list(ids) + set15 + [used174, orb31, tek4444, tek54]
+        no_page = [unused174, set6, set8]
+        with_page = list(ids) + set15 + [used174, orb31, tek4444, tek54, orb_empty, values_empty,
+                                         sales_empty]
         selection = with_page + no_page
         rnd.shuffle(selection)
 
@@ -502,8 +515,9 @@ def main():
                           for t in by_rec[set15[0]]["texts"]), "Profiles at 2000")
                 check(any(t[2] == "Profiles" and t[0] + metrics.width("Profiles") // 2 == 2400
                           for t in by_rec[ids[250]]["texts"]), "Profiles at 2400")
-            check(all(texts[lang]["Report"][66] not in t[2] for p in pages for t in p["texts"]),
-                  "the no-answers line")
+            for rec in (orb_empty, values_empty, sales_empty):
+                check(any(t[2] == texts[lang]["Report"][66] for t in by_rec[rec]["texts"]),
+                      "the no-answers line of %s" % rec)
 
         # Round trip: the digits read back equal the answers entered.
         out = os.path.join(folder, "ops-US")

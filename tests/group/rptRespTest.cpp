@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,41 +104,46 @@ struct TRig {
   std::unique_ptr<TProgList> programs;
 };
 
-TEST(ResponsePrintout, WhichRecordsHoldPrintableAnswers) {
+TEST(ResponsePrintout, WhichRecordsGetAPageAndWhichHoldAnswers) {
   struct TCase {
     const char* What;
     int16_t Program;
     TRespLayout Layout;
     void (*Patch)(TRecImage&);
-    bool Printable;
+    bool Page;
+    bool Answers;
   };
   const TCase cases[] = {
-      {"behavioural style answered", 1, TRespLayout::Orb, nullptr, true},
+      {"behavioural style answered", 1, TRespLayout::Orb, nullptr, true, true},
       {"behavioural style, byte 339 = 0", 1, TRespLayout::Orb,
-       [](TRecImage& i) { i.SetU8(339, 0); }, false},
-      {"values answered", 243, TRespLayout::Rho, nullptr, true},
+       [](TRecImage& i) { i.SetU8(339, 0); }, true, false},
+      {"values answered", 243, TRespLayout::Rho, nullptr, true, true},
       {"values: only the high byte of 371 set", 243, TRespLayout::Rho,
-       [](TRecImage& i) { i.SetU16(371, 0x0100); }, true},
+       [](TRecImage& i) { i.SetU16(371, 0x0100); }, true, true},
       {"values, 16-bit 371 = 0 (339 set)", 243, TRespLayout::Rho,
-       [](TRecImage& i) { i.SetU16(371, 0); }, false},
+       [](TRecImage& i) { i.SetU16(371, 0); }, true, false},
       {"sales, 343 = 0 (339 set)", 73, TRespLayout::Tek, [](TRecImage& i) { i.SetU8(343, 0); },
-       false},
+       true, false},
       {"sales, 339 = 0 (343 set)", 73, TRespLayout::Tek, [](TRecImage& i) { i.SetU8(339, 0); },
+       true, true},
+      {"174 with byte 461 = 0", 174, TRespLayout::Tek, nullptr, false, true},
+      {"174 with byte 461 = 1", 174, TRespLayout::Tek, [](TRecImage& i) { i.SetU8(461, 1); }, true,
        true},
-      {"174 with byte 461 = 0", 174, TRespLayout::Tek, nullptr, false},
-      {"174 with byte 461 = 1", 174, TRespLayout::Tek, [](TRecImage& i) { i.SetU8(461, 1); }, true},
-      {"174 with byte 461 = 2", 174, TRespLayout::Tek, [](TRecImage& i) { i.SetU8(461, 2); },
-       false},
-      {"a user record (kind 2)", 1, TRespLayout::Orb, [](TRecImage& i) { i.SetKind(2); }, false},
+      {"174 with byte 461 = 2", 174, TRespLayout::Tek, [](TRecImage& i) { i.SetU8(461, 2); }, false,
+       true},
+      {"a user record (kind 2)", 1, TRespLayout::Orb, [](TRecImage& i) { i.SetKind(2); }, false,
+       true},
       {"a deleted entry (header not 0)", 1, TRespLayout::Orb,
-       [](TRecImage& i) { i.SetU8(RecOffset::kHeader + 3, 1); }, false},
-      {"selling attitude, two profiles", 735, TRespLayout::Axio2, nullptr, true},
+       [](TRecImage& i) { i.SetU8(RecOffset::kHeader + 3, 1); }, false, true},
+      {"selling attitude, two profiles", 735, TRespLayout::Axio2, nullptr, true, true},
   };
+
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TRecImage image = Answered(c.Program, "A");
     if (c.Patch != nullptr) c.Patch(image);
-    EXPECT_EQ(HasPrintableAnswers(image, c.Layout), c.Printable);
+    EXPECT_EQ(TakesResponsePage(image, c.Layout), c.Page);
+    EXPECT_EQ(HoldsAnswers(image, c.Layout), c.Answers);
   }
   for (const int set : {0, 5, 6, 7, 8, 10, 11, 12, 13, 16}) {
     EXPECT_FALSE(RespLayoutOfSet(set).has_value()) << set;
@@ -159,10 +166,24 @@ TEST(ResponsePrintout, PagesFollowTheSelectionAndPassOverTheRest) {
                                Answered(73, "Bert"), Answered(243, "Dora")})));
   EXPECT_EQ(rig.Names(device),
             (std::vector<std::string>{"Name: Carla Tester", "Name: Anna Tester",
-                                      "Name: Bert Tester", "Name: Dora Tester"}));
-  EXPECT_EQ(TRig::Pages(device), 4);
-  EXPECT_EQ(report.PrintedRecords(), 4);
-  EXPECT_EQ(device.PageNumber, 5);  // the document stays open for its caller
+                                      "Name: Unanswered Tester", "Name: Bert Tester",
+                                      "Name: Dora Tester"}));
+  EXPECT_EQ(TRig::Pages(device), 5);
+  EXPECT_EQ(report.PrintedRecords(), 5);
+  EXPECT_EQ(device.PageNumber, 6);  // the document stays open for its caller
+}
+
+// A record whose answers were not entered gets its page, saying so in place
+// of the answer rows.
+TEST(ResponsePrintout, ARecordWithoutAnswersSaysSo) {
+  TRig rig;
+  render::TRecordDevice device;
+  TPrnRespReport report(0);
+  ASSERT_TRUE(rig.Run(report, device, rig.Job({Respondent(1, "Unanswered")})));
+  const std::vector<std::string> texts = TRig::Texts(device);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), report.Text(66)), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "1:"), texts.end());
+  EXPECT_EQ(TRig::Pages(device), 1);
 }
 
 TEST(ResponsePrintout, NothingToPrintGivesOneEmptyPage) {

@@ -3,10 +3,13 @@
 // its settings and database, and the message boxes a window shows.
 
 #include <QMessageBox>
+#include <QPageSize>
+#include <QPrinter>
 #include <QString>
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "config/ui/UiText.h"
 #include "platform/CodePage.h"
 #include "records/Progs.h"
+#include "render/ui/PrintJob.h"
+#include "render/ui/RunPrinter.h"
 #include "report/RptBase.h"
 #include "store/VtaDB.h"
 #include "store/VtaIter.h"
@@ -71,6 +76,25 @@ struct TStation {
     QVERIFY(SwitchScreenLanguage(Settings->Languages(), *Settings->Loc(), Settings->Options(),
                                  &Settings->WorkingOptions(), language));
   }
+};
+
+// While it lives, the run's printer is a PDF printer (Letter, 300 dpi) whose
+// jobs land as files in `folder`.
+struct TPrintToFolder {
+  QPrinter Printer{QPrinter::HighResolution};
+  explicit TPrintToFolder(const std::string& folder) {
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setResolution(300);
+    Printer.setPageSize(QPageSize(QPageSize::Letter));
+    render::SetRunPrinter(&Printer);
+    renderui::TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(folder));
+  }
+  ~TPrintToFolder() {
+    renderui::TPrintJob::SendJobsToFolderForTesting({});
+    render::ResetRunPrinter();
+  }
+  TPrintToFolder(const TPrintToFolder&) = delete;
+  TPrintToFolder& operator=(const TPrintToFolder&) = delete;
 };
 
 // The message boxes shown; questions answered with `Answer`, the others OK.

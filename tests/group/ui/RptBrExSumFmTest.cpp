@@ -179,16 +179,7 @@ class RptBrExSumFmTest : public QObject {
     std::map<int, TRecImage> hale = st.Hale();
     const std::string jobs = st.Dir.File("jobs");
     fs::create_directories(jobs);
-    QPrinter pdfPrinter(QPrinter::HighResolution);
-    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
-    pdfPrinter.setResolution(300);
-    pdfPrinter.setPageSize(QPageSize(QPageSize::Letter));
-    render::SetRunPrinter(&pdfPrinter);
-    renderui::TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(jobs));
-    const auto reset = qScopeGuard([] {
-      renderui::TPrintJob::SendJobsToFolderForTesting({});
-      render::ResetRunPrinter();
-    });
+    const grouptest::TPrintToFolder printing(jobs);
     for (const bool down : {true, false}) {
       for (const auto& entry : fs::directory_iterator(jobs)) fs::remove(entry.path());
       TImages four({hale[73], hale[1], hale[724], hale[243]});

@@ -149,16 +149,7 @@ class StatisFmTest : public QObject {
     TStation st;
     const std::string jobs = st.Dir.File("jobs");
     fs::create_directories(jobs);
-    QPrinter pdfPrinter(QPrinter::HighResolution);
-    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
-    pdfPrinter.setResolution(300);
-    pdfPrinter.setPageSize(QPageSize(QPageSize::Letter));
-    render::SetRunPrinter(&pdfPrinter);
-    renderui::TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(jobs));
-    const auto reset = qScopeGuard([] {
-      renderui::TPrintJob::SendJobsToFolderForTesting({});
-      render::ResetRunPrinter();
-    });
+    const grouptest::TPrintToFolder printing(jobs);
     TStatisticsForm form(st.Context());
     TBoxes boxes;
     QVERIFY(form.PrintBtnClick());

@@ -296,16 +296,7 @@ class RptAvgFmTest : public QObject {
     st.Store("REPORT_OPTIONS", "PAGESUP", "1");
     const std::string jobs = st.Dir.File("jobs");
     fs::create_directories(jobs);
-    QPrinter pdfPrinter(QPrinter::HighResolution);
-    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
-    pdfPrinter.setResolution(300);
-    pdfPrinter.setPageSize(QPageSize(QPageSize::Letter));
-    render::SetRunPrinter(&pdfPrinter);
-    renderui::TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(jobs));
-    const auto reset = qScopeGuard([] {
-      renderui::TPrintJob::SendJobsToFolderForTesting({});
-      render::ResetRunPrinter();
-    });
+    const grouptest::TPrintToFolder printing(jobs);
     for (const TAvgFormMode mode : {TAvgFormMode::Average, TAvgFormMode::Statistics}) {
       for (const auto& entry : fs::directory_iterator(jobs)) fs::remove(entry.path());
       TBoxes boxes;

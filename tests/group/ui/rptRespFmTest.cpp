@@ -54,7 +54,7 @@ struct TStation : grouptest::TStation {
     for (int32_t i = 1; i <= all.Count(); ++i) {
       if (!all.GoTo(i) || !all.GetRecord(image)) continue;
       const auto layout = group::RespLayoutOfSet(programs->InstrumentSetOf(image.ProgNo()));
-      n += layout && group::HasPrintableAnswers(image, *layout) ? 1 : 0;
+      n += layout && group::TakesResponsePage(image, *layout) ? 1 : 0;
     }
     return n;
   }
@@ -252,16 +252,7 @@ class RptRespFmTest : public QObject {
     TStation st;
     const std::string jobs = st.Dir.File("jobs");
     fs::create_directories(jobs);
-    QPrinter pdfPrinter(QPrinter::HighResolution);
-    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
-    pdfPrinter.setResolution(300);
-    pdfPrinter.setPageSize(QPageSize(QPageSize::Letter));
-    render::SetRunPrinter(&pdfPrinter);
-    renderui::TPrintJob::SendJobsToFolderForTesting(QString::fromStdString(jobs));
-    const auto reset = qScopeGuard([] {
-      renderui::TPrintJob::SendJobsToFolderForTesting({});
-      render::ResetRunPrinter();
-    });
+    const grouptest::TPrintToFolder printing(jobs);
     grouptest::TBoxes boxes;
     const groupui::TRespRunResult r = groupui::RunResponsePrintout(
         nullptr, *st.Settings, st.Selection(), Clicking(&TRespQuestion::PrintButton));
