@@ -19,6 +19,7 @@
 #include "report/TextCache.h"
 #include "report/TextPers.h"
 #include "report/TextU.h"
+#include "store/EngineFile.h"
 #include "store/VtaIter.h"
 
 namespace group {
@@ -57,18 +58,6 @@ size_t ValueCount(TAvgInstrument instrument) {
       return 24;
   }
   return 0;
-}
-
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
 }
 
 std::string BuiltInText(int number) {
@@ -309,14 +298,14 @@ std::vector<std::string> AvgGraphTitles(const Cfg2::TSectionedConfigFile& settin
     std::string_view title = line;
     const size_t equals = title.find('=');
     if (equals != std::string_view::npos) title.remove_prefix(equals + 1);
-    std::string trimmed = Trim(title);
+    std::string trimmed = report::TrimSpaces(title);
     if (!trimmed.empty() && titles.size() < kAvgTitleHistory) titles.push_back(std::move(trimmed));
   }
   return titles;
 }
 
 void RememberAvgGraphTitle(Cfg2::TSectionedConfigFile& settings, std::string_view title) {
-  const std::string chosen = Trim(title);
+  const std::string chosen = report::TrimSpaces(title);
   if (chosen.empty()) return;
   std::vector<std::string> titles{chosen};
   for (std::string& old : AvgGraphTitles(settings)) {
@@ -373,7 +362,7 @@ void TAvgGraphReport::LoadSection() {
   LoadOptions(BuiltInOptions(job_.Instrument));
   const report::TReportFiles files =
       report::ResolveReportFiles(Context.ProgramDir, AvgTextBase(job_.Instrument), Language, false);
-  if (!FileExists(files.TextFile) || !FileExists(files.IndexFile)) return;
+  if (!store::FileExists(files.TextFile) || !store::FileExists(files.IndexFile)) return;
   try {
     Text.OpenShared(report::TReportTextCache::Expanded(files.TextFile));
     Text.Rewind();

@@ -20,6 +20,7 @@
 #include "report/TextCache.h"
 #include "report/TextPers.h"
 #include "report/TextU.h"
+#include "store/EngineFile.h"
 #include "store/VtaDB.h"
 #include "store/VtaIter.h"
 
@@ -42,18 +43,6 @@ constexpr int32_t kSmallestHeading = 6;  // points
 
 bool IsDuo(int32_t program) {
   return program == kDuoFirst || program == kDuoSecond;
-}
-
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
 }
 
 std::string BuiltInText(int number) {
@@ -122,7 +111,7 @@ std::optional<TSkillStandard> StoredSkillStandard(const TRecImage& image) {
     return std::nullopt;
   }
   TSkillStandard standard;
-  standard.Name = Trim(image.Text(RecOffset::kStandardName, RecCapacity::kStandardName));
+  standard.Name = TrimSpaces(image.Text(RecOffset::kStandardName, RecCapacity::kStandardName));
   standard.OwnNorms = false;
   for (size_t r = 0; r < 3; ++r) {
     for (size_t c = 0; c < kTEKMaxCategories; ++c) {
@@ -159,7 +148,7 @@ std::vector<std::string> NeedsTitles(Cfg2::TSectionedConfigFile& options,
   for (const std::string& line : lines) {
     // "TITLE1=..." or the bare title.
     const size_t equals = line.find('=');
-    std::string title = Trim(equals == std::string::npos ? line : line.substr(equals + 1));
+    std::string title = TrimSpaces(equals == std::string::npos ? line : line.substr(equals + 1));
     if (!title.empty()) titles.push_back(std::move(title));
   }
   return titles;
@@ -213,7 +202,7 @@ bool TTEKNAReport::Build() {
   const TReportFiles files =
       ResolveReportFiles(Context.ProgramDir, NeedsTextBase(job_.Program), Language, false);
   if (files.FellBack) Language = 0;
-  if (!FileExists(files.TextFile)) {
+  if (!store::FileExists(files.TextFile)) {
     SetErrorText("the report text " + files.TextFile + " is missing");
     return false;
   }
@@ -255,8 +244,9 @@ bool TTEKNAReport::Build() {
         return value;
       };
       TRow row;
-      row.Name = Trim(FullName(text(RecOffset::kFirstName, RecCapacity::kFirstName, 14),
-                               text(RecOffset::kLastName, RecCapacity::kLastName, 19), Language));
+      row.Name =
+          TrimSpaces(FullName(text(RecOffset::kFirstName, RecCapacity::kFirstName, 14),
+                              text(RecOffset::kLastName, RecCapacity::kLastName, 19), Language));
       const TTEKResults results = TInstrumentBlock::StoredTEKResults(image);
       for (size_t r = 0; r < 3; ++r) {
         for (size_t c = 0; c < kTEKMaxCategories; ++c) {
@@ -331,7 +321,7 @@ void TTEKNAReport::PrintTable(int table, int maxCat, const TSkillStandard& stand
   const auto fitted = [&](std::string name) {
     const int32_t room = kNameColumn - 100 - 50;
     while (!name.empty() && device.TextWidth(name) > room) name.pop_back();
-    return Trim(name);
+    return TrimSpaces(name);
   };
 
   int32_t tableTop = 0;
@@ -384,8 +374,8 @@ void TTEKNAReport::PrintTable(int table, int maxCat, const TSkillStandard& stand
     for (int c = 1; c <= maxCat; ++c) {
       const std::string heading = PersonaliseString(GetOption("CAT" + std::to_string(c), ""));
       const size_t bar = heading.find('|');
-      std::vector<std::string> parts{Trim(heading.substr(0, bar))};
-      if (bar != std::string::npos) parts.push_back(Trim(heading.substr(bar + 1)));
+      std::vector<std::string> parts{TrimSpaces(heading.substr(0, bar))};
+      if (bar != std::string::npos) parts.push_back(TrimSpaces(heading.substr(bar + 1)));
       for (const std::string& part : parts) widest = std::max(widest, device.TextWidth(part));
       headings.push_back(std::move(parts));
     }

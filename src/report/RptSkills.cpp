@@ -15,6 +15,7 @@
 #include "records/VtaRec.h"
 #include "render/BasePrinter.h"
 #include "report/RptNeeds.h"
+#include "report/TextU.h"
 #include "store/VtaIter.h"
 
 namespace report {
@@ -31,13 +32,6 @@ constexpr uint32_t Rgb(uint32_t red, uint32_t green, uint32_t blue) {
 }
 constexpr std::array<uint32_t, 3> kSeriesColors{Rgb(128, 128, 128), Rgb(240, 240, 240),
                                                 Rgb(0, 0, 0)};
-
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::string Numbered(std::string_view key, int n, std::string_view tail = "") {
   std::string text(key);
@@ -69,7 +63,7 @@ void PageTop(TQorReportBase& report) {
   device.NewLine(2);
   device.WriteText(Shown(report, "NAME"));
   report.UseFont(5);
-  device.WriteLine(" " + Trim(report.Person.FullName), 3);
+  device.WriteLine(" " + TrimSpaces(report.Person.FullName), 3);
   report.UseFont(kBodyFontSlot);
 }
 
@@ -358,7 +352,7 @@ TSkillGraphData MakeSkillGraphData(const TQorReportBase& report, const TSkillsDa
       columns == 0
           ? int16_t{0}
           : static_cast<int16_t>(render::Rnd(static_cast<double>(normSum) / columns + 0.05));
-  graph.Names[0] = Trim(report.Person.FullName);
+  graph.Names[0] = TrimSpaces(report.Person.FullName);
   graph.Names[1] = report.PersonaliseString(report.GetOption("NORMLABEL", "Norm"));
   if (standard) {
     graph.Title =
@@ -563,7 +557,7 @@ TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& 
 void PrintSkillGraph(TQorReportBase& report, std::string_view type) {
   const std::optional<TSkillsData> data = CurrentSkillsData(report);
   if (!data) return;
-  std::string key = Trim(report.GetOption("SECTIONKEY", ""));
+  std::string key = TrimSpaces(report.GetOption("SECTIONKEY", ""));
   if (key.empty()) key = type;
   const int maxCat = CategoriesShown(report, *data->Key);
   DrawSkillGraph(report, MakeSkillGraphData(report, *data, SkillGraphRow(key), maxCat), maxCat);

@@ -126,6 +126,13 @@ void SelectAlternativeInto(std::string_view line, int index, std::string& out) {
 
 }  // namespace
 
+std::string TrimSpaces(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
 std::string SelectAlternative(std::string_view line, int index) {
   std::string out;
   SelectAlternativeInto(line, index, out);

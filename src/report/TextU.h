@@ -43,6 +43,9 @@ class ESectionError : public std::runtime_error {
 // kept as it stands.
 std::string SelectAlternative(std::string_view line, int index);
 
+// `text` without the spaces around it (tabs are kept).
+std::string TrimSpaces(std::string_view text);
+
 // The value of a line as ReadInteger gives it: leading blanks skipped, an
 // optional sign, "$" for hexadecimal, then the leading digits (none: 0).
 // Values beyond 32 bits wrap.

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPrinter>
@@ -192,14 +191,9 @@ bool TStatisticsForm::PrintBtnClick() {
 
 void TStatisticsForm::PdfBtnClick() {
   if (pdf_->isHidden()) return;
-  QString folder = QString::fromStdString(report::PdfLastPath(c_.Settings->WorkingOptions()));
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-  const QString suggested = QDir(folder).filePath(WindowText("DefaultFileNameTxt"));
-  const QString caption = WindowText("SaveCaptionTxt");
-  const QString filter = WindowText("PdfFilterTxt");
-  const QString path = c_.ChooseSaveFile
-                           ? c_.ChooseSaveFile(this, caption, suggested, filter)
-                           : QFileDialog::getSaveFileName(this, caption, suggested, filter);
+  const QString path = reportui::AskPdfPath(this, *c_.Settings, WindowText("DefaultFileNameTxt"),
+                                            WindowText("SaveCaptionTxt"),
+                                            WindowText("PdfFilterTxt"), c_.ChooseSaveFile);
   if (path.isEmpty()) return;
   CreatePdf(path);
 }

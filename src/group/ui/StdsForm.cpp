@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -558,23 +557,12 @@ bool TStandardsForm::PrintBtnClick() {
 void TStandardsForm::CreatePdfBtnClick() {
   const group::TStandard* s = Current();
   if (s == nullptr || createPdf_->isHidden()) return;
-  QString folder = QString::fromStdString(report::PdfLastPath(c_.Settings->WorkingOptions()));
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   QString base = FromAnsi(s->Name);
   for (QChar& ch : base)
     if (QStringLiteral("/\\:*?\"<>|").contains(ch)) ch = QLatin1Char('_');
-  const QString suggested = QDir(folder).filePath(base + QStringLiteral(".pdf"));
-  QString path;
-  if (c_.ChooseSaveFile) {
-    path = c_.ChooseSaveFile(this, saveCaption_->Text(), suggested, pdfFilter_->Text());
-  } else {
-    QFileDialog chooser(this, saveCaption_->Text(), QString(), pdfFilter_->Text());
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.setDefaultSuffix(QStringLiteral("pdf"));
-    chooser.selectFile(suggested);
-    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
-      path = chooser.selectedFiles().constFirst();
-  }
+  const QString path =
+      reportui::AskPdfPath(this, *c_.Settings, base + QStringLiteral(".pdf"), saveCaption_->Text(),
+                           pdfFilter_->Text(), c_.ChooseSaveFile);
   if (!path.isEmpty()) CreatePdf(path);
 }
 

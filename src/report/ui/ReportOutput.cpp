@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <exception>
@@ -20,6 +21,20 @@ renderui::TPrintWindowContext PrintWindowContextOf(TSettings& settings) {
   context.Languages = &settings.Languages();
   context.Printer = render::RunPrinter();
   return context;
+}
+
+QString AskPdfPath(QWidget* parent, TSettings& settings, const QString& fileName,
+                   const QString& caption, const QString& filter, const TChooseSaveFile& choose) {
+  QString folder = QString::fromStdString(report::PdfLastPath(settings.WorkingOptions()));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  const QString suggested = QDir(folder).filePath(fileName);
+  if (choose) return choose(parent, caption, suggested, filter);
+  QFileDialog chooser(parent, caption, QString(), filter);
+  chooser.setAcceptMode(QFileDialog::AcceptSave);
+  chooser.setDefaultSuffix(QStringLiteral("pdf"));
+  chooser.selectFile(suggested);
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+  return chooser.selectedFiles().constFirst();
 }
 
 TReportPdfResult WriteReportPdf(

@@ -4,6 +4,7 @@
 // PDF file the user named.
 
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,17 @@ namespace reportui {
 // What the preview and the printing window of a report window need from the
 // run: the texts, the languages and the run's printer.
 renderui::TPrintWindowContext PrintWindowContextOf(TSettings& settings);
+
+// Asks for the file to save (caption, suggested path, filter); an empty
+// result means the user cancelled.
+using TChooseSaveFile = std::function<QString(QWidget* parent, const QString& caption,
+                                              const QString& suggested, const QString& filter)>;
+// Where to write a report's PDF: `fileName` in the folder of the last PDF
+// (else the home folder) is suggested; `choose` asks, or without it the
+// platform's save dialog, which adds ".pdf" so its replace question is about
+// the file that will be written. Empty: cancelled.
+QString AskPdfPath(QWidget* parent, TSettings& settings, const QString& fileName,
+                   const QString& caption, const QString& filter, const TChooseSaveFile& choose);
 
 struct TReportPdfResult {
   bool Ok = false;

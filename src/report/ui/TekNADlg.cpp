@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -364,22 +363,8 @@ void TTEKNADialog::CreatePdfBtnClick() {
     MailPdf();
     return;
   }
-  QString folder = QString::fromStdString(report::PdfLastPath(c_.Settings->WorkingOptions()));
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-  const QString suggested = QDir(folder).filePath(defaultFileName_->Text());
-  QString path;
-  if (c_.ChooseSaveFile) {
-    path = c_.ChooseSaveFile(this, saveCaption_->Text(), suggested, pdfFilter_->Text());
-  } else {
-    // With the suffix given to the file dialog, the replace question it asks
-    // is about the file that will be written.
-    QFileDialog chooser(this, saveCaption_->Text(), QString(), pdfFilter_->Text());
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.setDefaultSuffix(QStringLiteral("pdf"));
-    chooser.selectFile(suggested);
-    if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
-      path = chooser.selectedFiles().constFirst();
-  }
+  const QString path = AskPdfPath(this, *c_.Settings, defaultFileName_->Text(),
+                                  saveCaption_->Text(), pdfFilter_->Text(), c_.ChooseSaveFile);
   if (path.isEmpty()) return;
   CreatePdf(path);
 }
