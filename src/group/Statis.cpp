@@ -543,8 +543,9 @@ void TWheelStatsReport::DrawGroups() {
     UseFont(5);
     device.WriteCentered(option("TITLE", StatsText(job_.Texts, 16)), device.Y, 1);
     UseFont(6);
+    // The group's size goes under its name, not over it.
     device.WriteCentered(option("GENDERTITLE" + std::to_string(g + 1), builtInGroup[g]), device.Y,
-                         0);
+                         1);
     UseFont(report::kFixedFontSlot);
     device.WriteCentered(WithNumber("N = %d", group.Count), device.Y, 1);
     const int32_t reach = 330;
