@@ -272,12 +272,7 @@ bool TBrExSumRpt::PrintSectionList() {
 
 void TBrExSumRpt::BehaviourPage(const xml::TDocument* doc) {
   render::TBasePrinter& device = Device();
-  EndOpenPage();
-  device.StartPage();
-  pageOpen_ = true;
-  device.TopMargin = 500;
-  device.BottomMargin = device.PageHeight - 500;
-  device.LeftMargin = 500;
+  StartSlotPage(500);
   device.RightMargin = 8500;
   UseFont(report::kBodyFontSlot);
   device.NewLine(1);
@@ -305,15 +300,42 @@ void TBrExSumRpt::BehaviourPage(const xml::TDocument* doc) {
   DrawBehaviourPanel(*this, positions, SummaryTextOf(doc, Derived::WheelPosition60(positions)));
 }
 
-bool TBrExSumRpt::PrintSlot(int32_t slot, const xml::TDocument* doc) {
-  if (slot == 723) {
-    BehaviourPage(doc);
-    return true;
-  }
-  // The sections of the other slots start and end their own plain pages in
-  // the summary, so the behaviour page is ended first.
+void TBrExSumRpt::StartSlotPage(int32_t left) {
   EndOpenPage();
-  return PrintSectionList();
+  StartPlainPage(left);
+  pageOpen_ = true;
+}
+
+bool TBrExSumRpt::PrintSlot(int32_t slot, const xml::TDocument* doc) {
+  render::TBasePrinter& device = Device();
+  switch (slot) {
+    case 723:
+      // The behaviour page stays open for the values.
+      BehaviourPage(doc);
+      return true;
+    case 243:
+      // Without a behaviour page the values get a page of their own.
+      if (!pageOpen_) StartSlotPage(500);
+      UseFont(1);
+      device.WriteCentered("VALUES", device.Y, 1);
+      break;
+    case 724: {
+      StartSlotPage(750);
+      device.NewLine(1);
+      UseFont(1);
+      device.WriteCentered("ATTITUDE REPORT", device.Y, 1);
+      UseFont(report::kBodyFontSlot);
+      device.NewLine(1);
+      device.WriteLine(Current().FirstName + " " + Current().LastName, 2);
+      break;
+    }
+    default:
+      StartSlotPage(device.LeftMargin);
+      break;
+  }
+  const bool ok = PrintSectionList();
+  EndOpenPage();
+  return ok;
 }
 
 bool TBrExSumRpt::Build() {

@@ -107,6 +107,8 @@ class TBrExSumRpt : public report::TFullReport {
   bool PrintSlot(int32_t slot, const xml::TDocument* doc);
   bool PrintSectionList();
   void BehaviourPage(const xml::TDocument* doc);
+  // Ends the page left open and starts a plain one.
+  void StartSlotPage(int32_t left);
   void EndOpenPage();
 
   report::TFullReportJob job_;

@@ -69,6 +69,8 @@ std::string BuiltInText(int number) {
       return "Position";
     case 93:
       return "SELLING ATTITUDE QUESTIONNAIRE: RESPONSES";
+    case 94:
+      return "Profiles";
     default:
       return {};
   }
@@ -449,7 +451,7 @@ void TPrnRespReport::AxioRows(const TRecImage& image, int profiles) {
   render::TBasePrinter& device = Device();
   const auto used = static_cast<size_t>(profiles);
   // Centred between the first and the last column used.
-  device.WriteCenteredAt("Profiles", (kProfileX[0] + kProfileX[used - 1]) / 2, device.Y);
+  device.WriteCenteredAt(Text(94), (kProfileX[0] + kProfileX[used - 1]) / 2, device.Y);
   device.NewLine(1);
   for (size_t k = 0; k < used; ++k) {
     device.GotoXY(kProfileX[k], device.Y);

@@ -533,6 +533,15 @@ bool TFullReport::Build() {
     return false;
   }
   if (!BeginDocument(job_.Scale, job_.PaperSize, ReportText(35))) return false;
+  // The selling summary's sections draw on a page someone else opens; alone,
+  // a record's summary sections get one plain page under its name.
+  const bool plainPage = job_.Type == ReportType::kSellingSummary;
+  if (plainPage) {
+    StartPlainPage(750);
+    device.NewLine(1);
+    UseFont(kBodyFontSlot);
+    device.WriteLine(current_.FirstName + " " + current_.LastName, 2);
+  }
   const auto count = static_cast<int32_t>(current_.Sections.size());
   for (int32_t i = 1; i <= count; ++i) {
     try {
@@ -550,12 +559,21 @@ bool TFullReport::Build() {
     if (Callbacks.Tick) Callbacks.Tick();
     if (device.Aborted) break;
   }
+  if (plainPage) device.EndPage();
   if (Cancelled) return false;
   if (device.Aborted) {
     SetErrorText("the output device stopped the report");
     return false;
   }
   return true;
+}
+
+void TFullReport::StartPlainPage(int32_t left) {
+  render::TBasePrinter& device = Device();
+  device.StartPage();
+  device.TopMargin = 500;
+  device.BottomMargin = device.PageHeight - 500;
+  device.LeftMargin = left;
 }
 
 void TFullReport::ChecksumPage() {

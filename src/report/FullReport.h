@@ -180,6 +180,10 @@ class TFullReport : public TQorReportBase {
  protected:
   // Runs the handler of a behavioural section type; other types print nothing.
   virtual void PrintSection(const std::string& type);
+  // Starts a page without header or footer, as the selling summary's pages
+  // are: top and bottom margins 500 from the paper's edges, the left margin
+  // at `left`.
+  void StartPlainPage(int32_t left);
 
  private:
   bool Move(int32_t direction);

@@ -191,20 +191,17 @@ void PrintLegend(TQorReportBase& report, int form) {
   }
 }
 
-// The height of the steps' and the quotient's bars (one-line names), the
-// legend and a heading over them.
-int64_t CumulativeHeight(TQorReportBase& report) {
+// The height of the steps' heading and the first step's bar (a one-line
+// name): the heading never ends a page alone.
+int64_t StepsLeadHeight(TQorReportBase& report) {
   render::TBasePrinter& device = report.Device();
   const int32_t font = device.FontIndex;
   report.UseFont(kItemFontSlot);
   const double item = device.LineHeight;
   report.UseFont(kFixedFontSlot);
   const double ruler = device.LineHeight;
-  report.UseFont(kBodyFontSlot);
-  const double body = device.LineHeight;
   device.SelectFont(font);
-  const double bars = (kAttitudeComponents + 1) * (2.5 * item + ruler);
-  return static_cast<int64_t>(std::ceil(300 + item + bars + 7.5 * body));
+  return static_cast<int64_t>(std::ceil(300 + item + 2.5 * item + ruler));
 }
 
 }  // namespace
@@ -335,16 +332,15 @@ void PrintSellingAttitude(TQorReportBase& report, std::string_view type) {
   } bottom{device, device.BottomMargin};
   if (summary) {
     device.BottomMargin = device.PageHeight - kSummaryBottom;
-    // The selling summary lists what needs work on plain pages of its own.
-    device.StartPage();
+    // The selling summary lists what needs work on the page it has open,
+    // going on to plain pages of its own.
     report.UseFont(kBodyFontSlot);
-    device.GotoXY(1, std::max(device.TopMargin, 1000));
     const std::string title = report.PersonaliseString(report.GetOption("SUMMARYTITLE", ""));
     if (!title.empty()) {
-      // Whose summary it is, under the title.
+      // The page names the respondent; the title says which form this is.
       report.UseFont(1);
-      device.WriteCentered(title, device.Y, 1);
-      CentredTitle(report, "");
+      device.NewLine(1);
+      device.WriteCentered(title, device.Y, 2);
     }
   }
 
@@ -392,9 +388,9 @@ void PrintSellingAttitude(TQorReportBase& report, std::string_view type) {
     device.NewLine(3);
     CentredTitle(report, "CUMULATIVE ANALYSIS FOR : ");
   } else {
-    // The steps, the quotient and the legend stay together on one page.
+    // The steps run on from the items, as the items do from page to page.
     const std::string steps = report.PersonaliseString(report.GetOption("SUMMARYSTEPS", ""));
-    EnsureRoom(report, summary, CumulativeHeight(report));
+    EnsureRoom(report, summary, std::max<int64_t>(kItemRoom, StepsLeadHeight(report)));
     if (!steps.empty()) {
       UseItemFont(report);
       device.GotoXY(kItemLeft, device.Y + 200);
@@ -410,14 +406,15 @@ void PrintSellingAttitude(TQorReportBase& report, std::string_view type) {
     // page under a footer with tag lines.
     PrintScoredLine(report, AttitudeStepName(c), component.Score, component.Scale, 0.5);
   }
-  EnsureRoom(report, summary);
+  // The quotient keeps the legend under it.
+  report.UseFont(kBodyFontSlot);
+  const int64_t legend = 7 * int64_t{device.LineHeight};
+  EnsureRoom(report, summary, summary ? kItemRoom + legend : kItemRoom);
   PrintScoredLine(report, "OVERALL QUOTIENT", scored.Overall, 1, 0.5);
   report.UseFont(kBodyFontSlot);
-  EnsureRoom(report, summary, 7 * int64_t{device.LineHeight});
+  EnsureRoom(report, summary, legend);
   PrintLegend(report, form);
-  if (summary) {
-    device.EndPage();
-  } else {
+  if (!summary) {
     report.DrawBottomRules();
     report.FinishPage();
   }

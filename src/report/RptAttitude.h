@@ -23,8 +23,8 @@ namespace report {
 // Prints the section `type` for the respondent's selling-attitude ranks: a
 // page per component (its items and its own score), then the cumulative page
 // (the six steps, the overall quotient, the scale legend). The selling summary
-// (report type 14) prints on plain pages: the section's "SUMMARYTITLE" with
-// the name, the weak items under their components' names (every item of a
+// (report type 14) prints on the page it has open, going on to plain pages
+// when that fills: the section's "SUMMARYTITLE", the weak items under their components' names (every item of a
 // component on the second scale), "SUMMARYSTEPS" and the steps' bars.
 void PrintSellingAttitude(TQorReportBase& report, std::string_view type);
 

@@ -369,10 +369,8 @@ TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& 
   TSkillGraphLayout layout;
 
   if (summary) {
-    // The selling summary's page carries the graph alone.
-    device.StartPage();
+    // On the selling summary the graph goes on the page the summary has open.
     report.UseFont(kBodyFontSlot);
-    device.GotoXY(1, 1000);
     device.NewLine(3);
     std::string product = report.GetOption("PRODUCTTITLE", "");
     if (product.empty() && report.Programs != nullptr) {
@@ -549,7 +547,6 @@ TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& 
     report.FinishPage();
   } else {
     report.UseFont(kBodyFontSlot);
-    device.EndPage();
   }
   return layout;
 }

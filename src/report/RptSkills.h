@@ -99,7 +99,7 @@ struct TSkillGraphLayout {
 };
 
 // Draws the graph of `graph` over `maxCat` columns (cut to 0..7) as the
-// report type asks (14: the selling summary's plain page), with the section's
+// report type asks (14: on the page the selling summary has open), with the section's
 // options "PARTEXT", "GROUPTEXT", "CH"c, "TOTAL", "LEGEND"c, "PRODUCTTITLE".
 TSkillGraphLayout DrawSkillGraph(TQorReportBase& report, const TSkillGraphData& graph, int maxCat);
 

@@ -332,10 +332,8 @@ void PrintValuesAttitudes(TQorReportBase& report) {
   const uint32_t body = report.Text.Position();
   const int32_t right = device.PageWidth - 750;
   if (summary) {
-    // The selling summary's page carries the two tables alone.
-    device.StartPage();
+    // On the selling summary the tables go on the page the summary has open.
     report.UseFont(kBodyFontSlot);
-    device.GotoXY(1, 1000);
   } else {
     report.PageHeader(true, false);
     device.LeftMargin = 750;
@@ -507,11 +505,8 @@ void PrintValuesNorms(TQorReportBase& report) {
   NormsLegendLine(report, "LEGEND3");
   device.NewLine(1);
 
-  if (summary) {
-    // The summary page the ranking table opened ends here, without a footer.
-    device.EndPage();
-    return;
-  }
+  // On the selling summary the page stays open for whoever opened it.
+  if (summary) return;
   device.LeftMargin = 800;
   for (const char* key : {"MSLEG", "PASSLEG", "INDIFLEG", "EXTLEG"}) {
     if (WriteOptionParagraph(report, report.GetOption(key, ""), 800, right)) device.NewLine(1.5);

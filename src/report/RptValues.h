@@ -16,9 +16,9 @@
 
 namespace report {
 
-// In a selling summary (report type 14) "RHOATT" opens a plain page for the
-// ranking table alone and "RHONORMS" adds its table and legend and closes
-// that page; neither prints a header, footer, paragraph or attitude text.
+// In a selling summary (report type 14) "RHOATT" draws the ranking table and
+// "RHONORMS" its table and legend on the page the summary has open; neither
+// starts or ends a page or prints a header, footer, paragraph or attitude text.
 void PrintValuesAttitudes(TQorReportBase& report);  // "RHOATT"
 void PrintValuesGraph(TQorReportBase& report);      // "RHOGRAPH"
 void PrintValuesWheel(TQorReportBase& report);      // "RHOWHEEL"

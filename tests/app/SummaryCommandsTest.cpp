@@ -131,9 +131,10 @@ TEST_F(SellingSummaryCli, MissingOrDamagedTextDocument) {
   for (const char* heading : {"KEY STRENGTHS", "IMPROVE EFFECTIVENESS BY", "TENDENCIES"}) {
     EXPECT_TRUE(Has(ops.str(), heading)) << heading;
   }
-  // No statement bullets on the behaviour page.
+  // No statement bullets in the behaviour panel (the values follow it).
   for (const std::string& line : Lines(ops.str())) {
-    EXPECT_FALSE(line.starts_with("{\"page\":1,") && Has(line, "\"text\":\"*\"")) << line;
+    if (Has(line, "\"text\":\"VALUES\"")) break;
+    EXPECT_FALSE(Has(line, "\"text\":\"*\"")) << line;
   }
 
   std::filesystem::remove_all(out_);
@@ -145,6 +146,37 @@ TEST_F(SellingSummaryCli, MissingOrDamagedTextDocument) {
   EXPECT_EQ(run.Code, 1);
   EXPECT_TRUE(Has(run.Err, "PIP.XML")) << run.Err;
   EXPECT_TRUE(FilesIn(out_).empty());
+}
+
+// Alone, a record's summary sections share one plain page under its name:
+// both attitude forms, their weak items and steps, no component pages.
+TEST_F(SellingSummaryCli, OneRecordsSummarySectionsOnPlainPages) {
+  std::map<int, std::string> hale = Person("Hale", "Victoria");
+  const TProgramRun run =
+      Cli({"report", "--type", "14", "--format", "ops", "--out", out_, hale[724]});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  std::ifstream in(run.Out.substr(0, run.Out.find('\n')));
+  std::vector<std::string> texts;
+  std::vector<std::string> pages;
+  for (std::string line; std::getline(in, line);) {
+    if (Has(line, "\"op\":\"begin_page\"") || Has(line, "\"op\":\"end_page\"")) {
+      pages.push_back(Has(line, "begin_page") ? "begin" : "end");
+    }
+    const size_t at = line.find("\"text\":\"");
+    if (at != std::string::npos)
+      texts.push_back(line.substr(at + 8, line.find('"', at + 8) - at - 8));
+  }
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Victoria Hale");
+  ASSERT_FALSE(pages.empty());
+  for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], i % 2 ? "end" : "begin") << i;
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  for (const char* title :
+       {"Selling Practices at a Glance", "Selling Beliefs at a Glance", "OVERALL QUOTIENT"}) {
+    EXPECT_TRUE(Has(all, title)) << title;
+  }
+  EXPECT_FALSE(Has(all, "ANALYSIS FOR"));
 }
 
 }  // namespace

@@ -5,8 +5,9 @@ Usage: exsum_check_test.py VANTORA_CLI DEMO_HOME PIP_XML_SOURCE
 - PIP.XML: xmllint finds it well formed; one root DOCUMENT; every wheel
   position 1..60 maps to the sector record show gives records on that
   position; each section has 5 strengths, 4 improvements, 2 tendencies.
-- The demo summaries of the two selling-attitude respondents (ops): the pages
-  in slot order, the panel frame at x0 = (W - 7000) div 2, the graph points
+- The demo summaries of the two selling-attitude respondents (ops): the slot
+  pages in order (behaviour and values; attitude, going on to pages of its
+  own while its two forms need them; sales situation), the panel frame at x0 = (W - 7000) div 2, the graph points
   at top + 3000 - 20v for record show's graph II positions, the statements
   of SECTION<S_w> (w: record show's graph II wheel position) in their
   columns, no panel text below top + 3500.
@@ -94,12 +95,19 @@ with DemoInstallation(CLI, HOME) as demo:
             found = [t["page"] for t in texts if word in t["text"]]
             return found[0] if found else None
 
-        # Slot order: behaviour, values, attitude, sales situation.
-        order = [page_of("BEHAVIOR"), page_of("strongest first"), page_of("at a Glance"),
+        # Slot order: behaviour and values on the first page, then the
+        # attitude page under its heading and name, then the sales situation.
+        order = [page_of("BEHAVIOR"), page_of("VALUES"), page_of("strongest first"),
+                 page_of("ATTITUDE REPORT"), page_of("at a Glance"),
                  page_of("PRIMARY EFFECTIVENESS RATING")]
-        check(None not in order and order == sorted(order) and order[0] == 1,
-              f"{first}: slot pages {order}")
-        check(order[3] == pages, f"{first}: the sales situation ends the summary")
+        check(order == [1, 1, 1, 2, 2, pages], f"{first}: slot pages {order} of {pages}")
+        attitude = {t["page"] for t in texts if 1 < t["page"] < pages}
+        check(attitude == set(range(2, pages)) and
+              all(page_of(w) in attitude for w in ("Practices at a Glance", "Beliefs at a Glance",
+                                                   "OVERALL QUOTIENT")),
+              f"{first}: the attitude slot fills pages 2..{pages - 1}")
+        check(any(t["page"] == 2 and t["text"].strip() == f"{first} {last}" for t in texts),
+              f"{first}: the attitude page names the respondent")
 
         rects = [o for o in ops if o.get("op") == "rect" and o["page"] == 1]
         frame = next(r for r in rects if r["w"] == 7000)
@@ -126,7 +134,10 @@ with DemoInstallation(CLI, HOME) as demo:
 
         w = record["derived"]["wheel2"]["position"]
         section = SECTIONS[MAP[w]]
-        panel = [t for t in texts if t["page"] == 1 and t["y"] >= top and x0 < t["x"] < x0 + 7000]
+        values = next(i for i, t in enumerate(texts) if t["text"].strip() == "VALUES")
+        check(texts[values]["y"] > top + 3500, f"{first}: the values under the panel")
+        panel = [t for t in texts[:values]
+                 if t["page"] == 1 and t["y"] >= top and x0 < t["x"] < x0 + 7000]
         left = words(" ".join(t["text"] for t in panel if t["x"] < x0 + 2500 and t["text"] != "*"))
         right = words(" ".join(t["text"] for t in panel if t["x"] > x0 + 4500))
         for item in section["STRENGTHS"] + section["IMPROVE"]:

@@ -237,7 +237,7 @@ class PageModel:
                 y += LINE12
         else:
             profiles = 4 if s == 14 else 2
-            ops.append(centre("Profiles", (PROFILE_X[0] + PROFILE_X[profiles - 1]) // 2, y))
+            ops.append(centre(self.report[94], (PROFILE_X[0] + PROFILE_X[profiles - 1]) // 2, y))
             y += LINE12
             ops += [(PROFILE_X[k], y, str(k + 1)) for k in range(profiles)]
             y += 2 * LINE12
@@ -510,11 +510,10 @@ def main():
             at = {t[2]: t for t in p54 if t[2].endswith(":")}
             check("45:" not in at and at["42:"][1] == at["1:"][1] and
                   at["42:"][0] + metrics.width("42:") == 4200, "second column: %r" % (at.get("42:"),))
-            if lang == "US":
-                check(any(t[2] == "Profiles" and t[0] + metrics.width("Profiles") // 2 == 2000
-                          for t in by_rec[set15[0]]["texts"]), "Profiles at 2000")
-                check(any(t[2] == "Profiles" and t[0] + metrics.width("Profiles") // 2 == 2400
-                          for t in by_rec[ids[250]]["texts"]), "Profiles at 2400")
+            profiles = texts[lang]["Report"][94]
+            for rec, centre_x in ((set15[0], 2000), (ids[250], 2400)):
+                check(any(t[2] == profiles and t[0] + metrics.width(profiles) // 2 == centre_x
+                          for t in by_rec[rec]["texts"]), "%s at %d" % (profiles, centre_x))
             for rec in (orb_empty, values_empty, sales_empty):
                 check(any(t[2] == texts[lang]["Report"][66] for t in by_rec[rec]["texts"]),
                       "the no-answers line of %s" % rec)

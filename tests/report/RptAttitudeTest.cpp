@@ -243,6 +243,7 @@ void PrintCrafted(TSectionRig& rig, std::string_view type, int reportType,
   rig.report.Respondent.HasAttitude = true;
   rig.report.Respondent.AttitudeRanks = ranks;
   rig.Load({"SECTIONHEADER=Attitude", "SUMMARYTITLE=Summary"}, body);
+  if (reportType == 14) rig.OpenSummaryPage();
   PrintSellingAttitude(rig.report, type);
 }
 
@@ -387,7 +388,7 @@ TEST(SellingAttitude, SellingSummaryBreaksPagesWithLessThan1000Left) {
   std::vector<int64_t> lastBarY(static_cast<size_t>(rig.Pages()) + 1, 0);
   std::vector<bool> opensWithItem(static_cast<size_t>(rig.Pages()) + 1, false);
   int items = 0;
-  int64_t stepsPage = 0, legendPage = 0, lastItemPage = 0;
+  int64_t stepsPage = 0, quotientPage = 0, legendPage = 0, lastItemPage = 0;
   for (const auto& t : rig.Texts()) {
     EXPECT_LT(t.Y, bottom) << t.Text;
     const size_t page = static_cast<size_t>(t.Page);
@@ -398,6 +399,7 @@ TEST(SellingAttitude, SellingSummaryBreaksPagesWithLessThan1000Left) {
       lastItemPage = t.Page;
     }
     if (Trimmed(t.Text) == "Prospecting") stepsPage = t.Page;
+    if (Trimmed(t.Text) == "OVERALL QUOTIENT") quotientPage = t.Page;
     if (t.Text.rfind("The following scale", 0) == 0) legendPage = t.Page;
     if (t.X == 6330) lastBarY[page] = t.Y + 10;
   }
@@ -410,10 +412,11 @@ TEST(SellingAttitude, SellingSummaryBreaksPagesWithLessThan1000Left) {
     const int64_t next = lastBarY[page] + 2 * itemLine;
     EXPECT_LT(bottom - next, 1000) << "page " << page;
   }
-  // The steps keep their legend with them; here they need a page of their own.
-  EXPECT_EQ(stepsPage, legendPage);
-  EXPECT_EQ(stepsPage, rig.Pages());
-  EXPECT_EQ(lastItemPage, rig.Pages() - 1);
+  // The steps run on under the last items; the quotient keeps the legend
+  // under it.
+  EXPECT_EQ(stepsPage, lastItemPage);
+  EXPECT_EQ(quotientPage, legendPage);
+  EXPECT_EQ(legendPage, rig.Pages());
 }
 
 TEST(SellingAttitude, LongComponentGoesOnUnderTheHeaderOfANewPage) {

@@ -485,6 +485,7 @@ TEST(SkillGraph, SellingSummaryPage) {
   TSkillsData data = Data(KeyWithNorms(home, {{{40, 55, 61}, {}, {}}}));
   SetResult(data, 1, 1, 50);
   SetResult(data, 1, 4, 50);
+  rig.OpenSummaryPage();
   DrawSkillGraph(rig.report, MakeSkillGraphData(rig.report, data, 1, 3), 3);
   const auto product = FindText(rig, "Sales Situations");
   const auto rating = FindText(rig, "PRIMARY EFFECTIVENESS RATING");
@@ -493,7 +494,7 @@ TEST(SkillGraph, SellingSummaryPage) {
   EXPECT_FALSE(rig.Find("PARTEXT"));
   EXPECT_FALSE(FindText(rig, "P=LEGEND1"));
   EXPECT_EQ(rig.Pages(), 1);
-  EXPECT_EQ(OpsNamed(rig, "end_page").size(), 1U);
+  EXPECT_TRUE(OpsNamed(rig, "end_page").empty());  // the summary ends its page
 }
 
 }  // namespace

@@ -591,10 +591,11 @@ TEST(ValuesNorms, LongInterpretationListsBreakThePage) {
 
 // --- Selling summary -------------------------------------------------------------
 
-TEST(ValuesSummary, AttitudesAndNormsShareOnePlainPage) {
+TEST(ValuesSummary, AttitudesAndNormsDrawOnTheOpenPage) {
   TSectionRig rig;
   SetTotals(rig, kLevelsOneToFour);
   rig.report.ReportType = 14;
+  rig.OpenSummaryPage();
   const std::vector<std::string> page{"SECTIONHEADER=HEADER", "COPYRIGHT=FOOTER",
                                       "PRINTPAGENO=TRUE"};
   const std::vector<std::string> prose{"PAR1",   "PAR2",     "BULLET1",  "NOTE1",  "MSLEG",
@@ -605,8 +606,9 @@ TEST(ValuesSummary, AttitudesAndNormsShareOnePlainPage) {
   rig.report.LoadOptions(options);
   PrintValuesNorms(rig.report);
 
+  // The page stays open for the summary to end.
   EXPECT_EQ(rig.Pages(), 1);
-  EXPECT_EQ(OpsNamed(rig, "end_page").size(), 1u);
+  EXPECT_TRUE(OpsNamed(rig, "end_page").empty());
   const auto rects = OpsNamed(rig, "rect");
   ASSERT_EQ(rects.size(), 2u);  // the ranking table, then the norms table under it
   EXPECT_EQ(rects[1].Int("y"), rects[0].Int("y") + 2000);
@@ -719,6 +721,7 @@ TEST(ValuesModel, RanksAndCategoriesMatchThePythonModel) {
     TSectionRig rig;
     SetTotals(rig, totals);
     rig.report.ReportType = 14;
+    rig.OpenSummaryPage();
     rig.Load(Join(OwnKeys(Numbered("LABEL", 6)), OwnKeys(Numbered("RANK", 6))), "");
     PrintValuesAttitudes(rig.report);
     PrintValuesNorms(rig.report);

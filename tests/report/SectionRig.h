@@ -42,6 +42,12 @@ class TSectionRig {
     report.Text.OpenText(body);
   }
 
+  // A page open with room above, as the selling summary's sections find it.
+  void OpenSummaryPage() {
+    device.StartPage();
+    device.GotoXY(1, 1000);
+  }
+
   std::vector<render::TOp> Ops() const {
     std::vector<render::TOp> ops;
     for (const std::string& line : device.Lines()) ops.push_back(render::ParseOpLine(line));

@@ -172,7 +172,7 @@ class RptBrExSumFmTest : public QObject {
   }
 
   // Four up through the printing window: the first sheet holds the first
-  // pages; the values page sits below the behaviour page (Down) or to its
+  // pages; the attitude page sits below the behaviour page (Down) or to its
   // right (Across).
   void FourUpOnTheSheet() {
     TStation st;
@@ -195,7 +195,7 @@ class RptBrExSumFmTest : public QObject {
       QCOMPARE(testsupport::RunProgram({QPDF, "--check", written[0]}).Code, 0);
       const auto words = FirstSheetWords(written[0]);
       const auto behaviour = words.find("BEHAVIOR");
-      const auto values = words.find("strongest");
+      const auto values = words.find("ATTITUDE");
       QVERIFY(behaviour != words.end() && values != words.end());
       const auto [bx, by] = behaviour->second;
       const auto [vx, vy] = values->second;
