@@ -7,6 +7,7 @@
 #include "app/cli/CliSupport.h"
 #include "app/cli/CompressCommands.h"
 #include "app/cli/DbCommands.h"
+#include "app/cli/ImportExportCommands.h"
 #include "app/cli/InfoCommands.h"
 #include "app/cli/NeedsCommands.h"
 #include "app/cli/PrintoutCommands.h"
@@ -35,7 +36,7 @@ constexpr TCommandGroup kGroups[] = {
     &RecordCommands, &ProgramCommands,  &InfoCommands,     &CompressCommands, &DbCommands,
     &SearchCommands, &TagCommands,      &SecurityCommands, &ReportCommands,   &ReportPrintCommands,
     &NeedsCommands,  &StandardCommands, &RenderCommands,   &XmlCommands, &StatsCommands, &AverageCommands,
-    &PrintoutCommands, &SampleCommands, &SummaryCommands};
+    &PrintoutCommands, &SampleCommands, &SummaryCommands, &ImportExportCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
