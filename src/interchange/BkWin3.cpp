@@ -1,6 +1,10 @@
 #include "interchange/BkWin3.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <map>
@@ -198,40 +202,50 @@ TVerifiedSet JoinAndVerify(const TBackupInfo& info, const std::string& workFolde
 }
 
 TBkWin3::TBkWin3(const TBackupInfo& info, const std::string& recordsPath, TTouchContext touch)
-    : info_(info), touch_(std::move(touch)), in_(recordsPath, std::ios::binary) {
-  if (!in_) throw EBackupError(EBackupError::TKind::Failed, recordsPath + " error opening\n");
+    : touch_(std::move(touch)), path_(recordsPath) {
+  fd_ = open(recordsPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw EBackupError(EBackupError::TKind::Failed, recordsPath + " error opening\n");
+  int64_t offset = 0;
+  for (std::size_t item = 0; item < info.Items.size(); ++item) {
+    const TRecordInfo& entry = info.Items[item];
+    const bool wanted = entry.Selected && !entry.NotRestorable;
+    for (int32_t i = 0; i < entry.Count; ++i, offset += static_cast<int64_t>(kRecImageSize)) {
+      if (!wanted) continue;
+      uint8_t id[8];
+      if (pread(fd_, id, sizeof id, offset + static_cast<int64_t>(RecOffset::kRecID)) != 8) {
+        close(fd_);
+        throw EBackupError(EBackupError::TKind::Failed, recordsPath + " cannot be read");
+      }
+      auto word = [&](int at) {
+        return static_cast<uint32_t>(id[at]) | static_cast<uint32_t>(id[at + 1]) << 8 |
+               static_cast<uint32_t>(id[at + 2]) << 16 | static_cast<uint32_t>(id[at + 3]) << 24;
+      };
+      order_.push_back({word(0), word(4), offset, static_cast<int>(item)});
+    }
+  }
+  std::stable_sort(order_.begin(), order_.end(), [](const TSlot& a, const TSlot& b) {
+    return a.Installation != b.Installation ? a.Installation < b.Installation : a.Serial < b.Serial;
+  });
+}
+
+TBkWin3::~TBkWin3() {
+  if (fd_ >= 0) close(fd_);
 }
 
 bool TBkWin3::NextRecord(TRecImage& image) {
-  for (;;) {
-    if (index_ >= info_.Items.size()) return false;
-    const TRecordInfo& item = info_.Items[index_];
-    if (!started_) {
-      started_ = true;
-      left_ = item.Count;
-      if (!item.Selected || item.NotRestorable) {
-        in_.seekg(
-            static_cast<std::streamoff>(item.Count) * static_cast<std::streamoff>(kRecImageSize),
-            std::ios::cur);
-        left_ = 0;
-      }
-    }
-    if (left_ == 0) {
-      ++index_;
-      started_ = false;
-      continue;
-    }
-    --left_;
-    if (!in_.read(reinterpret_cast<char*>(original_.Bytes().data()), kRecImageSize)) return false;
-    item_ = static_cast<int>(index_);
+  if (next_ >= order_.size()) return false;
+  const TSlot& slot = order_[next_++];
+  if (pread(fd_, original_.Bytes().data(), kRecImageSize, slot.Offset) !=
+      static_cast<ssize_t>(kRecImageSize))
+    throw EBackupError(EBackupError::TKind::Failed, path_ + " cannot be read");
+  item_ = slot.Item;
+  image = original_;
+  try {
+    TouchRecord(image, touch_);
+  } catch (const std::invalid_argument&) {
     image = original_;
-    try {
-      TouchRecord(image, touch_);
-    } catch (const std::invalid_argument&) {
-      image = original_;
-    }
-    return true;
   }
+  return true;
 }
 
 }  // namespace backup

@@ -9,7 +9,6 @@
 // ForeignDisk) and leaves the database untouched.
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,17 +59,29 @@ bool ImageFitsEntry(const TRecImage& image, const THeaderEntry& entry);
 
 class TBkWin3 : public TBkBase {
  public:
-  // `recordsPath`: a verified VtaBkUp.dat of `info`.
+  // `recordsPath`: a verified VtaBkUp.dat of `info`. The records of the
+  // selected, restorable items come in identity order, so that a restore into
+  // an empty database stores them in the order they were first stored (records
+  // of equal names then list as they did).
   TBkWin3(const TBackupInfo& info, const std::string& recordsPath, TTouchContext touch);
+  ~TBkWin3() override;
+  TBkWin3(const TBkWin3&) = delete;
+  TBkWin3& operator=(const TBkWin3&) = delete;
   bool NextRecord(TRecImage& image) override;
+  // How many records NextRecord gives in all.
+  std::size_t Count() const { return order_.size(); }
 
  private:
-  const TBackupInfo& info_;
+  struct TSlot {
+    uint32_t Installation, Serial;
+    int64_t Offset;
+    int Item;
+  };
   TTouchContext touch_;
-  std::ifstream in_;
-  std::size_t index_ = 0;  // item being read
-  int32_t left_ = 0;       // records left in it
-  bool started_ = false;
+  int fd_ = -1;
+  std::string path_;
+  std::vector<TSlot> order_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace backup

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/cli/AverageCommands.h"
+#include "app/cli/BackupCommands.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CompressCommands.h"
 #include "app/cli/DbCommands.h"
@@ -36,7 +37,7 @@ constexpr TCommandGroup kGroups[] = {
     &RecordCommands, &ProgramCommands,  &InfoCommands,     &CompressCommands, &DbCommands,
     &SearchCommands, &TagCommands,      &SecurityCommands, &ReportCommands,   &ReportPrintCommands,
     &NeedsCommands,  &StandardCommands, &RenderCommands,   &XmlCommands, &StatsCommands, &AverageCommands,
-    &PrintoutCommands, &SampleCommands, &SummaryCommands, &ImportExportCommands};
+    &PrintoutCommands, &SampleCommands, &SummaryCommands, &ImportExportCommands, &BackupCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
   std::vector<std::string_view> result;
