@@ -17,6 +17,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
             -P ${CMAKE_CURRENT_SOURCE_DIR}/searches.cmake
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/searches.txt ${CMAKE_CURRENT_SOURCE_DIR}/searches.cmake
             vantora-cli ${demo_outputs} ${VTA_DEMO_HOME}/VANTORA.INI
+            ${VTA_DEMO_HOME}/Samples/new-respondents.txt
     COMMENT "Saving the demo searches into demo-home/OPTIONS.INI"
     VERBATIM)
   list(APPEND demo_outputs ${VTA_DEMO_HOME}/OPTIONS.INI)
@@ -113,5 +114,28 @@ foreach(name IN LISTS names)
   endif()
   message(STATUS "demo search \"${name}\": ${matches} of ${total} respondents")
 endforeach()
+
+# The demo's saved export and import formats, stored by the verbs' --save:
+# export "SCORES" (comma, program 1) and import "NEW RESPONDENTS" (comma,
+# program 1), checked on the sample file the demo ships. The scratch copy
+# takes the imported records; only the options file is kept.
+execute_process(COMMAND ${CLI} export --layout comma --fields 4,5,6,8,21,24 --save SCORES
+                        -o scores.txt --all --program 1
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "export --save SCORES: ${out}${err}")
+endif()
+execute_process(COMMAND ${CLI} import --layout comma --fields 4,5,6,7,8,20 --program 1
+                        --save "NEW RESPONDENTS" Samples/new-respondents.txt
+                WORKING_DIRECTORY ${HOME} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "import --save \"NEW RESPONDENTS\" Samples/new-respondents.txt: ${out}${err}")
+endif()
+count_lines("${out}" imported)
+if(NOT imported EQUAL 6)
+  message(FATAL_ERROR "Samples/new-respondents.txt: ${imported} records imported, 6 expected")
+endif()
+# Export Data and Import Data are offered in the demo.
+file(APPEND ${work_home}/OPTIONS.INI "[GLOBAL]\r\nImport=1\r\nExport=1\r\n")
 
 file(COPY ${work_home}/OPTIONS.INI DESTINATION ${HOME})

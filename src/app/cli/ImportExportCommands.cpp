@@ -1,7 +1,6 @@
 #include "app/cli/ImportExportCommands.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 #include <stdexcept>
@@ -96,13 +95,6 @@ void KeepFormat(TOptions& options, impexp::TDirection direction, const impexp::T
   }
 }
 
-std::string AbsolutePathOf(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char buffer[4096];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return path;
-  return std::string(buffer) + "/" + path;
-}
-
 int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     const std::string verb = "export";
@@ -176,7 +168,7 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                format.Layout);
     const int32_t written = exporter.Export(iterator, format.Fields);
     exporter.Commit();
-    format.File = platform::TCodePage::Ansi().FromUtf8(AbsolutePathOf(*file));
+    format.File = platform::TCodePage::Ansi().FromUtf8(*file);
     KeepFormat(options, impexp::TDirection::Export, format, saveName);
     out << *file << ": " << written << " records\n";
     return kExitOk;
@@ -264,7 +256,7 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                "), nothing was kept");
     }
     for (const TRecID& id : ids) out << id.KeyText() << '\n';
-    format.File = platform::TCodePage::Ansi().FromUtf8(AbsolutePathOf(*file));
+    format.File = platform::TCodePage::Ansi().FromUtf8(*file);
     KeepFormat(options, impexp::TDirection::Import, format, saveName);
     return kExitOk;
   });
