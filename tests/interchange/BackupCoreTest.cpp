@@ -1,0 +1,343 @@
+// The backup set format and the backup/restore procedures on a database of
+// their own (no installation): header lines, newer-wins with and without
+// ownership, rights under user accounts, WIN2 sources made by Python.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interchange/BackupHeader.h"
+#include "interchange/BkupRest.h"
+#include "interchange/Compress.h"
+#include "records/CrcU.h"
+#include "records/VtaRec.h"
+#include "store/VtaDB.h"
+#include "support/Python.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace backup;
+
+TEST(BackupHeader, EntryLinesWidenAsPrintfAndReadBack) {
+  struct TCase {
+    THeaderEntry Entry;
+    const char* Line;
+  };
+  const TCase cases[] = {
+      {{"PROG0005", 12, "Sales", 5}, "PROG0005 00012 Sales"},
+      {{"TAGS", 3, "Tags", 0}, "TAGS     00003 Tags"},
+      {{"STD", 0, "Standards", 0}, "STD      00000 Standards"},
+      {{ProgramCode(21243), 123456, "Two  blanks", 21243}, "PROG21243 123456 Two  blanks"},
+      {{"GROUPS", 100000, "Groups", 0}, "GROUPS   100000 Groups"},
+  };
+  THeader header;
+  header.Tag = kWin3Tag;
+  header.Date = "1/2/2027 03:04:05 PM";
+  header.DataSize = 987654;
+  for (const TCase& c : cases) {
+    EXPECT_EQ(FormatEntryLine(c.Entry), c.Line);
+    header.Entries.push_back(c.Entry);
+  }
+  const std::string text = FormatHeader(header);
+  EXPECT_TRUE(text.starts_with("DATE: 1/2/2027 03:04:05 PM   WIN3\r\nDATA SIZE = 987654\r\n"))
+      << text;
+  const auto back = ParseHeader(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Tag, "WIN3");
+  EXPECT_EQ(back->Date, header.Date);
+  EXPECT_EQ(back->DataSize, header.DataSize);
+  EXPECT_EQ(back->Entries, header.Entries);
+  EXPECT_TRUE(SameSet(*back, header));
+}
+
+TEST(BackupHeader, OlderTagsAndBadHeaders) {
+  const auto old =
+      ParseHeader("DATE: 03-04-1999 10:00  WIN1\r\nPROG0075\\00007 Old sales\r\nTAGS\\2 Tags\r\n");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->Tag, "WIN1");
+  ASSERT_EQ(old->Entries.size(), 2u);
+  EXPECT_EQ(old->Entries[0].Program, 174) << "program 75 of the older sets stands for 174";
+  EXPECT_EQ(old->Entries[0].Count, 7);
+  EXPECT_EQ(old->Entries[0].Name, "Old sales");
+  for (const char* bad : {"", "DATE: x WIN3\r\n", "DATE: x WIN3\r\nDATA SIZE = -4\r\n",
+                          "DATE: x WIN3\r\nDATA SIZE = 10\r\nPROG0001 12x Name\r\n",
+                          "DATE: x WIN3\r\nDATA SIZE = 10\r\nPROGAB 00001 Name\r\n"})
+    EXPECT_FALSE(ParseHeader(bad)) << bad;
+}
+
+TEST(BackupHeader, DateIsEnglishWhateverTheLocale) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  struct TCase {
+    int Year, Month, Day, Hour, Minute, Second;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {2026, 12, 13, 23, 51, 7, "12/13/2026 11:51:07 PM"},
+      {2027, 3, 4, 0, 5, 9, "3/4/2027 12:05:09 AM"},
+      {2027, 7, 1, 12, 0, 0, "7/1/2027 12:00:00 PM"},
+      {2027, 7, 1, 9, 30, 0, "7/1/2027 09:30:00 AM"},
+  };
+  for (const TCase& c : cases) {
+    std::tm tm{};
+    tm.tm_year = c.Year - 1900;
+    tm.tm_mon = c.Month - 1;
+    tm.tm_mday = c.Day;
+    tm.tm_hour = c.Hour;
+    tm.tm_min = c.Minute;
+    tm.tm_sec = c.Second;
+    EXPECT_EQ(FormatBackupDate(timegm(&tm)), c.Text) << (german ? "de_DE" : "C locale");
+  }
+  std::setlocale(LC_ALL, "C");
+}
+
+// ---------------------------------------------------------------- procedures
+
+TRecImage Respondent(uint32_t serial, int16_t program, const char* last, int day) {
+  TRecImage image;
+  image.SetKind(kKindRespondent);
+  image.SetRecID({7, serial});
+  image.SetProgNo(program);
+  image.SetLastName(last);
+  image.SetFirstName("Ann");
+  image.SetBlockType(1);
+  image.SetDateTime({739000, 100});
+  image.SetLastEdited({739000 + day, 100});
+  image.SetCreator({9, 9});
+  CrcU::SealRecord(image);
+  return image;
+}
+
+class TBackupCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = dir_.File("install");
+    std::filesystem::create_directories(install_);
+  }
+
+  std::unique_ptr<store::TVtaDB> OpenDb(const std::string& name) {
+    store::TVtaDB::TOptions options;
+    options.SemaphorePath = dir_.File(name + ".LOK");
+    options.Touch.InstrumentSetOf = [](int16_t) { return std::optional<int>(1); };
+    return std::make_unique<store::TVtaDB>(dir_.File(name), 1252, options);
+  }
+
+  TBackupEnv Env(store::TVtaDB& db) {
+    TBackupEnv env;
+    env.DB = &db;
+    env.InstallFolder = install_;
+    env.Programs = {{1, "One"}, {5, "Sales"}};
+    env.Touch.InstrumentSetOf = [](int16_t) { return std::optional<int>(1); };
+    env.UserFolder = [this](const TRecID& id) {
+      char text[40];
+      std::snprintf(text, sizeof text, "/Users/%08X/%08X/", id.Installation, id.Serial);
+      return install_ + text;
+    };
+    return env;
+  }
+
+  // A WIN3 set written directly (records as given, not touched by a database).
+  std::string WriteSet(const std::string& folder, const std::vector<THeaderEntry>& entries,
+                       const std::vector<TRecImage>& images) {
+    std::filesystem::create_directories(folder + "/work");
+    std::string records;
+    for (const TRecImage& image : images) records += image.ToBytes();
+    std::ofstream(folder + "/work/VtaBkUp.dat", std::ios::binary) << records;
+    Compress::TCompress compress;
+    compress.TargetPath = folder + "/work";
+    compress.CompressFiles(folder + "/archive", {folder + "/work/VtaBkUp.dat"},
+                           Compress::TMethod::Lzh);
+    std::filesystem::rename(folder + "/archive", folder + "/BkVta.b1");
+    THeader header;
+    header.Tag = kWin3Tag;
+    header.Date = "1/2/2027 03:04:05 PM";
+    header.DataSize = static_cast<int64_t>(std::filesystem::file_size(folder + "/BkVta.b1"));
+    header.Entries = entries;
+    std::ofstream(folder + "/Backup1", std::ios::binary) << FormatHeader(header);
+    std::filesystem::remove_all(folder + "/work");
+    return folder;
+  }
+
+  std::string MakeSet(const std::string& folder, TBackupEnv env) {
+    std::filesystem::create_directories(folder);
+    TBackup job(env);
+    job.BuildEntries();
+    job.Run(folder, {});
+    return folder;
+  }
+
+  TRecImage Stored(store::TVtaDB& db, uint32_t serial) {
+    int32_t position = 0;
+    TRecImage image;
+    EXPECT_TRUE(db.LoadByID(position, image, {7, serial}));
+    return image;
+  }
+
+  testsupport::TTempDir dir_;
+  std::string install_;
+};
+
+TEST_F(TBackupCore, NewerWinsOnTheSetsOwnStampWithOrWithoutOwnership) {
+  // Record 4 carries an older-form stamp, as sets of earlier versions do:
+  // touching gives it "now", yet it is older than the local record.
+  TRecImage oldForm = Respondent(4, 5, "Old form", 0);
+  oldForm.SetDateTime({40000, 0});
+  oldForm.SetLastEdited({40001, 0});
+  CrcU::SealRecord(oldForm);
+  const std::string set =
+      WriteSet(dir_.File("set"), {{"PROG0001", 2, "One", 1}, {"PROG0005", 2, "Sales", 5}},
+               {Respondent(1, 1, "Older here", 10), Respondent(2, 1, "Newer here", 10),
+                Respondent(3, 5, "New", 10), oldForm});
+  int32_t position = 0;
+
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "taking ownership" : "keeping owners");
+    auto target = OpenDb(own ? "TARGET_OWN" : "TARGET");
+    ASSERT_TRUE(target->Insert(position, Respondent(1, 1, "Older here", 5)));
+    ASSERT_TRUE(target->Insert(position, Respondent(2, 1, "Newer here", 20)));
+    ASSERT_TRUE(target->Insert(position, Respondent(4, 5, "Old form", 5)));
+    const TRecImage newer = Stored(*target, 2), local4 = Stored(*target, 4);
+    TBackupEnv env = Env(*target);
+    env.UserAccounts = own;
+    env.CurrentID = {3, 3};
+    TRestore restore(env);
+    restore.Open(set);
+    const TRestoreResult result = restore.Run(own, {});
+    EXPECT_EQ(result.Inserted, 1);
+    EXPECT_EQ(result.Replaced, 1);
+    EXPECT_EQ(result.Unchanged, 2);
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_EQ(Stored(*target, 2), newer) << "the newer local record stays";
+    EXPECT_EQ(Stored(*target, 4), local4) << "a touched older-form stamp does not win";
+    if (own)
+      EXPECT_GT(Stored(*target, 1).LastEdited().Day, 739010) << "the owner's stamp is now";
+    else
+      EXPECT_EQ(Stored(*target, 1).LastEdited().Day, 739010);
+    for (uint32_t serial : {1u, 3u})
+      EXPECT_EQ(Stored(*target, serial).Creator(), (own ? TRecID{3, 3} : TRecID{9, 9})) << serial;
+    EXPECT_EQ(Stored(*target, 2).Creator(), (TRecID{9, 9})) << "ownership only for winners";
+    EXPECT_TRUE(CrcU::VerifyRecord(Stored(*target, 1)));
+    int marked = 0;
+    for (int32_t p = 0; p < target->Marked().Size(); ++p) marked += target->Marked().Get(p);
+    EXPECT_EQ(marked, 4) << "merged and kept records are all marked";
+  }
+}
+
+TEST_F(TBackupCore, UserAccountsLimitWhatMayBeRestored) {
+  auto source = OpenDb("SOURCE");
+  int32_t position = 0;
+  ASSERT_TRUE(source->Insert(position, Respondent(1, 1, "Person", 10)));
+  TRecImage user;
+  user.SetKind(kKindUser);
+  user.SetRecID({7, 50});
+  user.SetText(13, 15, "CLERK");
+  ASSERT_TRUE(source->Insert(position, user));
+  TBackupEnv admin = Env(*source);
+  admin.UserAccounts = true;
+  std::filesystem::create_directories(install_ + "/Users/00000007/00000032");
+  std::ofstream(install_ + "/Users/00000007/00000032/OPTIONS.INI") << "[GLOBAL]\r\nA=1\r\n";
+  const std::string set = MakeSet(dir_.File("set"), admin);
+  std::filesystem::remove_all(install_ + "/Users");
+
+  auto target = OpenDb("TARGET");
+  TBackupEnv clerk = Env(*target);
+  clerk.UserAccounts = true;
+  clerk.HasRight = [](int right) { return right != kRightUserManager; };
+  TRestore restore(clerk);
+  const TBackupInfo& info = restore.Open(set);
+  ASSERT_EQ(info.Items.size(), 2u);
+  EXPECT_EQ(info.Items[1].Code, "USERS");
+  EXPECT_FALSE(restore.MaySelect(1));
+  restore.Select(1, true);
+  EXPECT_FALSE(info.Items[1].Selected) << "a clerk cannot tick USERS";
+  const TRestoreResult result = restore.Run(false, {});
+  EXPECT_EQ(result.Inserted, 1);
+  EXPECT_TRUE(result.OptionsFiles.empty());
+  TRecImage image;
+  EXPECT_FALSE(target->LoadByID(position, image, {7, 50}));
+  EXPECT_FALSE(std::filesystem::exists(install_ + "/Users/00000007/00000032/OPTIONS.INI"));
+
+  // The user manager gets the user and the options file, then a newer local
+  // options file is kept.
+  TBackupEnv manager = Env(*target);
+  manager.UserAccounts = true;
+  TRestore again(manager);
+  again.Open(set);
+  const TRestoreResult second = again.Run(false, {});
+  EXPECT_EQ(second.Inserted, 1);
+  ASSERT_EQ(second.OptionsFiles.size(), 1u);
+  std::ofstream(install_ + "/Users/00000007/00000032/OPTIONS.INI") << "[GLOBAL]\r\nA=2\r\n";
+  TRestore third(manager);
+  third.Open(set);
+  EXPECT_TRUE(third.Run(false, {}).OptionsFiles.empty());
+  std::ifstream in(install_ + "/Users/00000007/00000032/OPTIONS.INI");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "[GLOBAL]\r\nA=2\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(install_))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("BkTemp.")) << entry.path();
+}
+
+TEST_F(TBackupCore, Win2DatabaseFileMadeByPython) {
+  const std::string folder = dir_.File("win2");
+  std::filesystem::create_directories(folder);
+  // Two respondents of program 1, one of a program not installed, one tag.
+  testsupport::RunPython(R"(
+import struct, sys
+def image(kind, serial, prog, name):
+    b = bytearray(1024)
+    b[12] = kind
+    struct.pack_into('<II', b, 4, 7, serial)
+    if kind == 1:
+        struct.pack_into('<h', b, 13, prog)
+        enc = name.encode('utf-16-le')
+        b[45:45 + len(enc)] = enc
+        struct.pack_into('<ii', b, 308, 739000, 5)
+    return bytes(b)
+with open(sys.argv[1] + '/Database.dat', 'wb') as f:
+    f.write(image(1, 1, 1, 'Alpha') + image(1, 2, 999, 'Gone') + image(6, 3, 0, '') +
+            image(1, 4, 1, 'Beta'))
+)",
+                         {folder});
+  auto target = OpenDb("TARGET");
+  TRestore restore(Env(*target));
+  const TBackupInfo& info = restore.Open(folder);
+  EXPECT_EQ(info.Tag, "WIN2");
+  ASSERT_EQ(info.Items.size(), 2u);
+  EXPECT_EQ(info.Items[0].Code, "PROG0001");
+  EXPECT_EQ(info.Items[0].Count, 2);
+  EXPECT_EQ(info.Items[1].Code, "TAGS");
+  const TRestoreResult result = restore.Run(false, {});
+  EXPECT_EQ(result.Inserted, 3);
+  EXPECT_EQ(Stored(*target, 4).LastName(), "Beta");
+}
+
+TEST_F(TBackupCore, OlderFormatsAndUnknownTagsAreRefused) {
+  auto target = OpenDb("TARGET");
+  for (const char* tag : {"WIN1", "DOS3", "WIN9"}) {
+    const std::string folder = dir_.File(std::string("old-") + tag);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Backup1") << "DATE: 03-04-1999 10:00  " << tag << "\r\nSTD\\1 Std\r\n";
+    TRestore restore(Env(*target));
+    EXPECT_EQ(restore.Open(folder).Tag, tag);
+    try {
+      restore.Run(false, {});
+      ADD_FAILURE() << tag << " was read";
+    } catch (const EBackupError& e) {
+      EXPECT_EQ(e.Kind, EBackupError::TKind::Refused);
+      EXPECT_STREQ(e.what(), "This backup was made in a format that this version cannot read.");
+    }
+  }
+}
+
+}  // namespace
