@@ -119,18 +119,22 @@ std::optional<THeader> ParseHeader(std::string_view text) {
       countText = NextWord(rest);
     } else {
       // CODE\COUNT NAME
+      // Sets of other versions are only described (their restore is refused),
+      // so a line that is not of this form is passed over.
       const std::size_t slash = rest.find('\\');
-      if (slash == std::string_view::npos) return std::nullopt;
+      if (slash == std::string_view::npos) continue;
       entry.Code = std::string(Trim(rest.substr(0, slash)));
       rest.remove_prefix(slash + 1);
       countText = NextWord(rest);
     }
     const auto count = Digits<int32_t>(countText, INT32_MAX);
+    if ((!count || entry.Code.empty()) && header.Tag != kWin3Tag) continue;
     if (!count || entry.Code.empty()) return std::nullopt;
     entry.Count = *count;
     entry.Name = std::string(Trim(rest));
     if (entry.Code.size() > 4 && entry.Code.starts_with("PROG")) {
       const auto program = Digits<int>(std::string_view(entry.Code).substr(4), 99999);
+      if (!program && header.Tag != kWin3Tag) continue;
       if (!program) return std::nullopt;
       entry.Program = *program;
       if (header.Tag != kWin3Tag && entry.Program == 75) entry.Program = 174;
