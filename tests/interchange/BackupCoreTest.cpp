@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <clocale>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,6 +340,132 @@ TEST_F(TBackupCore, OlderFormatsAndUnknownTagsAreRefused) {
       EXPECT_STREQ(e.what(), "This backup was made in a format that this version cannot read.");
     }
   }
+}
+
+TEST_F(TBackupCore, AnUnstorableRecordIsNamedAndTheRestMerged) {
+  auto source = OpenDb("SOURCE");
+  int32_t position = 0;
+  TRecImage user;
+  user.SetKind(kKindUser);
+  user.SetRecID({7, 50});
+  user.SetText(13, 15, "CLERK");
+  ASSERT_TRUE(source->Insert(position, user));
+  ASSERT_TRUE(source->Insert(position, Respondent(1, 1, "Person", 10)));
+  TBackupEnv admin = Env(*source);
+  admin.UserAccounts = true;
+  const std::string set = MakeSet(dir_.File("set"), admin);
+  // Another user of the same login name: the login key takes one of them.
+  auto target = OpenDb("TARGET");
+  user.SetRecID({7, 60});
+  ASSERT_TRUE(target->Insert(position, user));
+  TRestore restore(Env(*target));
+  restore.Open(set);
+  std::vector<std::string> failed;
+  TRestoreEvents events;
+  events.OnRecordFailed = [&](const TRecID& id, const std::string&) {
+    failed.push_back(id.KeyText());
+  };
+  const TRestoreResult result = restore.Run(false, events);
+  EXPECT_EQ(result.Failed, 1);
+  EXPECT_EQ(result.Inserted, 1);
+  EXPECT_EQ(failed, std::vector<std::string>{"0000000700000032"});
+}
+
+TEST_F(TBackupCore, MoreRecordsThanTheExpanderTakesAreRefusedUpFront) {
+  auto source = OpenDb("SOURCE");
+  const std::string folder = dir_.File("target");
+  std::filesystem::create_directories(folder);
+  TBackup job(Env(*source));
+  job.BuildEntries();
+  TBkUpInfo huge;
+  huge.Code = "PROG0001";
+  huge.Program = 1;
+  huge.Positions.assign(static_cast<std::size_t>(kMaxBackupRecords) + 1, 0);
+  job.Entries().push_back(huge);
+  try {
+    job.Run(folder, {});
+    ADD_FAILURE() << "a backup past the cap was made";
+  } catch (const EBackupError& e) {
+    EXPECT_EQ(e.Kind, EBackupError::TKind::Refused);
+    EXPECT_NE(std::string(e.what()).find("1048576"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(install_));
+}
+
+// A 1 MiB tmpfs as the "disk": each prompt is answered by moving the pieces
+// away; the restore asks for each disk in turn the same way.
+TEST_F(TBackupCore, DisksOfASmallFileSystemAreAskedForInTurn) {
+  const std::string disk = dir_.File("disk");
+  std::filesystem::create_directories(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct TUnmount {
+    std::string Path;
+    ~TUnmount() { umount2(Path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  auto source = OpenDb("SOURCE");
+  std::mt19937 random(7);
+  source->BeginBatch();
+  for (uint32_t serial = 1; serial <= 2500; ++serial) {
+    TRecImage image = Respondent(serial, 1, "Random", 10);
+    for (std::size_t at = 400; at < kRecImageSize; ++at)
+      image.SetU8(at, static_cast<uint8_t>(random()));
+    int32_t position = 0;
+    ASSERT_TRUE(source->Insert(position, image));
+  }
+  source->EndBatch();
+  std::vector<int> asked;
+  TBackupEvents events;
+  events.AskNextDisk = [&](int next, const std::string& folder) {
+    asked.push_back(next);
+    const std::string away = dir_.File("disk" + std::to_string(next - 1));
+    std::filesystem::create_directories(away);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename() != "lost+found")
+        std::filesystem::copy_file(entry.path(), away / entry.path().filename()),
+            std::filesystem::remove(entry.path());
+    return true;
+  };
+  TBackup job(Env(*source));
+  job.BuildEntries();
+  const TBackupResult made = job.Run(disk, events);
+  ASSERT_GE(made.Disks, 2) << "1.5 MB of random data on a 1 MiB disk";
+  events.AskNextDisk(made.Disks + 1, disk);
+  EXPECT_EQ(asked.size(), static_cast<std::size_t>(made.Disks));
+  int64_t total = 0;
+  for (int n = 1; n <= made.Disks; ++n) {
+    const std::string piece =
+        dir_.File("disk" + std::to_string(n)) + "/BkVta.b" + std::to_string(n);
+    ASSERT_TRUE(std::filesystem::exists(piece)) << piece;
+    total += static_cast<int64_t>(std::filesystem::file_size(piece));
+  }
+  EXPECT_EQ(total, made.DataSize);
+
+  // Restore: disk 1 in the source folder, the others put in when asked.
+  const std::string drive = dir_.File("drive");
+  std::filesystem::create_directories(drive);
+  auto insert = [&](int n) {
+    for (const auto& entry : std::filesystem::directory_iterator(drive))
+      std::filesystem::remove(entry.path());
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dir_.File("disk" + std::to_string(n))))
+      std::filesystem::copy_file(entry.path(), drive + "/" + entry.path().filename().string());
+  };
+  insert(1);
+  auto target = OpenDb("TARGET");
+  TRestore restore(Env(*target));
+  restore.Open(drive);
+  std::vector<int> wanted;
+  TRestoreEvents back;
+  back.AskNextDisk = [&](int n, const std::string&) {
+    wanted.push_back(n);
+    insert(n);
+    return true;
+  };
+  const TRestoreResult result = restore.Run(false, back);
+  EXPECT_EQ(result.Inserted, 2500);
+  EXPECT_EQ(wanted.size(), static_cast<std::size_t>(made.Disks - 1));
 }
 
 }  // namespace
