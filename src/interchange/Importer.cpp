@@ -420,9 +420,16 @@ std::vector<TRecID> StoreImport(store::TVtaDB& db, const TImportBatch& batch,
     for (std::size_t i = 0; i < batch.Records.size(); ++i) {
       TRecImage image = batch.Records[i];
       int32_t position = 0;
-      if (!db.InsertImage(position, image)) {
-        const std::string reason =
-            db.LastErrorText().empty() ? db.ErrorText(db.LastError()) : db.LastErrorText();
+      bool inserted = false;
+      std::string reason;
+      try {
+        inserted = db.InsertImage(position, image);
+      } catch (const std::exception& e) {
+        reason = e.what();
+      }
+      if (!inserted) {
+        if (reason.empty())
+          reason = db.LastErrorText().empty() ? db.ErrorText(db.LastError()) : db.LastErrorText();
         // Half an import would be stored twice by the next attempt.
         for (auto it = stored.rbegin(); it != stored.rend(); ++it) db.Delete(*it);
         throw EImportStore(batch.Lines[i], reason);

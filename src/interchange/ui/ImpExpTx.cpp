@@ -541,6 +541,14 @@ void TImportExportForm::GoBack() {
   UpdateButtons();
 }
 
+std::string TImportExportForm::FilePath() const {
+  // A name without a folder (as a saved format may hold) is in the
+  // installation folder, wherever the program was started from.
+  const std::string typed = file_->text().trimmed().toStdString();
+  if (typed.empty() || typed.front() == '/') return typed;
+  return c_.Settings->Config().ProgramDir() + "/" + typed;
+}
+
 void TImportExportForm::Say(const QString& line) {
   memo_->appendPlainText(line);
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -587,7 +595,7 @@ bool TImportExportForm::RunExport() {
   }
   store::TVtaIterator iterator(std::move(query));
   impexp::TExporter exporter(
-      file_->text().trimmed().toStdString(), *c_.Programs, platform::TCodePage::Ansi().Number(),
+      FilePath(), *c_.Programs, platform::TCodePage::Ansi().Number(),
       [](int32_t, int32_t) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
@@ -612,9 +620,9 @@ bool TImportExportForm::RunImport() {
   s.LoggedInUser = c_.LoggedInUser;
   if (const std::string problem = impexp::CheckImportSettings(s, *c_.Programs); !problem.empty())
     throw std::runtime_error(problem);
-  const std::optional<std::string> text =
-      platform::ReadWholeFile(file_->text().trimmed().toStdString(), kMaxImportFile);
-  if (!text) throw std::runtime_error(file_->text().trimmed().toStdString() + ": no such file");
+  const std::string path = FilePath();
+  const std::optional<std::string> text = platform::ReadWholeFile(path, kMaxImportFile);
+  if (!text) throw std::runtime_error(path + ": no such file");
   const impexp::TImportBatch batch = impexp::ReadImport(*text, s, *c_.Programs);
   const QString lineText = configui::LocText(
       c_.Settings->Loc(), "DbBack", 29, "Line %d cannot be imported: %s. Nothing was imported.");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "interchange/ExportFormats.h"
 #include "records/VtaRec.h"
@@ -115,6 +116,7 @@ class TImportExportForm : public QDialog {
   bool RunImport();
   void KeepFormat();
   void Say(const QString& line);
+  std::string FilePath() const;
 
   TImportExportContext c_;
   impexp::TDirection direction_;

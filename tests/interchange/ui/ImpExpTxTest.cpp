@@ -270,7 +270,8 @@ class ImpExpTxTest : public QObject {
     // Back to the file page, the right file, and the records are stored.
     QVERIFY(f.BackButton()->isEnabled());
     QTest::mouseClick(f.BackButton(), Qt::LeftButton);
-    f.FileEdit()->setText(QString::fromStdString(st.Dir.File("Samples/new-respondents.txt")));
+    // The format's own name: a name without a folder is in the installation folder.
+    f.FileEdit()->setText(QStringLiteral("Samples/new-respondents.txt"));
     QTest::mouseClick(f.NextButton(), Qt::LeftButton);
     QTest::mouseClick(f.NextButton(), Qt::LeftButton);
     QVERIFY(f.Done());
