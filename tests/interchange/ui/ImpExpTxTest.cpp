@@ -280,6 +280,30 @@ class ImpExpTxTest : public QObject {
     QCOMPARE(st.Respondents(), before + 6);
   }
 
+  // The whole export by keyboard: accelerators, Enter for Next, Escape to leave.
+  void KeyboardWalk() {
+    TStation st;
+    TImportExportForm f(st.Context(), TDirection::Export);
+    Show(f);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(f.ExistingRadio()->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.CurrentPage(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(f.LayoutRadio(TLayout::Tab)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(f.CurrentPage(), 3);
+    QCOMPARE(QApplication::focusWidget(), f.AvailableList());
+    QTest::keyClick(f.AvailableList(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QTRY_COMPARE(f.IncludedList()->count(), 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+    QTRY_COMPARE(f.CurrentPage(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+  }
+
   void BrowseUsesTheTextFilter() {
     TStation st;
     QString filter;
