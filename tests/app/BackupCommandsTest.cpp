@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <lhasa.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdlib>
@@ -575,6 +580,111 @@ open(sys.argv[2], 'wb').write(out)
   }
   unsetenv("VANTORA_HOME");
   EXPECT_GT(interrupted, 10) << "most kills should land inside a restore";
+}
+
+// A process of another tool that holds a lock (the maintenance semaphore, a
+// work folder) until its input closes.
+constexpr const char* kHolder = R"(
+import fcntl, os, sys
+kind, path = sys.argv[1], sys.argv[2]
+if kind == 'shared':
+    f = open(path, 'a+')
+    fcntl.lockf(f, fcntl.LOCK_SH | fcntl.LOCK_NB)
+else:
+    f = os.open(path, os.O_RDONLY)
+    fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+print('held', flush=True)
+sys.stdin.read()
+)";
+
+TEST_F(TBackupCli, UnderUserAccountsAnotherStationStopsBothCommands) {
+  const std::string set = MakeSet("set");
+  const std::string source = dir_.Write("secdata.txt", "level=2\n");
+  ASSERT_EQ(Cli({"security", "secdata", source, home_ + "/System/SECDATA.DAT"}).Code, 0);
+  testsupport::TChildProcess other(
+      {"/usr/bin/python3", "-c", kHolder, "shared", home_ + "/VANTORA.LOK"});
+  ASSERT_EQ(other.ReadLine(), "held");
+  fs::create_directories(dir_.File("out"));
+  const auto backup = Cli({"backup", dir_.File("out")});
+  EXPECT_EQ(backup.Code, 1);
+  EXPECT_TRUE(Has(backup.Err, "cannot be backed up while another station")) << backup.Err;
+  EXPECT_TRUE(fs::is_empty(dir_.File("out")));
+  const auto before = Protected(home_);
+  const auto restore = Cli({"restore", set});
+  EXPECT_EQ(restore.Code, 1);
+  EXPECT_TRUE(Has(restore.Err, "cannot be restored or imported while another station"))
+      << restore.Err;
+  EXPECT_EQ(testsupport::DescribeChanges(before, Protected(home_)), "");
+  other.CloseInput();
+  other.Wait();
+  EXPECT_EQ(Cli({"backup", dir_.File("out")}).Code, 0) << "alone, the backup runs";
+}
+
+TEST_F(TBackupCli, StaleWorkFoldersGoAndHeldOnesStay) {
+  const std::string set = MakeSet("set");
+  dir_.Write("home/BkTemp.stale1/VtaBkUp.dat", "left by a killed restore");
+  fs::create_directories(home_ + "/BkTemp.live");
+  testsupport::TChildProcess holder(
+      {"/usr/bin/python3", "-c", kHolder, "folder", home_ + "/BkTemp.live"});
+  ASSERT_EQ(holder.ReadLine(), "held");
+  ASSERT_EQ(Cli({"restore", "--list", set}).Code, 0);
+  EXPECT_FALSE(fs::exists(home_ + "/BkTemp.stale1"));
+  EXPECT_TRUE(fs::exists(home_ + "/BkTemp.live")) << "a running command's folder stays";
+}
+
+TEST_F(TBackupCli, CtrlCLeavesTheFolderAsItWas) {
+  const auto ids = IdsByProgram()[1];
+  ASSERT_EQ(Cli({"db", "get", ids[0], "-o", dir_.File("one.img")}).Code, 0);
+  testsupport::RunPython(R"(
+import random, struct, sys
+image = bytearray(open(sys.argv[1], 'rb').read())
+out = bytearray()
+for i in range(3000):
+    struct.pack_into('<I', image, 8, 0x100000 + i)
+    out += image
+open(sys.argv[2], 'wb').write(out)
+)",
+                         {dir_.File("one.img"), dir_.File("many.img")});
+  ASSERT_EQ(Cli({"db", "add", dir_.File("many.img")}).Code, 0);
+  const auto start = std::chrono::steady_clock::now();
+  fs::create_directories(dir_.File("timing"));
+  ASSERT_EQ(Cli({"backup", "--volume-size", "8192", dir_.File("timing")}).Code, 0);
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  setenv("VANTORA_HOME", home_.c_str(), 1);
+  std::mt19937 random(5);
+  std::vector<std::string> complete = FilesIn(dir_.File("timing"));
+  complete.push_back("lost+found");
+  std::sort(complete.begin(), complete.end());
+  int stopped = 0, finished = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string folder = dir_.File("stop" + std::to_string(round));
+    fs::create_directories(folder + "/lost+found");
+    std::vector<std::string> args{VTA_CLI_PATH, "backup", "--volume-size", "8192", folder};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VTA_CLI_PATH, nullptr, nullptr, argv.data(), environ), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        static_cast<long>(random() % static_cast<unsigned>(span / 2 + 1)) + span / 4));
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      ++finished;
+      EXPECT_EQ(FilesIn(folder), complete) << "a backup that ended has every file";
+    } else {
+      ++stopped;
+      EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"lost+found"});
+    }
+    EXPECT_FALSE(TempLeft(home_));
+  }
+  unsetenv("VANTORA_HOME");
+  EXPECT_GT(stopped, 0);
+  std::printf("Ctrl-C: %d backups stopped, %d finished\n", stopped, finished);
 }
 
 }  // namespace
