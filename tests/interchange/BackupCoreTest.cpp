@@ -468,4 +468,67 @@ TEST_F(TBackupCore, DisksOfASmallFileSystemAreAskedForInTurn) {
   EXPECT_EQ(wanted.size(), static_cast<std::size_t>(made.Disks - 1));
 }
 
+TEST_F(TBackupCore, EveryKindRoundTripsIntoAnEmptyDatabase) {
+  auto source = OpenDb("SOURCE");
+  std::vector<TRecImage> images;
+  const char* names[] = {"M\xfcller \"Q\"", "O'Brien, Jr", "Fern\xe1ndez", "Zo\xeb"};
+  for (uint32_t serial = 1; serial <= 40; ++serial)
+    images.push_back(Respondent(serial, serial % 2 ? 1 : 5, names[serial % 4], int(serial)));
+  auto other = [&](uint8_t kind, uint32_t serial, const char* name, std::size_t units) {
+    TRecImage image;
+    image.SetKind(kind);
+    image.SetRecID({7, serial});
+    image.SetText(13, units, name);
+    images.push_back(image);
+  };
+  other(kKindTag, 100, "Spring \xe9vent", 20);
+  other(kKindStandard, 101, "Sales \"top\"", 35);
+  other(kKindUser, 102, "CLERK", 15);
+  other(kKindUserGroup, 103, "OFFICE", 15);
+  int32_t position = 0;
+  std::vector<int32_t> positions;
+  for (const TRecImage& image : images) {
+    ASSERT_TRUE(source->Insert(position, image));
+    positions.push_back(position);
+  }
+  // A record deleted after the entries were listed is left out, counted right.
+  TBackupEnv env = Env(*source);
+  env.UserAccounts = true;
+  for (uint32_t serial : {102u, 103u}) {
+    const std::string folder = env.UserFolder({7, serial});
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "OPTIONS.INI") << "[GLOBAL]\r\nOwner=" << serial << "\r\n";
+  }
+  const std::string set = dir_.File("set");
+  std::filesystem::create_directories(set);
+  TBackup job(env);
+  job.BuildEntries();
+  ASSERT_TRUE(source->Delete(positions[0]));
+  const TBackupResult made = job.Run(set, {});
+  ASSERT_EQ(made.Entries.size(), 6u);
+  EXPECT_EQ(made.Entries[0].Code, "PROG0001");
+  EXPECT_EQ(made.Entries[0].Count, 19) << "20 of program 1, one deleted meanwhile";
+  EXPECT_EQ(made.Files, (std::vector<std::string>{"Backup1", "BkVta.b1"}));
+
+  std::filesystem::remove_all(install_ + "/Users");
+  auto target = OpenDb("TARGET");
+  TBackupEnv back = Env(*target);
+  back.UserAccounts = true;
+  TRestore restore(back);
+  restore.Open(set);
+  const TRestoreResult result = restore.Run(false, {});
+  EXPECT_EQ(result.Inserted, 43);
+  EXPECT_EQ(result.OptionsFiles.size(), 2u);
+  for (std::size_t i = 1; i < images.size(); ++i) {
+    TRecImage a, b;
+    int32_t pa = 0, pb = 0;
+    ASSERT_TRUE(source->LoadByID(pa, a, images[i].RecID()));
+    ASSERT_TRUE(target->LoadByID(pb, b, images[i].RecID()));
+    EXPECT_EQ(a, b) << images[i].RecID().KeyText();
+  }
+  EXPECT_TRUE(store::CheckDatabase(*target).empty());
+  std::ifstream in(install_ + "/Users/00000007/00000066/OPTIONS.INI");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[GLOBAL]\r\nOwner=102\r\n");
+}
+
 }  // namespace
