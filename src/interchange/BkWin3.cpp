@@ -113,7 +113,10 @@ TVerifiedSet JoinAndVerify(const TBackupInfo& info, const std::string& workFolde
     std::optional<std::string> headerPath = FindInFolder(info.Folder, headerName);
     std::optional<std::string> piecePath = FindInFolder(info.Folder, pieceName);
     while (!headerPath || !piecePath) {
-      if (!askDisk) Damaged(texts, (headerPath ? pieceName : headerName) + " is missing");
+      if (!askDisk)
+        throw EBackupError(EBackupError::TKind::Damaged,
+                           TextOr(texts, "DbBack", 22, "The backup set is incomplete.") + " (" +
+                               (headerPath ? pieceName : headerName) + ")");
       if (!askDisk(disk, info.Folder)) Aborted();
       headerPath = FindInFolder(info.Folder, headerName);
       piecePath = FindInFolder(info.Folder, pieceName);

@@ -381,6 +381,19 @@ TBackupResult TBackup::Run(const std::string& folder, const TBackupEvents& event
   header.DataSize = result.DataSize;
   header.Entries = result.Entries;
   std::vector<std::string> written;
+  // The folder is full: without anyone to ask that ends the backup; asked,
+  // the user puts in disk `next` or cancels.
+  auto nextDisk = [&](int next) {
+    if (!events.AskNextDisk)
+      Throw(EBackupError::TKind::Failed,
+            FormatText(TextOr(env_.Text, "DbBack", 14,
+                              "The folder %s is full. Please make room there or put in the next "
+                              "disk, then click OK to go on with the backup."),
+                       {folder}));
+    if (!events.AskNextDisk(next, folder))
+      Throw(EBackupError::TKind::Cancelled,
+            TextOr(env_.Text, "DbBack", 23, "The backup was cancelled."));
+  };
   try {
     std::size_t offset = 0;
     for (int disk = 1; offset < archive->size(); ++disk) {
@@ -391,7 +404,7 @@ TBackupResult TBackup::Run(const std::string& folder, const TBackupEvents& event
       const std::string headerText = FormatHeader(header);
       if (FreeSpace(folder) < static_cast<int64_t>(headerText.size()) + kBlockSize) {
         // No room for a header and a block: this disk is full already.
-        if (!events.AskNextDisk || !events.AskNextDisk(disk, folder)) Aborted();
+        nextDisk(disk);
         --disk;
         continue;
       }
@@ -402,24 +415,20 @@ TBackupResult TBackup::Run(const std::string& folder, const TBackupEvents& event
       written.push_back(piecePath);
       ReadBack(piecePath, rest.substr(0, size));
       offset += size;
+      if (size == 0) {
+        // Not one block fitted: this disk takes no piece.
+        unlink(piecePath.c_str());
+        unlink(headerPath.c_str());
+        written.resize(written.size() - 2);
+        --disk;
+      }
       result.Disks = disk;
       progress(21, static_cast<int64_t>(offset), result.DataSize);
       if (offset < archive->size()) {
-        if (size == 0) {
-          unlink(piecePath.c_str());
-          unlink(headerPath.c_str());
-          written.resize(written.size() - 2);
-          --disk;
-        }
         // A volume cap puts the next piece beside this one; a full folder asks.
         const bool full =
             size == 0 || events.VolumeSize <= 0 || static_cast<int64_t>(size) < events.VolumeSize;
-        if (full && (!events.AskNextDisk || !events.AskNextDisk(disk + 1, folder)))
-          Throw(EBackupError::TKind::Failed,
-                FormatText(TextOr(env_.Text, "DbBack", 14,
-                                  "The folder %s is full. Please make room there or put in the "
-                                  "next disk, then click OK to go on with the backup."),
-                           {folder}));
+        if (full) nextDisk(disk + 1);
       }
     }
   } catch (...) {

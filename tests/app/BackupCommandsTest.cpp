@@ -357,7 +357,7 @@ TEST_F(TBackupCli, DamagedSetsChangeNothing) {
          const std::string p = f + "/BkVta.b2";
          fs::resize_file(p, fs::file_size(p) - 1);
        },
-       "damaged"},
+       "incomplete"},
       {"missing piece", [&](const std::string& f) { fs::remove(f + "/BkVta.b3"); }, "BkVta.b3"},
       {"flipped coded byte", [&](const std::string& f) { flip(f + "/BkVta.b2", 1000); }, "damaged"},
       {"flipped entry byte", [&](const std::string& f) { flip(f + "/BkVta.b1", 21 + 9); },
@@ -373,7 +373,7 @@ TEST_F(TBackupCli, DamagedSetsChangeNothing) {
            return replace(t, "= " + dataSize, "= " + std::to_string(std::stoll(dataSize) + 1));
          });
        },
-       "damaged"},
+       "incomplete"},
       {"DATA SIZE - 1",
        [&](const std::string& f) {
          header(f, [&](std::string t) {
