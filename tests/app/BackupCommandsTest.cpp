@@ -237,6 +237,23 @@ TEST_F(TBackupCli, RoundTripIntoAnEmptyDatabaseAndOntoItself) {
   EXPECT_TRUE(Has(restored.Out, "\"failed\": 0,"));
   EXPECT_EQ(At(empty, {"db", "list", "--json"}).Out, Cli({"db", "list", "--json"}).Out);
   EXPECT_EQ(At(empty, {"db", "check"}).Code, 0);
+  // Every field a Super user may export is the same.
+  std::string fields;
+  for (int field = 1; field <= 28; ++field)
+    fields += (field > 1 ? "," : "") + std::to_string(field);
+  for (const std::string& home : {home_, empty}) {
+    std::string options = ReadFile(home + "/OPTIONS.INI");
+    const std::size_t global = options.find("[GLOBAL]");
+    if (global == std::string::npos)
+      options += "\r\n[GLOBAL]\r\nSuper=1\r\n";
+    else
+      options.insert(options.find('\n', global) + 1, "Super=1\r\n");
+    WriteFile(home + "/OPTIONS.INI", options);
+    const auto run = At(home, {"export", "--fields", fields, "-o", home + ".txt", "--all"});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+  }
+  EXPECT_EQ(ReadFile(empty + ".txt"), ReadFile(home_ + ".txt"));
+  EXPECT_GT(ReadFile(home_ + ".txt").size(), 1000u);
   // A backup of the restored database holds the same records, byte for byte.
   const std::string again = dir_.File("again");
   fs::create_directories(again);
