@@ -704,4 +704,19 @@ open(sys.argv[2], 'wb').write(out)
   std::printf("Ctrl-C: %d backups stopped, %d finished\n", stopped, finished);
 }
 
+TEST_F(TBackupCli, TheSyncFolderIsASource) {
+  const std::string set = MakeSet("set");
+  const std::string empty = EmptyHome("empty");
+  fs::create_directories(empty + "/sync");
+  const auto none = At(empty, {"restore", "--sync"});
+  EXPECT_EQ(none.Code, 1);
+  EXPECT_TRUE(Has(none.Err, "No data found")) << none.Err;
+  for (const std::string& name : FilesIn(set))
+    fs::copy_file(set + "/" + name, empty + "/sync/" + name);
+  const auto run = At(empty, {"restore", "--sync"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(Has(run.Out, "\"format\": \"WIN3\"")) << run.Out;
+  EXPECT_EQ(At(empty, {"db", "list", "--json"}).Out, Cli({"db", "list", "--json"}).Out);
+}
+
 }  // namespace
