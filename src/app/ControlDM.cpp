@@ -33,6 +33,7 @@
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/QtTranslation.h"
 #include "config/ui/UiText.h"
+#include "interchange/ui/ImpExpTx.h"
 #include "platform/CodePage.h"
 #include "platform/ErrorSink.h"
 #include "records/Progs.h"
@@ -123,8 +124,10 @@ TControlData::TControlData(TMainForm& form) : QWidget(&form), form_(form) {
     });
   };
   for (const char* later : {"ViewPrintAct", "BackupAct", "RestoreAct", "ImportWDXAct", "HotSyncAct",
-                            "ExportAct", "ImportAct", "LoginModeAct", "ConnectionAct"})
+                            "LoginModeAct", "ConnectionAct"})
     on(later, &TControlData::NotYet);
+  on("ExportAct", &TControlData::ExportActExecute);
+  on("ImportAct", &TControlData::ImportActExecute);
   on("NewReportAct", &TControlData::NewReportActExecute);
   on("LoginAct", &TControlData::LoginActExecute);
   on("LogoutAct", &TControlData::LogoutActExecute);
@@ -580,12 +583,12 @@ std::unique_ptr<QProgressDialog> TControlData::ReindexProgress() {
   return progress;
 }
 
-void TControlData::ReIndexDatabaseActExecute() {
-  if (!db_) return;
-  if (!DiskPresent()) return;
-  const TLoc* loc = settings_->Loc();
-  // The rebuild replaces the index files under every other station: it takes
-  // the maintenance semaphore exclusively at every level.
+bool TControlData::RunUnderMaintenanceLock(bool everyLevel, int refusalText,
+                                           const std::function<void()>& work) {
+  if (!everyLevel && !(security_ && security_->LevelIs(2))) {
+    work();
+    return true;
+  }
   // The hold changes mode in place: the station never lets go of it, so no
   // other station's maintenance can slip in between.
   store::TSemaphore& semaphore = db_->Semaphore();
@@ -595,16 +598,33 @@ void TControlData::ReIndexDatabaseActExecute() {
   } catch (const std::exception& e) {
     Warn(Q(e.what()));
     if (!semaphore.Held()) StopUsingDatabase();
-    return;
+    return false;
   }
   if (!exclusive) {
-    Warn(securityui::LocText(loc, "Main", 9));
-    return;
+    Warn(securityui::LocText(settings_->Loc(), "Main", refusalText));
+    return false;
   }
-  SetBusy(true);
+  work();
+  bool shared = false;
+  try {
+    shared = semaphore.AcquireShared();
+  } catch (const std::exception& e) {
+    platform::ReportBackgroundError(std::string("taking the database back shared: ") + e.what());
+  }
+  if (!shared) StopUsingDatabase();
+  return shared;
+}
+
+void TControlData::ReIndexDatabaseActExecute() {
+  if (!db_) return;
+  if (!DiskPresent()) return;
+  const TLoc* loc = settings_->Loc();
   QString result;
   bool failed = false;
-  {
+  // The rebuild replaces the index files under every other station: it takes
+  // the maintenance semaphore exclusively at every level.
+  const bool ran = RunUnderMaintenanceLock(true, 9, [&] {
+    SetBusy(true);
     THourglass hourglass;
     std::unique_ptr<QProgressDialog> progress = ReindexProgress();
     try {
@@ -623,20 +643,25 @@ void TControlData::ReIndexDatabaseActExecute() {
       result = Q(e.what());
       failed = true;
     }
-  }
-  bool shared = false;
-  try {
-    shared = semaphore.AcquireShared();
-  } catch (const std::exception& e) {
-    platform::ReportBackgroundError(std::string("Reindex: taking the database back shared: ") +
-                                    e.what());
-  }
-  SetBusy(false);
+    SetBusy(false);
+  });
+  if (!ran && result.isEmpty()) return;
   if (failed)
     Warn(result);
   else
     Inform(result);
-  if (!shared) StopUsingDatabase();
+}
+
+void TControlData::ExportActExecute() {
+  if (!settings_ || !db_ || !db_->IsOpen()) return;
+  if (!DiskPresent()) return;
+  interchangeui::ShowExport(&form_, *settings_, *db_, security_.get());
+}
+
+void TControlData::ImportActExecute() {
+  if (!settings_ || !db_ || !db_->IsOpen()) return;
+  if (!DiskPresent()) return;
+  interchangeui::ShowImport(&form_, *settings_, *db_, security_.get());
 }
 
 void TControlData::FreeSecurityAndDatabase() {

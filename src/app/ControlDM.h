@@ -107,6 +107,13 @@ class TControlData : public QWidget {
   void TagsActExecute();
   void UpdateDistActExecute();
   void ReIndexDatabaseActExecute();
+  // Runs `work` under the maintenance semaphore held exclusively: at every
+  // level (`everyLevel`) or only under user accounts. Refused: text
+  // `refusalText` of "Main" and false. The station's shared hold is taken back
+  // afterwards; when it cannot be, the station stops using the database.
+  bool RunUnderMaintenanceLock(bool everyLevel, int refusalText, const std::function<void()>& work);
+  void ExportActExecute();
+  void ImportActExecute();
   // The station lost its shared hold on the maintenance semaphore: the
   // database is closed, the reason (`why`, then text 18 of "Main") shown, and
   // only Exit, Help and About stay.

@@ -102,7 +102,7 @@ TEST(DemoTree, TheBuiltTreeHoldsTheEditionAndDefaults) {
 
 // The shipped OPTIONS.INI holds the demo's saved searches and nothing else, so
 // the first start still seeds every other section, as for a missing file.
-TEST(DemoTree, TheShippedOptionsHoldTheSavedSearchesAndStillGetSeeded) {
+TEST(DemoTree, TheShippedOptionsHoldTheSavedSearchesAndFormatsAndStillGetSeeded) {
   const std::string home = VTA_DEMO_HOME;
   const std::vector<std::string> names = {"NORTHWIND", "SALES ROLES", "HIGH D", "CONDUCTORS"};
   {
@@ -111,7 +111,16 @@ TEST(DemoTree, TheShippedOptionsHoldTheSavedSearchesAndStillGetSeeded) {
     shipped.GetAllLines(lines);
     for (const std::string& line : lines)
       if (line.starts_with('[')) sections.push_back(line.substr(1, line.size() - 2));
-    std::vector<std::string> expected = {"QueryList"};
+    // The searches, the export and import formats (with the last ones the
+    // build's runs used) and the GLOBAL switches that show Export and Import.
+    std::vector<std::string> expected = {"QueryList",
+                                         "GLOBAL",
+                                         "EXPORTFORMATS",
+                                         "EXPORTFORMAT:SCORES",
+                                         "EXPORTFORMAT:LAST FORMAT",
+                                         "IMPORTFORMATS",
+                                         "IMPORTFORMAT:NEW RESPONDENTS",
+                                         "IMPORTFORMAT:LAST FORMAT"};
     for (const std::string& name : names) expected.push_back("qry" + name);
     std::sort(sections.begin(), sections.end());
     std::sort(expected.begin(), expected.end());

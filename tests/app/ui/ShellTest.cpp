@@ -260,6 +260,7 @@ class ShellTest : public QObject {
   void MarkersOfDeadProgramsGoAtTheNextStart();
   void NewReportEntersARespondentEndToEnd();
   void NewReportUnderAccountsSpendsTheUsersCount();
+  void ExportAndImportOpenTheirWizards();
 };
 
 // The kinds of lock the kernel lists in /proc/locks on `path` (READ, WRITE).
@@ -1375,6 +1376,33 @@ void ShellTest::NewReportUnderAccountsSpendsTheUsersCount() {
     form.close();
     cd.ControlDataDestroy();
   }
+}
+
+// Utilities > Export Data and Import Data open the wizard in their direction
+// (the demo's options switch both commands on).
+void ShellTest::ExportAndImportOpenTheirWizards() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  TAutoClose closer;
+  app::TMainForm form;
+  QVERIFY(StartForm(form));
+  app::TControlData& cd = form.ControlData();
+  for (const auto& [act, title] :
+       {std::pair{"ExportAct", "Export Data"}, std::pair{"ImportAct", "Import Data"}}) {
+    QVERIFY(cd.Act(act)->isVisible());
+    closer.Seen.clear();
+    QString shown;
+    closer.Then("ImportExportForm", [&shown](QDialog* d) {
+      shown = d->windowTitle();
+      d->reject();
+    });
+    cd.Act(act)->trigger();
+    QTRY_VERIFY(closer.Steps.empty());
+    QCOMPARE(shown, QString(title));
+    QCOMPARE(closer.All(), QString("ImportExportForm"));
+  }
+  form.close();
+  cd.ControlDataDestroy();
 }
 
 QTEST_MAIN(ShellTest)
