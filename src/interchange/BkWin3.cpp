@@ -95,7 +95,7 @@ bool ImageFitsEntry(const TRecImage& image, const THeaderEntry& entry) {
 
 TVerifiedSet JoinAndVerify(const TBackupInfo& info, const std::string& workFolder,
                            const TAskDisk& askDisk, const TStepProgress& progress,
-                           const TTextFn& texts) {
+                           const TTextFn& texts, const TWrongDisk& wrongDisk) {
   if (!info.IsWin3()) Damaged(texts, "not a WIN3 set");
   const int64_t total = info.DataSize;
   if (total < static_cast<int64_t>(Compress::kHeaderSize) || total > kMaxDataSize)
@@ -110,27 +110,33 @@ TVerifiedSet JoinAndVerify(const TBackupInfo& info, const std::string& workFolde
   while (static_cast<int64_t>(archive.size()) < total) {
     const std::string headerName = kHeaderBase + std::to_string(disk);
     const std::string pieceName = kPieceBase + std::to_string(disk);
-    std::optional<std::string> headerPath = FindInFolder(info.Folder, headerName);
-    std::optional<std::string> piecePath = FindInFolder(info.Folder, pieceName);
-    while (!headerPath || !piecePath) {
-      if (!askDisk)
-        throw EBackupError(EBackupError::TKind::Damaged,
-                           TextOr(texts, "DbBack", 22, "The backup set is incomplete.") + " (" +
-                               (headerPath ? pieceName : headerName) + ")");
-      if (!askDisk(disk, info.Folder)) Aborted();
+    std::optional<std::string> headerPath, piecePath;
+    std::optional<THeader> header;
+    for (;;) {
       headerPath = FindInFolder(info.Folder, headerName);
       piecePath = FindInFolder(info.Folder, pieceName);
-    }
-    const auto headerText = platform::ReadWholeFile(*headerPath, 1 << 20);
-    const auto header = headerText ? ParseHeader(*headerText) : std::nullopt;
-    if (!header) Damaged(texts, headerName + " cannot be read");
-    if (!SameSet(*header, info.Header))
-      throw EBackupError(
-          EBackupError::TKind::Damaged,
+      if (!headerPath || !piecePath) {
+        if (!askDisk)
+          throw EBackupError(EBackupError::TKind::Damaged,
+                             TextOr(texts, "DbBack", 22, "The backup set is incomplete.") + " (" +
+                                 (headerPath ? pieceName : headerName) + ")");
+        if (!askDisk(disk, info.Folder)) Aborted();
+        continue;
+      }
+      const auto headerText = platform::ReadWholeFile(*headerPath, 1 << 20);
+      header = headerText ? ParseHeader(*headerText) : std::nullopt;
+      if (!header) Damaged(texts, headerName + " cannot be read");
+      if (SameSet(*header, info.Header)) break;
+      const std::string foreign =
           FormatText(TextOr(texts, "DbBack", 27,
                             "This disk belongs to another backup set. Please insert disk %d of "
                             "the backup made on %s."),
-                     {std::to_string(disk), info.Date}));
+                     {std::to_string(disk), info.Date});
+      // Someone to ask is told and asked again; otherwise the set is damaged.
+      if (!askDisk || !wrongDisk) throw EBackupError(EBackupError::TKind::Damaged, foreign);
+      wrongDisk(foreign);
+      if (!askDisk(disk, info.Folder)) Aborted();
+    }
     const std::size_t before = archive.size();
     AppendPiece(*piecePath, archive, total, disk, texts, progress);
     if (archive.size() == before && static_cast<int64_t>(archive.size()) < total)

@@ -44,10 +44,15 @@ struct TVerifiedSet {
 };
 
 // Joins, expands into `workFolder` and checks a WIN3 set (see above).
-// Without askDisk a missing piece is damage.
+// Told (DbBack 27) when the disk put in belongs to another set; the disk is
+// then asked for again.
+using TWrongDisk = std::function<void(const std::string& message)>;
+
+// Without askDisk a missing piece is damage; without wrongDisk a disk of
+// another set is.
 TVerifiedSet JoinAndVerify(const TBackupInfo& info, const std::string& workFolder,
                            const TAskDisk& askDisk, const TStepProgress& progress,
-                           const TTextFn& texts);
+                           const TTextFn& texts, const TWrongDisk& wrongDisk = {});
 // The owner of a stored options-file name "Users\<8 hex>\<8 hex>\OPTIONS.INI"
 // (upper-case hex, exactly), or nullopt for any other name.
 std::optional<TRecID> OptionsFileOwner(std::string_view storedName);

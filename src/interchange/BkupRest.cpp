@@ -507,7 +507,7 @@ TRestoreResult TRestore::Run(bool takeOwnership, const TRestoreEvents& events) {
         [&](int64_t done, int64_t all) {
           return !events.Progress || events.Progress(20, done, all);
         },
-        env_.Text);
+        env_.Text, events.OnWrongDisk);
     reader = std::make_unique<TBkWin3>(info, verified.RecordsPath, env_.Touch);
   } else {
     reader = std::make_unique<TBkWin2>(info, env_.Touch);

@@ -113,9 +113,12 @@ class TBackup {
 };
 
 struct TRestoreEvents {
-  // A piece is missing from the source folder (DbBack 27 when the disk put
-  // in is of another set).
+  // A piece is missing from the source folder: put in disk n
+  // ("\nPlease insert VTA backup\ndisk %d into drive %s:"); false cancels.
   TAskDisk AskNextDisk;
+  // The disk put in belongs to another set (the text of DbBack 27); the disk
+  // is asked for again. Without it such a disk ends the restore (damaged).
+  TWrongDisk OnWrongDisk;
   // text: "DbBack" 20 reading, 4 restoring; false cancels.
   std::function<bool(int text, int64_t done, int64_t total)> Progress;
   // A record that could not be stored (DbBack 8); the restore goes on.

@@ -531,4 +531,62 @@ TEST_F(TBackupCore, EveryKindRoundTripsIntoAnEmptyDatabase) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[GLOBAL]\r\nOwner=102\r\n");
 }
 
+TEST_F(TBackupCore, ADiskOfAnotherSetIsToldAndAskedForAgain) {
+  auto source = OpenDb("SOURCE");
+  std::mt19937 random(3);
+  auto add = [&](uint32_t serial) {
+    TRecImage image = Respondent(serial, 1, "Random", 10);
+    for (std::size_t at = 400; at < kRecImageSize; ++at)
+      image.SetU8(at, static_cast<uint8_t>(random()));
+    int32_t position = 0;
+    ASSERT_TRUE(source->Insert(position, image));
+  };
+  for (uint32_t serial = 1; serial <= 12; ++serial) add(serial);
+  TBackupEvents cap;
+  cap.VolumeSize = 4096;
+  auto make = [&](const std::string& name) {
+    const std::string folder = dir_.File(name);
+    std::filesystem::create_directories(folder);
+    TBackup job(Env(*source));
+    job.BuildEntries();
+    EXPECT_GE(job.Run(folder, cap).Disks, 2);
+    return folder;
+  };
+  const std::string set = make("set");
+  add(13);
+  const std::string other = make("other");
+
+  const std::string drive = dir_.File("drive");
+  std::filesystem::create_directories(drive);
+  auto insert = [&](const std::string& from, int n) {
+    for (const auto& entry : std::filesystem::directory_iterator(drive))
+      std::filesystem::remove(entry.path());
+    for (const char* base : {"Backup", "BkVta.b"})
+      std::filesystem::copy_file(from + "/" + base + std::to_string(n),
+                                 drive + "/" + base + std::to_string(n));
+  };
+  insert(set, 1);
+  auto target = OpenDb("TARGET");
+  TRestore restore(Env(*target));
+  restore.Open(drive);
+  std::vector<std::string> log;
+  TRestoreEvents events;
+  events.AskNextDisk = [&](int n, const std::string&) {
+    // The first time disk 2 of the other set goes in.
+    const bool wrong = log.empty() && n == 2;
+    log.push_back("ask " + std::to_string(n));
+    insert(wrong ? other : set, n);
+    return true;
+  };
+  events.OnWrongDisk = [&](const std::string& message) { log.push_back(message); };
+  const TRestoreResult result = restore.Run(false, events);
+  EXPECT_EQ(result.Inserted, 12);
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], "ask 2");
+  EXPECT_EQ(log[1],
+            "This disk belongs to another backup set. Please insert disk 2 of the backup made on " +
+                restore.Info().Date + ".");
+  EXPECT_EQ(log[2], "ask 2");
+}
+
 }  // namespace
