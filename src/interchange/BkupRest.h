@@ -13,7 +13,9 @@
 //   bool markedOnly = env.DB->Marked() has bits && ask DbBack 24;
 //   auto& entries = backup.BuildEntries(markedOnly ? &marked : nullptr);
 //   ... the user unticks entries[i].Selected ...
-//   TBackupResult r = backup.Run(folder, events);  // events.AskNextDisk: DbBack 14
+//   TBackupResult r = backup.Run(folder, events);
+//     // events.AskNextDisk(n, folder): DbBack 14, OK true / Cancel false;
+//     // events.Progress(text, done, total): false cancels
 // Restoring:
 //   TRestore restore(env);
 //   const TBackupInfo& info = restore.Open(folder);  // or OpenSync(); DbBack 6 / "No data found"
@@ -21,6 +23,8 @@
 //   (restore.Select(i, on) refuses what MaySelect forbids)
 //   bool own = under user accounts && ask DbBack 25 (Cancel ends);
 //   TRestoreResult r = restore.Run(own, events);    // then reload programs, seed options
+//     // events.AskNextDisk for a missing piece, events.OnWrongDisk (DbBack 27),
+//     // events.OnRecordFailed (DbBack 8 each); afterwards DbBack 28 with the counts
 // Failures throw EBackupError; its Kind tells the command line's exit code.
 // Both commands work in a private folder "BkTemp.*" of the installation
 // folder, locked while they run and removed on every path; Cleanup removes
