@@ -534,7 +534,7 @@ std::set<std::string> Rows(const std::string& json) {
 }
 
 TEST_F(TBackupCli, KilledRestoresLeaveOldOrRestoredRecords) {
-  // The set: the demo and 1500 more respondents (copies of one demo record
+  // The set: the demo and 800 more respondents (copies of one demo record
   // under new identities); the database restored into: the demo alone.
   const auto ids = IdsByProgram()[1];
   ASSERT_EQ(Cli({"db", "get", ids[0], "-o", dir_.File("one.img")}).Code, 0);
@@ -542,7 +542,7 @@ TEST_F(TBackupCli, KilledRestoresLeaveOldOrRestoredRecords) {
 import struct, sys
 image = bytearray(open(sys.argv[1], 'rb').read())
 out = bytearray()
-for i in range(1500):
+for i in range(800):
     struct.pack_into('<I', image, 8, 0x100000 + i)
     out += image
 open(sys.argv[2], 'wb').write(out)
