@@ -243,6 +243,8 @@ class BkupRestFmTest : public QObject {
   void DamagedSetChangesNothing();
   void ClerkWithoutUserManagerRight();
   void CancelLeavesEverythingAsItWas();
+  void RecordsNotStoredAreListed();
+  void MissingAndForeignDisksAreAsked();
   void EnglishAndGerman();
 };
 
@@ -640,6 +642,128 @@ void BkupRestFmTest::CancelLeavesEverythingAsItWas() {
   QCOMPARE(QString::fromStdString(testsupport::DescribeChanges(before, target.DataState())),
            QString());
   QCOMPARE(target.WorkFolders(), 0);
+}
+
+void BkupRestFmTest::RecordsNotStoredAreListed() {
+  // A set with two users, made under user accounts.
+  TStation source(false, 2);
+  TBoxes boxes;
+  UserU::SecurityObject& security = *source.Security;
+  QCOMPARE(security.TryLogin(UserU::kBuiltInAdminName, "boss"), UserU::LoginResult::Success);
+  std::vector<std::string> ids;
+  for (const char* name : {"clerk", "second"}) {
+    TRecImage user = UserU::NewUserRecord(nullptr);
+    UserU::SetLoginName(user, name);
+    Usrmgr::CreateUser(security, user);
+    ids.push_back(user.RecID().KeyText());
+  }
+  const std::string set = source.Dir.File("set");
+  QVERIFY(BackUp(source, set));
+  security.Logout();
+
+  // Here other users hold those login names: the set's users cannot be stored.
+  TStation target;
+  for (const char* name : {"CLERK", "Second"}) {
+    TRecImage user = UserU::NewUserRecord(nullptr);
+    UserU::SetLoginName(user, name);
+    int32_t position = 0;
+    QVERIFY(target.DB->Insert(position, user));
+  }
+  const std::size_t here = target.Records().size();
+  target.Chosen = QString::fromStdString(set);
+  boxes.Shown.clear();
+  QStringList failures;
+  QString summary;
+  WithForm([&](TBackupRestoreForm& form) {
+    Alt(form, Qt::Key_W);
+    const auto listed = Listed(form);
+    QVERIFY(listed.at("Users").Enabled && listed.at("Users").Ticked);  // no user accounts here
+    Alt(form, Qt::Key_R);
+    QVERIFY(form.Completed());
+    QVERIFY(form.Failures()->isVisible());
+    for (int i = 0; i < form.Failures()->count(); ++i) failures << form.Failures()->item(i)->text();
+    summary = form.SummaryLabel()->text();
+    Snap(form, "restore-failures");
+  });
+  QVERIFY(interchangeui::RunRestore(nullptr, target.Context));
+  QCOMPARE(failures.size(), 2);
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    QVERIFY2(failures[static_cast<int>(i)].startsWith(QString::fromStdString(ids[i]) + ": "),
+             qPrintable(failures[static_cast<int>(i)]));
+  // Told once, however many fail.
+  QCOMPARE(boxes.Shown.size(), std::size_t{1});
+  QCOMPARE(boxes.Shown[0].second, QStringLiteral("A record could not be stored in the database. "
+                                                 "The remaining records are still being "
+                                                 "processed."));
+  QCOMPARE(summary, QStringLiteral("Restore finished: 0 new records, 0 replaced, %1 already up to "
+                                   "date, 2 could not be stored.")
+                        .arg(here - 2));
+  QCOMPARE(target.Records().size(), here);
+}
+
+void BkupRestFmTest::MissingAndForeignDisksAreAsked() {
+  TStation st;
+  TBoxes boxes;
+  // A set of several disks of 4096 bytes each, all in one folder, and a second
+  // set (one tag more) whose disks belong elsewhere.
+  const auto make = [&](const std::string& folder) {
+    fs::create_directories(folder);
+    backup::TBackup job(interchangeui::BackupEnvOf(*st.Settings, *st.DB, nullptr));
+    job.BuildEntries();
+    backup::TBackupEvents events;
+    events.VolumeSize = 4096;
+    return job.Run(folder, events).Disks;
+  };
+  const std::string set = st.Dir.File("set"), away = st.Dir.File("away");
+  const int disks = make(set);
+  QVERIFY(disks >= 3);
+  st.AddTag();
+  const std::string other = st.Dir.File("other");
+  QVERIFY(make(other) >= 2);
+  fs::create_directories(away);
+  for (int n = 2; n <= disks; ++n)
+    for (const std::string name : {"Backup", "BkVta.b"})
+      fs::rename(set + "/" + name + std::to_string(n), away + "/" + name + std::to_string(n));
+
+  // Disk 2 asked: first the other set's disk 2 is put in (told, asked again),
+  // then the right one; each later disk is put in when asked.
+  int asked = 0;
+  st.Context.AskOkCancel = [&](QWidget*, const QString& text) {
+    ++asked;
+    st.OkCancel.push_back(text);
+    const int disk = asked == 1 ? 2 : asked;
+    for (const std::string name : {"Backup", "BkVta.b"}) {
+      for (int n = 1; n <= disks; ++n) fs::remove(set + "/" + name + std::to_string(n + 1));
+      const std::string file = name + std::to_string(disk);
+      if (asked == 1)
+        fs::copy_file(other + "/" + file, set + "/" + file);
+      else
+        fs::copy_file(away + "/" + file, set + "/" + file);
+    }
+    return true;
+  };
+  st.Chosen = QString::fromStdString(set);
+  QString summary;
+  WithForm([&](TBackupRestoreForm& form) {
+    Alt(form, Qt::Key_W);
+    Alt(form, Qt::Key_R);
+    QVERIFY(form.Completed());
+    summary = form.SummaryLabel()->text();
+  });
+  QVERIFY(interchangeui::RunRestore(nullptr, st.Context));
+  QCOMPARE(static_cast<int>(st.OkCancel.size()), disks);  // disk 2 twice, then 3..n
+  for (std::size_t i = 0; i < st.OkCancel.size(); ++i) {
+    const int disk = i == 0 ? 2 : static_cast<int>(i) + 1;
+    QCOMPARE(st.OkCancel[i], QStringLiteral("\nPlease insert VTA backup\ndisk %1 into drive %2:")
+                                 .arg(disk)
+                                 .arg(QString::fromStdString(set)));
+  }
+  QCOMPARE(boxes.Shown.size(), std::size_t{1});
+  QVERIFY2(boxes.Last().startsWith(QStringLiteral("This disk belongs to another backup set. "
+                                                  "Please insert disk 2 of the backup made on ")),
+           qPrintable(boxes.Last()));
+  QVERIFY2(summary.contains(QStringLiteral(" 0 could not be stored.")), qPrintable(summary));
+  QCOMPARE(st.WorkFolders(), 0);
 }
 
 void BkupRestFmTest::EnglishAndGerman() {
