@@ -601,6 +601,10 @@ void TBackupRestoreForm::RunRestore() {
 void TBackupRestoreForm::Finish(const QString& summary) {
   summary_->setText(summary);
   summary_->setVisible(true);
+  // The window now reports the run; another one is another command.
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{folder_, browse_, read_, folderRadio_, syncRadio_, entries_})
+    if (w != nullptr) w->setEnabled(false);
   start_->setVisible(false);
   cancel_->setText(closeText_->Text());
   cancel_->setDefault(true);

@@ -244,6 +244,7 @@ class BkupRestFmTest : public QObject {
   void ClerkWithoutUserManagerRight();
   void CancelLeavesEverythingAsItWas();
   void RecordsNotStoredAreListed();
+  void UntickedEntriesStayOut();
   void MissingAndForeignDisksAreAsked();
   void EnglishAndGerman();
 };
@@ -699,6 +700,72 @@ void BkupRestFmTest::RecordsNotStoredAreListed() {
                                    "date, 2 could not be stored.")
                         .arg(here - 2));
   QCOMPARE(target.Records().size(), here);
+}
+
+// Ticks or unticks the entry `name` by the keyboard (the arrow keys to it, Space).
+void Toggle(TBackupRestoreForm& form, const QString& name) {
+  QTreeWidget* list = form.Entries();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Home);
+  for (int i = 0; i < list->topLevelItemCount() && list->currentItem()->text(0) != name; ++i)
+    QTest::keyClick(list, Qt::Key_Down);
+  QCOMPARE(list->currentItem()->text(0), name);
+  QTest::keyClick(list, Qt::Key_Space);
+}
+
+void BkupRestFmTest::UntickedEntriesStayOut() {
+  TStation source;
+  TBoxes boxes;
+  const std::string set = source.Dir.File("set");
+  fs::create_directories(set);
+  source.Chosen = QString::fromStdString(set);
+  WithForm([&](TBackupRestoreForm& form) {
+    Toggle(form, "Standards");
+    Toggle(form, "Values Report");
+    Toggle(form, "Values Report");  // ticked again
+    Alt(form, Qt::Key_B);
+  });
+  QVERIFY(interchangeui::RunBackup(nullptr, source.Context));
+  std::ifstream in(set + "/Backup1", std::ios::binary);
+  const std::string header((std::istreambuf_iterator<char>(in)), {});
+  QVERIFY(header.find("\r\nSTD ") == std::string::npos);
+  QVERIFY(header.find(" Values Report\r\n") != std::string::npos);
+
+  TStation target(true);
+  std::map<QString, TListed> listed;
+  WithForm([&](TBackupRestoreForm& form) {
+    // Enter reads the folder typed; then it starts the restore.
+    QVERIFY(!form.StartButton()->isDefault());
+    form.FolderEdit()->setFocus();
+    QTest::keyClicks(form.FolderEdit(), QString::fromStdString(set));
+    QTest::keyClick(form.FolderEdit(), Qt::Key_Return);
+    QTest::qWait(200);
+    QVERIFY(form.Entries()->topLevelItemCount() > 0);
+    QVERIFY(form.StartButton()->isDefault());
+    Toggle(form, "Values Report");
+    listed = Listed(form);
+    QTest::keyClick(form.Entries(), Qt::Key_Return);
+    QTest::qWait(200);
+    QVERIFY(form.Completed());
+  });
+  QVERIFY(interchangeui::RunRestore(nullptr, target.Context));
+  QVERIFY(!listed.contains("Standards"));
+  QVERIFY(!listed.at("Values Report").Ticked);
+  // Exactly the ticked entries' records arrived.
+  std::size_t expected = 0;
+  for (const auto& [name, entry] : listed) expected += entry.Ticked ? std::size_t(entry.Count) : 0;
+  QCOMPARE(target.Records().size(), expected);
+  int program = 0;
+  const TProgList* catalogue = RegisteredProgramList(*target.Settings);
+  for (int i = 0; i < catalogue->Count(); ++i)
+    if (catalogue->Item(i).Name == "Values Report") program = catalogue->Item(i).Number;
+  QVERIFY(program != 0);
+  std::size_t values = 0;
+  for (const auto& [id, bytes] : target.Records()) {
+    const TRecImage image(bytes);
+    if (image.Kind() == kKindRespondent && image.ProgNo() == program) ++values;
+  }
+  QCOMPARE(values, std::size_t{0});
 }
 
 void BkupRestFmTest::MissingAndForeignDisksAreAsked() {
