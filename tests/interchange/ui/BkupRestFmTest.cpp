@@ -245,6 +245,7 @@ class BkupRestFmTest : public QObject {
   void CancelLeavesEverythingAsItWas();
   void RecordsNotStoredAreListed();
   void UntickedEntriesStayOut();
+  void SynchronisedDataIsASource();
   void MissingAndForeignDisksAreAsked();
   void EnglishAndGerman();
 };
@@ -766,6 +767,28 @@ void BkupRestFmTest::UntickedEntriesStayOut() {
     if (image.Kind() == kKindRespondent && image.ProgNo() == program) ++values;
   }
   QCOMPARE(values, std::size_t{0});
+}
+
+void BkupRestFmTest::SynchronisedDataIsASource() {
+  TStation source;
+  TBoxes boxes;
+  const std::string set = source.Dir.File("set");
+  QVERIFY(BackUp(source, set));
+  TStation target(true);
+  fs::copy(set, target.Dir.File("sync"));
+  const auto records = source.Records();
+  WithForm([&](TBackupRestoreForm& form) {
+    Alt(form, Qt::Key_Y);
+    QVERIFY(form.SyncRadio()->isChecked());
+    QVERIFY(form.Entries()->topLevelItemCount() > 0);
+    Alt(form, Qt::Key_R);
+    QVERIFY(form.Completed());
+  });
+  QVERIFY(interchangeui::RunRestore(nullptr, target.Context));
+  QCOMPARE(boxes.Shown.size(), std::size_t{1});  // the backup's "complete" only
+  QVERIFY(target.Records() == records);
+  // The synchronised data is no folder to remember.
+  QVERIFY(target.Option("LastRestoreDir").empty());
 }
 
 void BkupRestFmTest::MissingAndForeignDisksAreAsked() {
