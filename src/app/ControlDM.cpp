@@ -33,6 +33,7 @@
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/QtTranslation.h"
 #include "config/ui/UiText.h"
+#include "interchange/ui/BkupRestFm.h"
 #include "interchange/ui/ImpExpTx.h"
 #include "platform/CodePage.h"
 #include "platform/ErrorSink.h"
@@ -123,9 +124,11 @@ TControlData::TControlData(TMainForm& form) : QWidget(&form), form_(form) {
       if (!busy_) (this->*slot)();
     });
   };
-  for (const char* later : {"ViewPrintAct", "BackupAct", "RestoreAct", "ImportWDXAct", "HotSyncAct",
-                            "LoginModeAct", "ConnectionAct"})
+  for (const char* later :
+       {"ViewPrintAct", "ImportWDXAct", "HotSyncAct", "LoginModeAct", "ConnectionAct"})
     on(later, &TControlData::NotYet);
+  on("BackupAct", &TControlData::BackupActExecute);
+  on("RestoreAct", &TControlData::RestoreActExecute);
   on("ExportAct", &TControlData::ExportActExecute);
   on("ImportAct", &TControlData::ImportActExecute);
   on("NewReportAct", &TControlData::NewReportActExecute);
@@ -658,6 +661,54 @@ void TControlData::ExportActExecute() {
   interchangeui::ShowExport(&form_, *settings_, *db_, security_.get());
 }
 
+namespace {
+
+std::function<QString(QWidget*, const QString&)>& FolderChooser() {
+  static std::function<QString(QWidget*, const QString&)> chooser;
+  return chooser;
+}
+
+}  // namespace
+
+void TControlData::BackupActExecute() {
+  if (!settings_ || !db_ || !db_->IsOpen()) return;
+  if (!DiskPresent()) return;
+  RunUnderMaintenanceLock(false, 7, [this] {
+    interchangeui::TBackupWindowContext c;
+    c.Settings = settings_.get();
+    c.DB = db_;
+    c.Security = security_.get();
+    c.ChooseFolder = FolderChooser();
+    interchangeui::RunBackup(&form_, c);
+  });
+}
+
+void TControlData::RestoreActExecute() {
+  if (!settings_ || !db_ || !db_->IsOpen()) return;
+  if (!DiskPresent()) return;
+  bool changed = false;
+  RunUnderMaintenanceLock(false, 8, [this, &changed] {
+    interchangeui::TBackupWindowContext c;
+    c.Settings = settings_.get();
+    c.DB = db_;
+    c.Security = security_.get();
+    c.ChooseFolder = FolderChooser();
+    changed = interchangeui::RunRestore(&form_, c);
+  });
+  if (changed) RefreshAfterRestore();
+}
+
+void TControlData::RefreshAfterRestore() {
+  THourglass hourglass;
+  try {
+    LoadProgramList(*settings_);
+    settings_->SeedOptions();
+  } catch (const std::exception& e) {
+    Warn(Q(e.what()));
+  }
+  ReloadTags();
+}
+
 void TControlData::ImportActExecute() {
   if (!settings_ || !db_ || !db_->IsOpen()) return;
   if (!DiskPresent()) return;
@@ -736,6 +787,11 @@ std::function<bool(const QUrl&)>& UrlOpener() {
 }
 
 }  // namespace
+
+void TControlData::SetFolderChooserForTesting(
+    std::function<QString(QWidget* parent, const QString& start)> chooser) {
+  FolderChooser() = std::move(chooser);
+}
 
 void TControlData::SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {
   UrlOpener() = std::move(opener);

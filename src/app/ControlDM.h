@@ -72,6 +72,10 @@ class TControlData : public QWidget {
   // Replaces the system's URL opener (QDesktopServices::openUrl) for tests;
   // an empty function restores it.
   static void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
+  // Answers the folder question of Backup and Restore (empty: the platform's
+  // folder dialog).
+  static void SetFolderChooserForTesting(
+      std::function<QString(QWidget* parent, const QString& start)> chooser);
   // The help window, while it is open.
   QWidget* HelpWindow() const { return helpWindow_; }
 
@@ -114,6 +118,11 @@ class TControlData : public QWidget {
   bool RunUnderMaintenanceLock(bool everyLevel, int refusalText, const std::function<void()>& work);
   void ExportActExecute();
   void ImportActExecute();
+  void BackupActExecute();
+  void RestoreActExecute();
+  // After records came in from outside: the installed programs read again,
+  // the options seeded for them, the tags reloaded.
+  void RefreshAfterRestore();
   // The station lost its shared hold on the maintenance semaphore: the
   // database is closed, the reason (`why`, then text 18 of "Main") shown, and
   // only Exit, Help and About stay.

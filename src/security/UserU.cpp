@@ -375,18 +375,21 @@ bool SecurityObject::HasRight(int right) {
   }
 }
 
-std::string SecurityObject::UserFolder(const TRecID& id) const {
-  const TConfig& config = env_.Settings->Config();
-  if (id == kBuiltInAdminID || id == env_.StationID) {
-    std::string folder = config.Resolve(config.DirPath(1));
-    if (!folder.ends_with('/')) folder += '/';
-    return folder;
+std::string UserFolderOf(const TConfig& config, const TRecID& id, const TRecID& stationID) {
+  std::string folder;
+  if (id == kBuiltInAdminID || id == stationID) {
+    folder = config.Resolve(config.DirPath(1));
+  } else {
+    char text[32];
+    std::snprintf(text, sizeof text, "%08X\\%08X\\", id.Installation, id.Serial);
+    folder = config.Resolve(config.DirPath(2) + text);
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%08X\\%08X\\", id.Installation, id.Serial);
-  std::string folder = config.Resolve(config.DirPath(2) + text);
   if (!folder.ends_with('/')) folder += '/';
   return folder;
+}
+
+std::string SecurityObject::UserFolder(const TRecID& id) const {
+  return UserFolderOf(env_.Settings->Config(), id, env_.StationID);
 }
 
 void SecurityObject::ReleaseUser() noexcept {

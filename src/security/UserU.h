@@ -34,6 +34,7 @@
 #include "records/VtaRec.h"
 #include "store/Semaphor.h"
 
+class TConfig;
 class TSettings;
 namespace store {
 class TVtaDB;
@@ -217,6 +218,11 @@ struct TSecurityPrompts {
   std::function<std::optional<int>()> ChoosePassword;
   std::function<void(MessageKind kind, const std::string& text)> Show;
 };
+
+// The folder of user `id` (with a trailing '/') in the installation
+// `config`: the built-in administrator's and this station's own are the
+// system folder, every other user's is Users\<8 hex>\<8 hex>\.
+std::string UserFolderOf(const TConfig& config, const TRecID& id, const TRecID& stationID);
 
 class SecurityBase {
  public:

@@ -124,14 +124,8 @@ TSession OpenSession(int busyText) {
   env.Text = text;
   env.UserAccounts = accounts;
   env.BuiltInAdmin = true;  // the tool never takes ownership
-  const std::string users = config.DirPath(2), system = config.DirPath(1);
-  env.UserFolder = [&config, users, system](const TRecID& id) {
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "%08X\\%08X\\", id.Installation, id.Serial);
-    std::string folder = config.Resolve(id == UserU::kBuiltInAdminID ? system : users + hex);
-    if (!folder.ends_with('/')) folder += '/';
-    return folder;
-  };
+  // The tool has no station identity of its own.
+  env.UserFolder = [&config](const TRecID& id) { return UserU::UserFolderOf(config, id, {}); };
   return session;
 }
 

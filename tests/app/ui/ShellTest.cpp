@@ -35,6 +35,7 @@
 #include "app/Visibility.h"
 #include "config/Startup.h"
 #include "config/ui/UiText.h"
+#include "interchange/ui/BkupRestFm.h"
 #include "records/Progs.h"
 #include "records/WizFlow.h"
 #include "records/ui/WizShare.h"
@@ -261,6 +262,7 @@ class ShellTest : public QObject {
   void NewReportEntersARespondentEndToEnd();
   void NewReportUnderAccountsSpendsTheUsersCount();
   void ExportAndImportOpenTheirWizards();
+  void BackupThenRestoreBringsBackADeletedRecord();
 };
 
 // The kinds of lock the kernel lists in /proc/locks on `path` (READ, WRITE).
@@ -379,7 +381,7 @@ void ShellTest::StartsAndSwitchesLanguage() {
                qPrintable(closer.Seen.join("|")));
     }
     closer.Seen.clear();
-    cd.Act("BackupAct")->trigger();  // its issue has not landed: the honest interim
+    cd.Act("HotSyncAct")->trigger();  // its work has not landed: the honest interim
     QVERIFY2(closer.Seen.join("|").contains("not yet available in this version"),
              qPrintable(closer.Seen.join("|")));
     // Options > Report: the print dialog holding only the settings.
@@ -1401,6 +1403,63 @@ void ShellTest::ExportAndImportOpenTheirWizards() {
     QCOMPARE(shown, QString(title));
     QCOMPARE(closer.All(), QString("ImportExportForm"));
   }
+  form.close();
+  cd.ControlDataDestroy();
+}
+
+// Utilities > Backup Database into an empty folder, a record deleted, then
+// Restore Database from that folder: the record is back, and the installed
+// programs are read again afterwards.
+void ShellTest::BackupThenRestoreBringsBackADeletedRecord() {
+  TDemoHome home;
+  QVERIFY(home.Copied());
+  QTemporaryDir target;
+  app::TControlData::SetFolderChooserForTesting(
+      [&target](QWidget*, const QString&) { return target.path(); });
+  auto reset = qScopeGuard([] { app::TControlData::SetFolderChooserForTesting({}); });
+  TAutoClose closer;
+  app::TMainForm form;
+  QVERIFY(StartForm(form));
+  app::TControlData& cd = form.ControlData();
+  store::TVtaDB& db = *cd.DB();
+
+  bool completed = false;
+  closer.Then("BackupRestoreForm", [&completed](QDialog* d) {
+    auto* window = qobject_cast<interchangeui::TBackupRestoreForm*>(d);
+    QVERIFY(window);
+    window->StartClick();
+    completed = window->Completed();
+    d->accept();
+  });
+  cd.Act("BackupAct")->trigger();
+  QTRY_VERIFY(closer.Steps.empty());
+  QVERIFY2(completed, qPrintable(closer.All()));
+  QVERIFY(QFile::exists(target.filePath("Backup1")) && QFile::exists(target.filePath("BkVta.b1")));
+
+  std::unique_ptr<store::TVtaQuery> all = db.QueryByKey(store::kKeyName);
+  QVERIFY(all->Count() > 0);
+  TRecImage image;
+  int32_t position = all->Ref(0);
+  QVERIFY(db.GetRecord(position, image));
+  const TRecID id = image.RecID();
+  QVERIFY(db.Delete(position));
+  const TProgList* before = RegisteredProgramList(*cd.Settings());
+
+  bool changed = false;
+  closer.Then("BackupRestoreForm", [&](QDialog* d) {
+    auto* window = qobject_cast<interchangeui::TBackupRestoreForm*>(d);
+    QVERIFY(window);
+    window->FolderEdit()->setText(target.path());
+    QVERIFY(window->ReadSource());
+    window->StartClick();
+    changed = window->DatabaseChanged();
+    d->accept();
+  });
+  cd.Act("RestoreAct")->trigger();
+  QTRY_VERIFY(closer.Steps.empty());
+  QVERIFY2(changed, qPrintable(closer.All()));
+  QVERIFY(db.LoadByID(position, image, id));
+  QVERIFY(RegisteredProgramList(*cd.Settings()) != before);
   form.close();
   cd.ControlDataDestroy();
 }

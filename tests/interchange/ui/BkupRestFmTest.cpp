@@ -844,7 +844,7 @@ void BkupRestFmTest::MissingAndForeignDisksAreAsked() {
   QCOMPARE(static_cast<int>(st.OkCancel.size()), disks);  // disk 2 twice, then 3..n
   for (std::size_t i = 0; i < st.OkCancel.size(); ++i) {
     const int disk = i == 0 ? 2 : static_cast<int>(i) + 1;
-    QCOMPARE(st.OkCancel[i], QStringLiteral("\nPlease insert VTA backup\ndisk %1 into drive %2:")
+    QCOMPARE(st.OkCancel[i], QStringLiteral("Please insert VTA backup disk %1 into drive %2:")
                                  .arg(disk)
                                  .arg(QString::fromStdString(set)));
   }
