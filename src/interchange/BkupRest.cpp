@@ -14,12 +14,17 @@
 #include <ctime>
 #include <map>
 
+#include "config/LocU.h"
+#include "config/Startup.h"
 #include "interchange/BkWin2.h"
 #include "interchange/Compress.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/SharedFile.h"
 #include "records/CrcU.h"
+#include "records/Progs.h"
+#include "security/UserU.h"
+#include "store/InstallDB.h"
 #include "store/VtaDB.h"
 
 namespace backup {
@@ -577,6 +582,33 @@ TRestoreResult TRestore::Run(bool takeOwnership, const TRestoreEvents& events) {
     }
   }
   return result;
+}
+
+TBackupEnv InstallationBackupEnv(TSettings& settings, store::TVtaDB& db) {
+  TBackupEnv env;
+  env.DB = &db;
+  const TConfig& config = settings.Config();
+  const std::string database = config.Resolve("DATABASE");
+  const std::size_t slash = database.rfind('/');
+  env.InstallFolder = slash == std::string::npos ? "." : database.substr(0, slash == 0 ? 1 : slash);
+  if (const TProgList* list = RegisteredProgramList(settings)) {
+    std::set<int> seen;
+    for (int i = 0; i < list->Count(); ++i)
+      if (seen.insert(list->Item(i).Number).second)
+        env.Programs.push_back({list->Item(i).Number, list->Item(i).Name});
+    for (const auto& program : list->Loaded())
+      if (seen.insert(program->Number).second)
+        env.Programs.push_back({program->Number, program->Name});
+  }
+  env.Touch = store::InstallationDatabaseOptions(settings).Touch;
+  const TLoc* loc = settings.Loc();
+  env.Text = [loc](const char* section, int number) -> std::string {
+    if (loc == nullptr) return {};
+    const TLocConfigSecBase* found = loc->Section(section);
+    return found != nullptr ? found->Text(number) : std::string{};
+  };
+  env.UserFolder = [&config](const TRecID& id) { return UserU::UserFolderOf(config, id, {}); };
+  return env;
 }
 
 }  // namespace backup

@@ -42,6 +42,7 @@
 #include "interchange/Bkupinfo.h"
 #include "records/VtaRec.h"
 
+class TSettings;
 namespace store {
 class TVtaDB;
 }
@@ -97,6 +98,14 @@ struct TBackupResult {
   std::vector<std::string> Files;  // written, in order
   std::vector<THeaderEntry> Entries;
 };
+
+// What every backup and restore of the installation `settings` describes
+// shares: the database, the installation folder (that of the database), every
+// loaded program (those of other screen languages too, after the listed ones:
+// their records belong in a backup all the same), the touch rule and the
+// message texts. Security is the caller's: no user accounts, every right,
+// and the user folders of the installation without a station identity.
+TBackupEnv InstallationBackupEnv(TSettings& settings, store::TVtaDB& db);
 
 class TBackup {
  public:

@@ -1,7 +1,6 @@
 #include "app/cli/BackupCommands.h"
 
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -11,9 +10,7 @@
 #include "app/cli/JsonWriter.h"
 #include "config/Startup.h"
 #include "interchange/BkupRest.h"
-#include "records/Progs.h"
 #include "security/UserU.h"
-#include "store/InstallDB.h"
 #include "store/VtaDB.h"
 
 namespace cli {
@@ -74,12 +71,6 @@ std::optional<TRecID> ParseID(const std::string& text) {
                 static_cast<uint32_t>(std::stoul(text.substr(8), nullptr, 16))};
 }
 
-std::string InstallFolder(const TConfig& config) {
-  const std::string database = config.Resolve("DATABASE");
-  const std::size_t slash = database.rfind('/');
-  return slash == std::string::npos ? "." : database.substr(0, slash == 0 ? 1 : slash);
-}
-
 // The database with the maintenance lock a backup (Main 7) or restore
 // (Main 8) needs, and what the core needs to know of the installation.
 struct TSession {
@@ -96,36 +87,14 @@ TSession OpenSession(int busyText) {
   if (!db.IsOpen()) throw std::runtime_error(ReindexMessage(db));
   UserU::TSecData secData(config.Resolve(config.FilePath(10)));
   const bool accounts = secData.Level() == 2;
-  TLoc* loc = settings.Loc();
-  auto text = [loc](const char* section, int number) -> std::string {
-    if (loc == nullptr) return {};
-    const TLocConfigSecBase* found = loc->Section(section);
-    return found != nullptr ? found->Text(number) : std::string{};
-  };
+  backup::TBackupEnv& env = session.Env;
+  env = backup::InstallationBackupEnv(settings, db);
   // Under user accounts nobody else may use the database meanwhile.
   if (accounts && !db.Semaphore().AcquireExclusive())
     throw std::runtime_error(
-        backup::TextOr(text, "Main", busyText, "The database is in use by another station."));
-  backup::TBackupEnv& env = session.Env;
-  env.DB = &db;
-  env.InstallFolder = InstallFolder(config);
-  // Every installed program, those of other screen languages too (after the
-  // listed ones): their records belong in a backup all the same.
-  if (const TProgList* list = RegisteredProgramList(settings)) {
-    std::set<int> seen;
-    for (int i = 0; i < list->Count(); ++i)
-      if (seen.insert(list->Item(i).Number).second)
-        env.Programs.push_back({list->Item(i).Number, list->Item(i).Name});
-    for (const auto& program : list->Loaded())
-      if (seen.insert(program->Number).second)
-        env.Programs.push_back({program->Number, program->Name});
-  }
-  env.Touch = store::InstallationDatabaseOptions(settings).Touch;
-  env.Text = text;
+        backup::TextOr(env.Text, "Main", busyText, "The database is in use by another station."));
   env.UserAccounts = accounts;
   env.BuiltInAdmin = true;  // the tool never takes ownership
-  // The tool has no station identity of its own.
-  env.UserFolder = [&config](const TRecID& id) { return UserU::UserFolderOf(config, id, {}); };
   return session;
 }
 

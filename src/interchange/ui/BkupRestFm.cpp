@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <initializer_list>
 #include <set>
 #include <utility>
@@ -26,11 +25,9 @@
 #include "config/Startup.h"
 #include "config/ui/LocalizeComponent.h"
 #include "config/ui/UiText.h"
-#include "records/Progs.h"
 #include "report/ui/TekNADlg.h"
 #include "security/UserU.h"
 #include "store/BitArray.h"
-#include "store/InstallDB.h"
 #include "store/VtaDB.h"
 
 namespace interchangeui {
@@ -53,12 +50,6 @@ enum TColumn { kEntryColumn = 0, kCountColumn = 1, kNoteColumn = 2 };
 
 // The folder of the database file: the installation folder, where the work
 // folders and "sync" live.
-std::string InstallFolder(const TConfig& config) {
-  const std::string database = config.Resolve("DATABASE");
-  const std::size_t slash = database.rfind('/');
-  return slash == std::string::npos ? "." : database.substr(0, slash == 0 ? 1 : slash);
-}
-
 QString FromPath(const std::string& path) {
   return QString::fromStdString(path);
 }
@@ -78,28 +69,7 @@ QPushButton* AddButton(QDialogButtonBox* box, const char* name, const char* text
 
 backup::TBackupEnv BackupEnvOf(TSettings& settings, store::TVtaDB& db,
                                UserU::SecurityObject* security) {
-  backup::TBackupEnv env;
-  env.DB = &db;
-  const TConfig& config = settings.Config();
-  env.InstallFolder = InstallFolder(config);
-  // Every installed program, those of other screen languages too (after the
-  // listed ones): their records belong in a backup all the same.
-  if (const TProgList* list = RegisteredProgramList(settings)) {
-    std::set<int> seen;
-    for (int i = 0; i < list->Count(); ++i)
-      if (seen.insert(list->Item(i).Number).second)
-        env.Programs.push_back({list->Item(i).Number, list->Item(i).Name});
-    for (const auto& program : list->Loaded())
-      if (seen.insert(program->Number).second)
-        env.Programs.push_back({program->Number, program->Name});
-  }
-  env.Touch = store::InstallationDatabaseOptions(settings).Touch;
-  TLoc* loc = settings.Loc();
-  env.Text = [loc](const char* section, int number) -> std::string {
-    if (loc == nullptr) return {};
-    const TLocConfigSecBase* found = loc->Section(section);
-    return found != nullptr ? found->Text(number) : std::string{};
-  };
+  backup::TBackupEnv env = backup::InstallationBackupEnv(settings, db);
   if (security != nullptr) {
     env.CurrentID = security->CurrentID();
     env.BuiltInAdmin = env.CurrentID == UserU::kBuiltInAdminID;
@@ -109,15 +79,6 @@ backup::TBackupEnv BackupEnvOf(TSettings& settings, store::TVtaDB& db,
     if (env.UserAccounts)
       env.HasRight = [security](int right) { return security->HasRight(right); };
     env.UserFolder = [security](const TRecID& id) { return security->UserFolder(id); };
-  } else {
-    const std::string users = config.DirPath(2), system = config.DirPath(1);
-    env.UserFolder = [&config, users, system](const TRecID& id) {
-      char hex[32];
-      std::snprintf(hex, sizeof hex, "%08X\\%08X\\", id.Installation, id.Serial);
-      std::string folder = config.Resolve(id == UserU::kBuiltInAdminID ? system : users + hex);
-      if (!folder.ends_with('/')) folder += '/';
-      return folder;
-    };
   }
   return env;
 }
