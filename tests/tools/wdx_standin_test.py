@@ -275,6 +275,24 @@ class StandinCase(unittest.TestCase):
         r, _ = self.archive([(501, "not a date")])
         self.assertEqual(r.status, 400)
 
+    def test_fields_encoded_as_the_program_does(self):
+        # Each field line "name=value" encoded whole: blank * # % < > & + and
+        # bytes from 0x80 escaped, "=" inside the value left as it is.
+        def encode_line(line):
+            return "".join(chr(b) if b < 0x80 and chr(b) not in ' *#%<>&+' else "%%%02X" % b
+                           for b in line.encode("cp1252"))
+
+        fields = ["login=PARTNER", "password=" + PASSWORD2, "account=101",
+                  'experiences="503,1/1/1984"']
+        for password in [PASSWORD2, PASSWORD]:
+            with self.subTest(password=password):
+                login = "PARTNER" if password == PASSWORD2 else "DEMO"
+                fields[0:2] = ["login=" + login, "password=" + password]
+                body = "&".join(encode_line(f) for f in fields)
+                r, data = self.post("/archive.php", body.encode("ascii"))
+                self.assertEqual((r.status, records(data)), (200, [R3]))
+        self.assertEqual(self.service.log_entries()[-1]["fields"]["experiences"], '"503,1/1/1984"')
+
     def test_password_with_form_characters_arrives_intact(self):
         # "+", "&" and "=" escaped as a correct form encoder does; a raw "+"
         # would read as a blank and be refused.
@@ -359,11 +377,22 @@ class StandinCase(unittest.TestCase):
                 self.assertEqual((r.status, len(body)), (200, 2048))
 
     def test_stall(self):
-        self.arm(fault="stall", seconds=3)
-        started = time.monotonic()
-        with self.assertRaises(socket.timeout):
-            self.raw_answer(self.archive_request(), timeout=0.5)
-        self.assertLess(time.monotonic() - started, 2)
+        # Silent from the start, or after the headers and half the body.
+        for extra, heard in [({}, b""), ({"phase": "body"}, b"HTTP/1.0 200")]:
+            with self.subTest(**extra):
+                self.arm(fault="stall", seconds=3, **extra)
+                started = time.monotonic()
+                with socket.create_connection(("127.0.0.1", self.service.port), timeout=0.5) as s:
+                    s.sendall(self.archive_request())
+                    got = b""
+                    with self.assertRaises(socket.timeout):
+                        while True:
+                            chunk = s.recv(65536)
+                            self.assertTrue(chunk, "closed instead of stalling")
+                            got += chunk
+                self.assertTrue(got.startswith(heard))
+                self.assertLess(len(got), 2048)
+                self.assertLess(time.monotonic() - started, 2)
         # Other requests go on while one stalls.
         r, body = self.archive([(501, "1/1/1984")])
         self.assertEqual((r.status, len(body)), (200, 2048))
@@ -379,6 +408,9 @@ class StandinCase(unittest.TestCase):
             self.assertEqual(images[2][12], 2)
             self.assertTrue(user_checksum_ok(images[2]))
 
+        def kind3(r, body):
+            self.assertEqual([image[12] for image in records(body)], [1, 1, 3])
+
         def bad_checksum(r, body):
             images = records(body)
             self.assertFalse(checksum_ok(images[0]))
@@ -388,13 +420,14 @@ class StandinCase(unittest.TestCase):
         cases = [
             ("short-archive", short),
             ("kind2", kind2),
+            ("kind2", kind3, {"kind": 3}),
             ("bad-checksum", bad_checksum),
             ("no-sync-date", lambda r, body: (self.assertIsNone(r.getheader("Sync-Date")),
                                               self.assertEqual(records(body), [R1, R2]))),
         ]
-        for fault, check in cases:
-            with self.subTest(fault):
-                self.arm(fault=fault)
+        for fault, check, *extra in cases:
+            with self.subTest(fault, **(extra[0] if extra else {})):
+                self.arm(fault=fault, **(extra[0] if extra else {}))
                 # An XML-RPC call in between leaves an archive fault armed.
                 self.proxy().accounttree.get("DEMO", PASSWORD)
                 check(*self.archive([(501, "1/1/1984")]))
@@ -431,7 +464,9 @@ class StandinCase(unittest.TestCase):
                 self.assertEqual(self.proxy().accounttree.get("DEMO", PASSWORD)[0]["ID"], 100)
 
     def test_fault_control(self):
-        for spec in [{"fault": "nonsense"}, {}, {"fault": "new-response", "link": 501}]:
+        for spec in [{"fault": "nonsense"}, {}, {"fault": "new-response", "link": 501},
+                     {"fault": "new-response", "link": 501, "image": "zz"},
+                     {"fault": "new-response", "image": "00" * 1024}]:
             with self.subTest(spec=spec):
                 r, _ = self.post("/_standin/next", json.dumps(spec).encode(), "application/json")
                 self.assertEqual(r.status, 400)

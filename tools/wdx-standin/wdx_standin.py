@@ -14,6 +14,7 @@ import http.server
 import json
 import os
 import re
+import signal
 import ssl
 import struct
 import sys
@@ -37,6 +38,7 @@ STAMP_EPOCH = dt.date(1899, 12, 30).toordinal()  # 693594
 ALL_SINCE = dt.datetime(1984, 1, 1)
 SYNC_DATE_FORMAT = "%Y-%m-%d %H:%M:%S.%f"
 CONNECTION_TEST_PATH = "/vta_connection_test.txt"
+MAX_REQUEST_BODY = 16 * 1024 * 1024
 FAULT_CONTROL_PATH = "/_standin/next"
 
 # Faults and the requests they wait for: any request, an XML-RPC call, or an
@@ -98,11 +100,14 @@ def stamp_to_datetime(image, offset):
         return dt.datetime.min
 
 
-def make_user_record(installation, serial):
+def make_account_record(kind, installation, serial):
+    """A user (kind 2, sealed with its checksum) or user group (kind 3) record:
+    what the service must never hand out."""
     image = bytearray(RECORD_SIZE)
     struct.pack_into("<II", image, RECID_OFFSET, installation, serial)
-    image[KIND_OFFSET] = KIND_USER
-    struct.pack_into("<H", image, USER_CHECKSUM_OFFSET, user_checksum(image))
+    image[KIND_OFFSET] = kind
+    if kind == KIND_USER:
+        struct.pack_into("<H", image, USER_CHECKSUM_OFFSET, user_checksum(image))
     return bytes(image)
 
 
@@ -399,16 +404,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return path, stem
 
     def _read_body(self):
+        """The request body, or None when it is larger than any real call."""
         length = self.headers.get("Content-Length")
         try:
             n = int(length) if length is not None else 0
         except ValueError:
             n = 0
+        if n > MAX_REQUEST_BODY:
+            return None
         return self.rfile.read(n) if n > 0 else b""
 
     def _send(self, status, body, content_type="text/plain", extra=(), fault=None):
         """Sends one answer, bent by an armed transport fault when there is one."""
         length = len(body)
+        entry, self.entry = getattr(self, "entry", None), None
+        if entry is not None:  # logged before the answer leaves, so a reader of the log sees it
+            entry["status"] = status if fault is None or fault["fault"] not in ("500", "302") \
+                else int(fault["fault"])
+            self.server.log(entry)
         if fault is not None:
             kind = fault["fault"]
             if kind == "500":
@@ -423,7 +436,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 length = len(body) + int(fault.get("extra", 100))
             elif kind == "huge-length":
                 length = 2 * 1024 ** 3
-            elif kind == "stall":
+            elif kind == "stall" and fault.get("phase") != "body":
                 self.server.stopping.wait(float(fault.get("seconds", 30)))
                 self.close_connection = True
                 return status
@@ -434,6 +447,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.end_headers()
         try:
+            if fault is not None and fault["fault"] == "stall":  # phase "body"
+                self.wfile.write(body[:len(body) // 2])
+                self.wfile.flush()
+                self.server.stopping.wait(float(fault.get("seconds", 30)))
+                self.close_connection = True
+                return status
             self.wfile.write(body)
             self.wfile.flush()
         except OSError:
@@ -446,30 +465,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         path, _ = self._route()
         fault = self.server.faults.take(path, TRANSPORT_FAULTS)
+        self.entry = {"method": "GET", "path": path, "fault": fault and fault["fault"]}
         if path == CONNECTION_TEST_PATH:
-            status = self._send(200, self.server.data.connection_test, fault=fault)
+            self._send(200, self.server.data.connection_test, fault=fault)
         else:
-            status = self._send(404, b"Not found\r\n", fault=fault)
-        self.server.log({"method": "GET", "path": path, "status": status,
-                         "fault": fault and fault["fault"]})
+            self._send(404, b"Not found\r\n", fault=fault)
 
     def do_POST(self):
         path, stem = self._route()
         body = self._read_body()
+        self.entry = {"method": "POST", "path": path, "fault": None}
+        if body is None:
+            self._send(413, b"Request too large\r\n")
+            return
         if path == FAULT_CONTROL_PATH and self.server.test_mode:
             return self._arm(body)
         fault = self.server.faults.take(path, TRANSPORT_FAULTS)
-        entry = {"method": "POST", "path": path, "fault": fault and fault["fault"]}
+        entry = self.entry
+        entry["fault"] = fault and fault["fault"]
         if stem == "/accounttree":
-            status = self._xmlrpc(body, path, fault, entry)
+            self._xmlrpc(body, path, fault, entry)
         elif stem == "/archive":
-            status = self._archive(body, path, fault, entry)
+            self._archive(body, path, fault, entry)
         elif stem == "/archivetags":
-            status = self._archive_tags(body, path, fault, entry)
+            self._archive_tags(body, path, fault, entry)
         else:
-            status = self._send(404, b"Not found\r\n", fault=fault)
-        entry["status"] = status
-        self.server.log(entry)
+            self._send(404, b"Not found\r\n", fault=fault)
 
     def _arm(self, body):
         try:
@@ -480,20 +501,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._send(400, ("%s; known: %s\r\n" % (e, ", ".join(sorted(ALL_FAULTS)))).encode())
             return
         answer = {"armed": spec["fault"]}
+        self.entry["armed"] = spec["fault"]
         if spec["fault"] == "new-response":
-            link_id = int(spec["link"])
+            try:
+                link_id = int(spec["link"])
+                image = bytes.fromhex(spec["image"])
+                if len(image) != RECORD_SIZE:
+                    raise ValueError
+            except (KeyError, TypeError, ValueError):
+                self._send(400, b"new-response: \"link\" and \"image\" (1024 bytes as hex)\r\n")
+                return
             if link_id not in self.server.data.links:
                 self._send(404, b"No such link\r\n")
-                return
-            image = bytes.fromhex(spec["image"]) if "image" in spec else None
-            if image is None or len(image) != RECORD_SIZE:
-                self._send(400, b"image: 1024 bytes as hex\r\n")
                 return
             answer["uploaded"] = self.server.data.upload(link_id, image).strftime(SYNC_DATE_FORMAT)
         else:
             self.server.faults.arm(spec)
-        self.server.log({"method": "POST", "path": FAULT_CONTROL_PATH, "status": 200,
-                         "armed": spec["fault"]})
         self._send(200, json.dumps(answer).encode(), "application/json")
 
     def _xmlrpc(self, body, path, fault, entry):
@@ -560,8 +583,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = (text * (1500 // len(text) + 1))[:1500]
                 return self._send(200, body, "application/octet-stream", extra, fault=fault)
             if kind == "kind2":
-                images = images + [make_user_record(int(bent.get("installation", 1)),
-                                                    int(bent.get("serial", 1)))]
+                kind_byte = KIND_GROUP if int(bent.get("kind", KIND_USER)) == KIND_GROUP else KIND_USER
+                images = images + [make_account_record(kind_byte, int(bent.get("installation", 1)),
+                                                       int(bent.get("serial", 1)))]
             elif kind == "bad-checksum":
                 images = list(images)
                 for i, image in enumerate(images):
@@ -574,6 +598,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 # ------------------------------------------------------------ command line
+
+def _interrupt(signum, frame):
+    raise KeyboardInterrupt
+
 
 def main(argv=None):
     p = argparse.ArgumentParser(description="Stand-in for the WDX online service.")
@@ -595,6 +623,8 @@ def main(argv=None):
         os.replace(tmp, args.ready_file)
     print("wdx-standin listening on %s://127.0.0.1:%d" % ("https" if args.tls else "http", port),
           file=sys.stderr, flush=True)
+    # SIGTERM ends the service as Ctrl-C does: stalled answers released, log closed.
+    signal.signal(signal.SIGTERM, _interrupt)
     try:
         server.serve_forever()
     except KeyboardInterrupt:
