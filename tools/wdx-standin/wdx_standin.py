@@ -377,6 +377,11 @@ class StandinServer(http.server.ThreadingHTTPServer):
             self.log_file.write(json.dumps(entry, ensure_ascii=False) + "\n")
             self.log_file.flush()
 
+    def handle_error(self, request, client_address):
+        # A failed TLS handshake or a client gone mid-answer: one log line, no traceback.
+        error = sys.exc_info()[1]
+        self.log({"error": "%s: %s" % (type(error).__name__, error)})
+
     def shutdown(self):
         self.stopping.set()  # releases stalled answers
         super().shutdown()
