@@ -207,8 +207,8 @@ class StandinCase(unittest.TestCase):
         return self.form("/archivetags.php",
                          [("tags", " ".join('"%s=%s"' % p for p in pairs))])
 
-    def arm(self, **spec):
-        r, data = self.post("/_standin/next", json.dumps(spec).encode(), "application/json")
+    def arm(self, **order):
+        r, data = self.post("/_standin/next", json.dumps(order).encode(), "application/json")
         self.assertEqual(r.status, 200, data)
         return json.loads(data)
 
@@ -464,11 +464,11 @@ class StandinCase(unittest.TestCase):
                 self.assertEqual(self.proxy().accounttree.get("DEMO", PASSWORD)[0]["ID"], 100)
 
     def test_fault_control(self):
-        for spec in [{"fault": "nonsense"}, {}, {"fault": "new-response", "link": 501},
+        for order in [{"fault": "nonsense"}, {}, {"fault": "new-response", "link": 501},
                      {"fault": "new-response", "link": 501, "image": "zz"},
                      {"fault": "new-response", "image": "00" * 1024}]:
-            with self.subTest(spec=spec):
-                r, _ = self.post("/_standin/next", json.dumps(spec).encode(), "application/json")
+            with self.subTest(order=order):
+                r, _ = self.post("/_standin/next", json.dumps(order).encode(), "application/json")
                 self.assertEqual(r.status, 400)
         # A fault bound to a path waits for that path.
         self.arm(fault="500", path="/archivetags.php")

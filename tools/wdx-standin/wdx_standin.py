@@ -293,14 +293,14 @@ class FaultBox:
         self.lock = threading.Lock()
         self.armed = []  # dicts: {"fault", "path", ...}
 
-    def arm(self, spec):
+    def arm(self, order):
         with self.lock:
-            self.armed.append(spec)
+            self.armed.append(order)
 
     def take(self, path, kinds):
         with self.lock:
-            for i, spec in enumerate(self.armed):
-                if spec["fault"] in kinds and spec.get("path") in (None, path):
+            for i, order in enumerate(self.armed):
+                if order["fault"] in kinds and order.get("path") in (None, path):
                     return self.armed.pop(i)
         return None
 
@@ -310,13 +310,13 @@ def nested_value(depth):
             + "</data></array></value>" * depth)
 
 
-def xmlrpc_fault_body(spec, normal):
-    fault = spec["fault"]
+def xmlrpc_fault_body(order, normal):
+    fault = order["fault"]
     if fault == "leading-comment":
         head, sep, rest = normal.partition(b"?>")
         return head + sep + b"\n<!-- stand-in: a comment before the answer -->" + rest
     if fault == "deep":
-        depth = int(spec.get("depth", 10000))
+        depth = int(order.get("depth", 10000))
         return ("<?xml version=\"1.0\"?>\n<methodResponse><params><param>%s</param>"
                 "</params></methodResponse>\n" % nested_value(depth)).encode("ascii")
     if fault == "bad-utf8":
@@ -499,18 +499,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def _arm(self, body):
         try:
-            spec = json.loads(body.decode("utf-8") or "{}")
-            if not isinstance(spec, dict) or spec.get("fault") not in ALL_FAULTS:
+            order = json.loads(body.decode("utf-8") or "{}")
+            if not isinstance(order, dict) or order.get("fault") not in ALL_FAULTS:
                 raise ValueError("unknown fault")
         except (ValueError, UnicodeDecodeError) as e:
             self._send(400, ("%s; known: %s\r\n" % (e, ", ".join(sorted(ALL_FAULTS)))).encode())
             return
-        answer = {"armed": spec["fault"]}
-        self.entry["armed"] = spec["fault"]
-        if spec["fault"] == "new-response":
+        answer = {"armed": order["fault"]}
+        self.entry["armed"] = order["fault"]
+        if order["fault"] == "new-response":
             try:
-                link_id = int(spec["link"])
-                image = bytes.fromhex(spec["image"])
+                link_id = int(order["link"])
+                image = bytes.fromhex(order["image"])
                 if len(image) != RECORD_SIZE:
                     raise ValueError
             except (KeyError, TypeError, ValueError):
@@ -521,7 +521,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             answer["uploaded"] = self.server.data.upload(link_id, image).strftime(SYNC_DATE_FORMAT)
         else:
-            self.server.faults.arm(spec)
+            self.server.faults.arm(order)
         self._send(200, json.dumps(answer).encode(), "application/json")
 
     def _xmlrpc(self, body, path, fault, entry):
