@@ -25,6 +25,7 @@
 #include "app/cli/StandardCommands.h"
 #include "app/cli/TagCommands.h"
 #include "app/cli/XmlCommands.h"
+#include "app/cli/XmlRpcCommands.h"
 
 namespace cli {
 
@@ -36,7 +37,7 @@ using TCommandGroup = std::span<const TCommand> (*)();
 constexpr TCommandGroup kGroups[] = {
     &RecordCommands, &ProgramCommands,  &InfoCommands,     &CompressCommands, &DbCommands,
     &SearchCommands, &TagCommands,      &SecurityCommands, &ReportCommands,   &ReportPrintCommands,
-    &NeedsCommands,  &StandardCommands, &RenderCommands,   &XmlCommands, &StatsCommands, &AverageCommands,
+    &NeedsCommands,  &StandardCommands, &RenderCommands,   &XmlCommands, &XmlRpcCommands, &StatsCommands, &AverageCommands,
     &PrintoutCommands, &SampleCommands, &SummaryCommands, &ImportExportCommands, &BackupCommands};
 
 std::vector<std::string_view> SplitWords(std::string_view words) {
