@@ -150,7 +150,9 @@ std::string TTcpStream::ReadLine() {
     const std::size_t end = lf == std::string::npos ? buf_.size() : lf;
     line.append(buf_, bufPos_, end - bufPos_);
     bufPos_ = lf == std::string::npos ? buf_.size() : lf + 1;
-    if (line.size() > kMaxLineBytes) throw ETransportError("Header line too long");
+    // One byte more for the carriage return that is dropped below.
+    if (line.size() > kMaxLineBytes + (lf == std::string::npos || line.ends_with('\r') ? 1 : 0))
+      throw ETransportError("Header line too long");
     if (lf != std::string::npos) break;
     if (Fill() == 0) {
       if (line.empty()) return line;
