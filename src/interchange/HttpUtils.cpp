@@ -115,7 +115,11 @@ THttpClient::THttpClient(std::string host, int port, std::string proxyHost, int 
       port_(port),
       proxyHost_(std::move(proxyHost)),
       proxyPort_(proxyPort),
-      factory_([] { return std::make_unique<platform::TTcpStream>(); }) {}
+      stream_(std::make_unique<platform::TTcpStream>()) {}
+
+void THttpClient::SetStreamFactory(const TStreamFactory& factory) {
+  stream_ = factory();
+}
 
 void THttpClient::Disconnect() {
   if (stream_) stream_->Abort();
@@ -143,19 +147,16 @@ IHttpResponseRef THttpClient::HttpPostForm(const std::string& url, const TString
 
 IHttpResponseRef THttpClient::Request(const char* verb, const std::string& firstUrl,
                                       const std::string* body, std::ostream* out) {
-  if (!stream_) stream_ = factory_();
   platform::ITcpStream& tcp = *stream_;
-  if (auto* plain = dynamic_cast<platform::TTcpStream*>(&tcp)) {
-    platform::TTcpOptions& o = plain->Options();
-    o.TimeoutSeconds = timeoutSeconds_;
-    o.OnWait = onWait_;
-    o.OnRead = [this](std::uint64_t n) {
-      if (onRead_) onRead_(n);
-    };
-    o.OnWrite = [this](std::uint64_t n) {
-      if (onWrite_) onWrite_(n);
-    };
-  }
+  platform::TTcpOptions& o = tcp.Options();
+  o.TimeoutSeconds = timeoutSeconds_;
+  o.OnWait = onWait_;
+  o.OnRead = [this](std::uint64_t n) {
+    if (onRead_) onRead_(n);
+  };
+  o.OnWrite = [this](std::uint64_t n) {
+    if (onWrite_) onWrite_(n);
+  };
   struct TClose {
     platform::ITcpStream& s;
     ~TClose() { s.Disconnect(); }

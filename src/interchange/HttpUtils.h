@@ -128,7 +128,8 @@ class THttpClient : public IHttpClient {
   void SetOnWait(std::function<bool()> onWait) { onWait_ = std::move(onWait); }
   // Largest body accepted; a longer one is an error.
   void SetMaxBody(std::uint64_t bytes) { maxBody_ = bytes; }
-  void SetStreamFactory(TStreamFactory factory) { factory_ = std::move(factory); }
+  // Replaces the stream (a TLS stream, a proxy tunnel); not during a request.
+  void SetStreamFactory(const TStreamFactory& factory);
 
   static constexpr std::size_t kMaxHeaders = 100;
   static constexpr int kMaxRedirects = 10;
@@ -147,7 +148,6 @@ class THttpClient : public IHttpClient {
   int timeoutSeconds_ = 60;
   std::function<bool()> onWait_;
   std::uint64_t maxBody_ = std::uint64_t{1} << 30;
-  TStreamFactory factory_;
   std::unique_ptr<platform::ITcpStream> stream_;
 };
 

@@ -173,9 +173,16 @@ std::string FormatDouble(double value) {
   return out;
 }
 
-void EncodeValue(xml::TElement& into, const xml::TVValue& value) {
+namespace {
+
+// Containers deeper than the parser reads back (three elements a level) are
+// refused before the writer recurses into them.
+constexpr int kMaxNesting = (xml::kMaxXmlDepth - 8) / 3;
+
+void EncodeAt(xml::TElement& into, const xml::TVValue& value, int depth) {
   struct TVisitor {
     xml::TElement& v;
+    int depth;
     void operator()(std::monostate) const { throw EMarshal("cannot marshal varEmpty"); }
     void operator()(std::int32_t i) const { Put(v, "int", std::to_string(i)); }
     void operator()(double d) const { Put(v, "double", FormatDouble(d)); }
@@ -185,26 +192,33 @@ void EncodeValue(xml::TElement& into, const xml::TVValue& value) {
       Put(v, "dateTime.iso8601", FormatDateTime(d.Value));
     }
     void operator()(const xml::TVContainerRef& ref) const {
+      if (depth >= kMaxNesting) throw EMarshal("cannot marshal: nested too deeply");
       if (auto array = std::dynamic_pointer_cast<xml::TVArray>(ref)) {
         xml::TElement* data = v.Add("array")->Add("data");
         for (std::size_t i = 0; i < array->Count(); ++i)
-          EncodeValue(*data->Add("value"), array->Item(i));
+          EncodeAt(*data->Add("value"), array->Item(i), depth + 1);
       } else if (auto hash = std::dynamic_pointer_cast<xml::TVHash>(ref)) {
         xml::TElement* st = v.Add("struct");
         for (std::size_t i = 0; i < hash->Count(); ++i) {
           const xml::TVHashValue& pair = hash->Pair(i);
           xml::TElement* member = st->Add("member");
           member->Add("name")->SetValue(pair.Key());
-          EncodeValue(*member->Add("value"), pair.Value());
+          EncodeAt(*member->Add("value"), pair.Value(), depth + 1);
         }
       } else if (auto holder = std::dynamic_pointer_cast<xml::TVariant>(ref)) {
-        EncodeValue(v, holder->Value());
+        EncodeAt(v, holder->Value(), depth + 1);
       } else {
         throw EMarshal("cannot marshal varUnknown");
       }
     }
   };
-  std::visit(TVisitor{into}, value);
+  std::visit(TVisitor{into, depth}, value);
+}
+
+}  // namespace
+
+void EncodeValue(xml::TElement& into, const xml::TVValue& value) {
+  EncodeAt(into, value, 0);
 }
 
 std::string EncodeCall(const std::string& method, const TArgs& args) {
@@ -272,15 +286,18 @@ TClient::TClient(std::string host, int port, std::string proxyHost, int proxyPor
 
 xml::TVValue TClient::TryExecute(const std::string& method, const TArgs& args, bool& success) {
   const std::string body = EncodeCallUtf8(method, args);
+  lastError_.clear();
   http::IHttpResponseRef response;
   try {
     response = http_->HttpPost(path_, body, nullptr);
   } catch (const platform::ECanceled&) {
     throw;  // Stop is the user's, not the service's failure
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
     response = nullptr;
   }
   if (!response || response->StatusCode() != 200) {
+    if (response) lastError_ = "HTTP status " + std::to_string(response->StatusCode());
     success = false;
     auto fault = std::make_shared<xml::TVHash>();
     fault->Set("faultCode", -1);

@@ -98,6 +98,9 @@ class TClient : public IClient {
   int Port() const { return port_; }
   // The HTTP client of every call (time-out, wait callback, progress).
   http::THttpClient& Http() { return *http_; }
+  // Why the last call became the "HTTP Error" fault (the transport's message
+  // or "HTTP status N"); empty after a call that reached the service.
+  const std::string& LastError() const { return lastError_; }
 
   static constexpr std::uint64_t kMaxAnswerBytes = std::uint64_t{16} << 20;
 
@@ -106,6 +109,7 @@ class TClient : public IClient {
   int port_;
   std::string path_;
   std::shared_ptr<http::THttpClient> http_;
+  std::string lastError_;
 };
 
 }  // namespace xmlrpc

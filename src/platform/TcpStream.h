@@ -31,9 +31,22 @@ class ECanceled : public ETransportError {
 // Receives the bytes of a body as they arrive.
 using TByteSink = std::function<void(std::string_view bytes)>;
 
+struct TTcpOptions {
+  // Longest wait for one connect, read or write, in seconds.
+  int TimeoutSeconds = 60;
+  // Called between waits (about every 50 ms); false stops with ECanceled.
+  std::function<bool()> OnWait;
+  // Called after each burst with the running counts.
+  std::function<void(std::uint64_t received)> OnRead;
+  std::function<void(std::uint64_t sent)> OnWrite;
+};
+
 class ITcpStream {
  public:
   virtual ~ITcpStream() = default;
+
+  // Time-out, wait callback and progress of the stream; set before Connect.
+  virtual TTcpOptions& Options() = 0;
 
   virtual void Connect(const std::string& host, int port) = 0;
   virtual bool Connected() const = 0;
@@ -60,16 +73,6 @@ class ITcpStream {
   static constexpr std::size_t kMaxLineBytes = 8 * 1024;
 };
 
-struct TTcpOptions {
-  // Longest wait for one connect, read or write, in seconds.
-  int TimeoutSeconds = 60;
-  // Called between waits (about every 50 ms); false stops with ECanceled.
-  std::function<bool()> OnWait;
-  // Called after each burst with the running counts.
-  std::function<void(std::uint64_t received)> OnRead;
-  std::function<void(std::uint64_t sent)> OnWrite;
-};
-
 // Plain TCP over POSIX sockets: getaddrinfo, non-blocking I/O and poll.
 class TTcpStream : public ITcpStream {
  public:
@@ -78,7 +81,7 @@ class TTcpStream : public ITcpStream {
   TTcpStream(const TTcpStream&) = delete;
   TTcpStream& operator=(const TTcpStream&) = delete;
 
-  TTcpOptions& Options() { return options_; }
+  TTcpOptions& Options() override { return options_; }
 
   void Connect(const std::string& host, int port) override;
   bool Connected() const override { return fd_ >= 0; }

@@ -354,7 +354,8 @@ TEST(HttpClient, ConnectFailureIsAnError) {
 
 TEST(XmlRpcClient, HttpFailuresBecomeTheHttpErrorFault) {
   const std::string answers[] = {"HTTP/1.0 500 Internal Server Error\r\n\r\noops",
-                                 "HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\n", "garbage"};
+                                 "HTTP/1.0 302 Found\r\nLocation: /x\r\n\r\n", "garbage",
+                                 "HTTP/1.0 200 OK\r\nContent-Length: 16777217\r\n\r\n"};
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer);
     TCaptureServer server({answer});
@@ -367,6 +368,7 @@ TEST(XmlRpcClient, HttpFailuresBecomeTheHttpErrorFault) {
       EXPECT_EQ(e.FaultString(), "HTTP Error");
       EXPECT_STREQ(e.what(), "Fault -1: HTTP Error");
     }
+    EXPECT_FALSE(client.LastError().empty());
     bool ok = true;
     const auto fault = xml::AsContainer<xml::TVHash>(client.TryExecute("m", {1}, ok));
     EXPECT_FALSE(ok);

@@ -135,6 +135,20 @@ TEST(XmlRpcEncode, RefusesWhatCannotBeSent) {
       EXPECT_STREQ(e.what(), message);
     }
   }
+  // Nesting is bounded by what the parser reads back.
+  const auto nested = [](int levels) {
+    xml::TVValue v = 1;
+    for (int i = 0; i < levels; ++i) {
+      auto a = std::make_shared<xml::TVArray>();
+      a->Add(v);
+      v = xml::TVContainerRef(a);
+    }
+    return v;
+  };
+  const xml::TDocument deepest(EncodeCall("m", {nested(168)}));
+  EXPECT_NE(deepest.Find("methodCall/params/param/value/array"), nullptr);
+  EXPECT_THROW(EncodeCall("m", {nested(169)}), EMarshal);
+  EXPECT_THROW(EncodeCall("m", {nested(1000)}), EMarshal);
   // Strings lists, currencies and 64-bit integers have their own texts.
   const std::string call = EncodeCall(
       "m", {std::vector<std::string>{"a", "b"}, TCurrency{12345}, std::int64_t{-7}, true});
