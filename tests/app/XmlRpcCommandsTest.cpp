@@ -153,7 +153,27 @@ TEST(XmlRpcCommands, RefusesBadInputWithExitTwo) {
   // An unreachable service is the HTTP Error fault.
   const auto run = RunCli({"xmlrpc", "call", "http://127.0.0.1:1/RPC2", "m"});
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Err, "Fault -1: HTTP Error\n");
+  EXPECT_TRUE(
+      run.Err.starts_with("Fault -1: HTTP Error\nvantora-cli: Cannot connect to 127.0.0.1:1"))
+      << run.Err;
+}
+
+// A service that accepts and never answers: Ctrl-C stops the call.
+TEST(XmlRpcCommands, CtrlCStopsAStalledCall) {
+  const std::string out = testsupport::RunPython(R"PY(
+import signal, socket, subprocess, sys, time
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
+p = subprocess.Popen([sys.argv[1], 'xmlrpc', 'call', 'http://127.0.0.1:%d/' % s.getsockname()[1], 'm'],
+                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+conn, _ = s.accept()
+time.sleep(0.3)
+start = time.time()
+p.send_signal(signal.SIGINT)
+out, err = p.communicate(timeout=10)
+print(p.returncode, repr(out.decode()), repr(err.decode()), time.time() - start < 2)
+)PY",
+                                                 {VTA_CLI_PATH});
+  EXPECT_EQ(out, "1 '' 'vantora-cli: Operation Canceled\\n' True\n");
 }
 
 }  // namespace

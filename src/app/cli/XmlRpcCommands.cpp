@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -16,6 +17,30 @@
 namespace cli {
 
 namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+  gInterrupted = 1;
+}
+
+// While a call runs, Ctrl-C stops it between waits ("Operation Canceled").
+class TInterruptScope {
+ public:
+  TInterruptScope() {
+    gInterrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &old_);
+  }
+  ~TInterruptScope() { sigaction(SIGINT, &old_, nullptr); }
+  TInterruptScope(const TInterruptScope&) = delete;
+  TInterruptScope& operator=(const TInterruptScope&) = delete;
+
+ private:
+  struct sigaction old_ {};
+};
 
 // Deeper JSON than the XML model would accept is refused before recursing.
 constexpr int kMaxJsonDepth = 256;
@@ -330,10 +355,13 @@ int Call(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream
     EncodeOrRefuse(args[1], callArgs);  // refuse before connecting
     xmlrpc::TClient client(url.Host, port, proxyHost, proxyPort,
                            (url.Path.empty() ? std::string("/") : url.Path) + url.Document);
+    const TInterruptScope interrupt;
+    client.Http().SetOnWait([] { return gInterrupted == 0; });
     try {
       WriteJson(out, client.Execute(args[1], callArgs));
     } catch (const xmlrpc::EFault& e) {
       err << Utf8(e.what()) << '\n';
+      if (!client.LastError().empty()) PrintError(err, client.LastError());
       return kExitFailure;
     }
     out << '\n';
