@@ -3,7 +3,8 @@
 //
 // xmlrpc call [--proxy H:P] URL METHOD [ARG...]: calls METHOD at the http URL
 //   and prints the result as JSON. A fault: "Fault CODE: TEXT" on standard
-//   error, exit 1.
+//   error (for the HTTP Error fault, the reason on the next line), exit 1.
+//   Ctrl-C stops a blocked call: "Operation Canceled", exit 1.
 // xmlrpc encode METHOD [ARG...]: the methodCall text the client would post.
 // xmlrpc decode FILE|-: a methodResponse as {"fault": BOOL, "value": VALUE};
 //   not a document (or not UTF-8): exit 2.
