@@ -36,7 +36,9 @@ double DoubleOr(std::string_view s, double fallback) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return fallback;
+  // "inf" and "nan" are no numbers here: no peer of ours can hold them.
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+    return fallback;
   return value;
 }
 

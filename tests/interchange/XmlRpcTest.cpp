@@ -96,7 +96,10 @@ TEST(XmlRpcDecode, RulesOfTheValueElement) {
   EXPECT_EQ(std::get<std::int32_t>(decode("<int>x1</int>")), 0);
   EXPECT_EQ(std::get<std::int32_t>(decode("<int>99999999999</int>")), 0);
   EXPECT_EQ(std::get<double>(decode("<double>1e-06</double>")), 1e-6);
-  EXPECT_EQ(std::get<double>(decode("<double>zz</double>")), 0.0);
+  for (const char* notANumber : {"zz", "inf", "nan", "-inf", "1e999", " ", "0x10"})
+    EXPECT_EQ(std::get<double>(decode(std::string("<double>") + notANumber + "</double>")), 0.0)
+        << notANumber;
+  EXPECT_EQ(std::get<double>(decode("<double> +2.5 </double>")), 2.5);
   EXPECT_EQ(std::get<std::string>(decode("<base64>aGk=</base64>")), "aGk=");
   EXPECT_TRUE(std::holds_alternative<std::monostate>(decode("<nil/>")));
   const xml::TVValue dt = decode("<dateTime.iso8601>20040307T09:05:03</dateTime.iso8601>");
