@@ -20,6 +20,7 @@
 #include "interchange/Compress.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/OsError.h"
 #include "platform/SharedFile.h"
 #include "records/CrcU.h"
 #include "records/Progs.h"
@@ -219,6 +220,17 @@ std::optional<TOwnerOffsets> OwnerOffsets(uint8_t kind) {
       return TOwnerOffsets{1003, RecOffset::kTagStamp};
     default:
       return std::nullopt;
+  }
+}
+
+// The set described by its first header (or WIN2 file) in `folder`; a file
+// there that cannot be read (too large, no permission) refuses the source
+// with the reason, as the caller shows backup errors only.
+std::unique_ptr<TBackupInfo> ReadSource(const std::string& folder, const TSourceContext& context) {
+  try {
+    return TBackupInfo::Create(folder, context);
+  } catch (const platform::EOSError& e) {
+    Throw(EBackupError::TKind::Refused, e.what());
   }
 }
 
@@ -451,7 +463,7 @@ TRestore::~TRestore() = default;
 
 const TBackupInfo& TRestore::Open(const std::string& folder) {
   TSourceContext context{env_.Programs, TextOr(env_.Text, "App", 6, "Tags")};
-  info_ = TBackupInfo::Create(folder, context);
+  info_ = ReadSource(folder, context);
   if (!info_)
     Throw(EBackupError::TKind::Refused,
           TextOr(env_.Text, "DbBack", 6,
@@ -463,7 +475,7 @@ const TBackupInfo& TRestore::Open(const std::string& folder) {
 const TBackupInfo& TRestore::OpenSync() {
   const std::string folder = Join(env_.InstallFolder, kSyncFolder);
   TSourceContext context{env_.Programs, TextOr(env_.Text, "App", 6, "Tags")};
-  info_ = TBackupInfo::Create(folder, context);
+  info_ = ReadSource(folder, context);
   if (!info_ || info_->Items.empty()) {
     info_.reset();
     Throw(EBackupError::TKind::Refused, kNoDataFound);

@@ -342,6 +342,25 @@ TEST_F(TBackupCore, OlderFormatsAndUnknownTagsAreRefused) {
   }
 }
 
+// A header that cannot be read (too large, no permission) is told as a
+// backup error, which the window and the tool both show.
+TEST_F(TBackupCore, AnUnreadableSourceFileIsABackupError) {
+  auto target = OpenDb("TARGET");
+  const std::string huge = dir_.File("huge");
+  std::filesystem::create_directories(huge);
+  std::ofstream(huge + "/Backup1") << "DATE: " << std::string(2u << 20, '9') << " WIN3\r\n";
+  TRestore restore(Env(*target));
+  try {
+    restore.Open(huge);
+    ADD_FAILURE() << "a header of 2 MB was read";
+  } catch (const EBackupError& e) {
+    EXPECT_EQ(e.Kind, EBackupError::TKind::Refused);
+    EXPECT_NE(std::string(e.what()).find(huge + "/Backup1"), std::string::npos) << e.what();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "not a backup error: " << e.what();
+  }
+}
+
 TEST_F(TBackupCore, AnUnstorableRecordIsNamedAndTheRestMerged) {
   auto source = OpenDb("SOURCE");
   int32_t position = 0;
