@@ -158,6 +158,20 @@ TEST(XmlRpcCommands, RefusesBadInputWithExitTwo) {
       << run.Err;
 }
 
+// An endless standard input is refused once past the answer limit, without
+// reading it to its end.
+TEST(XmlRpcCommands, DecodeStopsReadingAnEndlessStandardInput) {
+  const std::string out = testsupport::RunPython(R"PY(
+import subprocess, sys
+with open('/dev/zero', 'rb') as zero:
+    p = subprocess.run([sys.argv[1], 'xmlrpc', 'decode', '-'], stdin=zero, capture_output=True,
+                       timeout=60)
+print(p.returncode, repr(p.stdout.decode()), repr(p.stderr.decode()))
+)PY",
+                                                 {VTA_CLI_PATH});
+  EXPECT_EQ(out, "2 '' 'vantora-cli: -: answer too large\\n'\n");
+}
+
 // A service that accepts and never answers: Ctrl-C stops the call.
 TEST(XmlRpcCommands, CtrlCStopsAStalledCall) {
   const std::string out = testsupport::RunPython(R"PY(

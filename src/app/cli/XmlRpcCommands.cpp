@@ -373,8 +373,13 @@ int Decode(const std::vector<std::string>& args, std::ostream& out, std::ostream
   return Guarded(err, [&] {
     std::string body;
     if (args[0] == "-") {
-      body.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-      if (body.size() > xmlrpc::TClient::kMaxAnswerBytes) throw EUsage("-: answer too large");
+      // Reads at most one byte past the limit: an endless input ends the read.
+      constexpr std::size_t kLimit = xmlrpc::TClient::kMaxAnswerBytes;
+      char chunk[65536];
+      while (body.size() <= kLimit && std::cin.read(chunk, sizeof chunk).gcount() > 0) {
+        body.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+      }
+      if (body.size() > kLimit) throw EUsage("-: answer too large");
     } else {
       body = ReadInputFile(args[0], xmlrpc::TClient::kMaxAnswerBytes);
     }
