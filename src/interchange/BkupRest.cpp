@@ -20,6 +20,7 @@
 #include "interchange/Compress.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/OsError.h"
 #include "platform/SharedFile.h"
 #include "records/CrcU.h"
@@ -230,7 +231,8 @@ std::unique_ptr<TBackupInfo> ReadSource(const std::string& folder, const TSource
   try {
     return TBackupInfo::Create(folder, context);
   } catch (const platform::EOSError& e) {
-    Throw(EBackupError::TKind::Refused, e.what());
+    // The messages are ANSI text; the path in this one is the file system's.
+    Throw(EBackupError::TKind::Refused, platform::TCodePage::Ansi().FromUtf8(e.what()));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "interchange/BackupHeader.h"
 #include "interchange/BkupRest.h"
 #include "interchange/Compress.h"
+#include "platform/CodePage.h"
 #include "records/CrcU.h"
 #include "records/VtaRec.h"
 #include "store/VtaDB.h"
@@ -346,7 +347,7 @@ TEST_F(TBackupCore, OlderFormatsAndUnknownTagsAreRefused) {
 // backup error, which the window and the tool both show.
 TEST_F(TBackupCore, AnUnreadableSourceFileIsABackupError) {
   auto target = OpenDb("TARGET");
-  const std::string huge = dir_.File("huge");
+  const std::string huge = dir_.File("h\xC3\xBCge");
   std::filesystem::create_directories(huge);
   std::ofstream(huge + "/Backup1") << "DATE: " << std::string(2u << 20, '9') << " WIN3\r\n";
   TRestore restore(Env(*target));
@@ -355,7 +356,9 @@ TEST_F(TBackupCore, AnUnreadableSourceFileIsABackupError) {
     ADD_FAILURE() << "a header of 2 MB was read";
   } catch (const EBackupError& e) {
     EXPECT_EQ(e.Kind, EBackupError::TKind::Refused);
-    EXPECT_NE(std::string(e.what()).find(huge + "/Backup1"), std::string::npos) << e.what();
+    // The message is ANSI text like every other one of a backup.
+    const std::string path = platform::TCodePage::Ansi().FromUtf8(huge + "/Backup1");
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   } catch (const std::exception& e) {
     ADD_FAILURE() << "not a backup error: " << e.what();
   }
