@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/OsError.h"
 #include "records/DerivedWheel.h"
@@ -521,8 +522,10 @@ TExporter::TExporter(std::string fileName, const TProgList& programs, int codePa
   if (codePage != platform::TCodePage::Ansi().Number())
     throw std::invalid_argument("export: code page " + std::to_string(codePage) +
                                 " is not the program's code page");
-  const std::size_t slash = fileName_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : fileName_.substr(0, slash);
+  // A link stays a link: the file it names is replaced, from beside that file.
+  target_ = platform::FollowLinks(fileName_);
+  const std::size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash);
   std::string pattern = folder + "/.vta-export-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) platform::ThrowOSError(errno, fileName_);
@@ -571,11 +574,17 @@ void TExporter::Commit() {
   const int err = errno;
   ::close(fd);
   if (rc != 0) platform::ThrowOSError(err, fileName_);
-  // mkstemp made the file for this user only; an export is an ordinary file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(tempName_.c_str(), 0666 & ~mask);
-  if (::rename(tempName_.c_str(), fileName_.c_str()) != 0) platform::ThrowOSError(errno, fileName_);
+  // mkstemp made the file for this user only: a replaced file keeps its
+  // permission bits, a new one is an ordinary file.
+  struct stat existing {};
+  if (::stat(target_.c_str(), &existing) == 0) {
+    ::chmod(tempName_.c_str(), existing.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(tempName_.c_str(), 0666 & ~mask);
+  }
+  if (::rename(tempName_.c_str(), target_.c_str()) != 0) platform::ThrowOSError(errno, fileName_);
   committed_ = true;
 }
 

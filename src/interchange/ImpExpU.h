@@ -191,6 +191,7 @@ class TExporter {
 
  private:
   std::string fileName_;
+  std::string target_;  // fileName_ with its links followed
   std::string tempName_;
   const TProgList& programs_;
   TExportProgress progress_;

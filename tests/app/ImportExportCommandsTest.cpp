@@ -155,3 +155,26 @@ TEST_F(TImportExportCli, BadLinesAreNamedAndNothingIsStored) {
   EXPECT_FALSE(Has(run.Err, file + ":1:")) << run.Err;
   EXPECT_EQ(State(), before);
 }
+
+// --force replaces the file a link names (the link stays) and an existing
+// file keeps its permission bits, as every other file the program replaces.
+TEST_F(TImportExportCli, ReplacingKeepsALinkAndThePermissions) {
+  namespace fs = std::filesystem;
+  const std::string target = dir_.File("private.txt");
+  const std::string link = dir_.File("link.txt");
+  Spit(target, "keep");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(target, link);
+  testsupport::TProgramRun run = Cli({"export", "--fields", "4", "--force", "-o", link, "--all"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Lines(Slurp(target)).size(), 84u);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  run = Cli({"export", "--fields", "4", "--force", "-o", target, "--all"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  for (const auto& entry : fs::directory_iterator(dir_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".vta-export"), std::string::npos);
+}
