@@ -559,7 +559,12 @@ int32_t TExporter::Export(store::TRecIterator& iterator, const TFieldList& field
   iterator.First();
   do {
     if (!iterator.GetRecord(image)) continue;
-    file_->WriteLine(FormatLine(image, fields, layout_, programs_));
+    try {
+      file_->WriteLine(FormatLine(image, fields, layout_, programs_));
+    } catch (const platform::EOSError& e) {
+      // The temporary file is no name the user knows.
+      platform::ThrowOSError(e.Errno(), fileName_);
+    }
     ++done;
     if (progress_ && !progress_(done, total)) throw EExportStopped("export stopped");
   } while (iterator.Next());
@@ -567,7 +572,11 @@ int32_t TExporter::Export(store::TRecIterator& iterator, const TFieldList& field
 }
 
 void TExporter::Commit() {
-  file_->Close();
+  try {
+    file_->Close();
+  } catch (const platform::EOSError& e) {
+    platform::ThrowOSError(e.Errno(), fileName_);
+  }
   const int fd = ::open(tempName_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) platform::ThrowOSError(errno, fileName_);
   const int rc = ::fsync(fd);

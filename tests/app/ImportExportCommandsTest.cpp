@@ -178,3 +178,20 @@ TEST_F(TImportExportCli, ReplacingKeepsALinkAndThePermissions) {
   for (const auto& entry : fs::directory_iterator(dir_.Path()))
     EXPECT_EQ(entry.path().filename().string().find(".vta-export"), std::string::npos);
 }
+
+// A write that fails (a file-size limit, as on a full disk) names the file
+// asked for, not the hidden temporary one, which is gone like the run's data.
+TEST_F(TImportExportCli, AFailedWriteNamesTheFileAskedFor) {
+  const std::string file = dir_.File("ex.txt");
+  Spit(file, "keep");
+  const testsupport::TProgramRun run =
+      testsupport::RunProgram({"/bin/sh", "-c", "ulimit -f 1; exec \"$0\" \"$@\"", VTA_CLI_PATH,
+                               "export", "--fields", "4,5,6,7", "--force", "-o", file, "--all"},
+                              {{"VANTORA_HOME", home_}});
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  EXPECT_TRUE(Has(run.Err, file + ": ")) << run.Err;
+  EXPECT_FALSE(Has(run.Err, ".vta-export")) << run.Err;
+  EXPECT_EQ(Slurp(file), "keep");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".vta-export"), std::string::npos);
+}
