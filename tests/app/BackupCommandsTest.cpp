@@ -719,4 +719,14 @@ TEST_F(TBackupCli, TheSyncFolderIsASource) {
   EXPECT_EQ(At(empty, {"db", "list", "--json"}).Out, Cli({"db", "list", "--json"}).Out);
 }
 
+// A folder name is the file system's UTF-8 and is shown as given.
+TEST_F(TBackupCli, TheSourceIsShownAsNamed) {
+  const std::string set = MakeSet(
+      "b\xC3\xA4"
+      "ck \xE6\x97\xA5");
+  const auto list = Cli({"restore", "--list", set});
+  ASSERT_EQ(list.Code, 0) << list.Err;
+  EXPECT_TRUE(Has(list.Out, "\"source\": \"" + set + "\",")) << list.Out;
+}
+
 }  // namespace

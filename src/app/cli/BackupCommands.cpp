@@ -270,7 +270,7 @@ int Restore(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     TJsonWriter writer(out);
     writer.BeginObject();
     writer.Key("source");
-    writer.String(Utf8(info->Folder));
+    writer.String(info->Folder);  // a path: the file system's bytes, as named
     writer.Key("format");
     writer.String(info->Tag);
     writer.Key("date");
