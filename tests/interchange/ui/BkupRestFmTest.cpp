@@ -412,6 +412,10 @@ void BkupRestFmTest::RefusedTargetsAndSources() {
   std::ofstream(win9 + "/Backup1") << "DATE: 1-2-2020 10:00:00 AM         WIN9\r\n"
                                    << "PROG0001\\1 Sales\r\n";
   std::ofstream(win9 + "/BkVta.b1") << "0123456789";
+  // A header of 2 MB is no header: told, the window stays.
+  const std::string huge = st.Dir.File("huge");
+  fs::create_directories(huge);
+  std::ofstream(huge + "/Backup1") << std::string(2u << 20, 'x') << "\r\n";
   const auto before = st.DataState();
   struct Source {
     std::string folder;  // empty: the synchronised data
@@ -421,6 +425,10 @@ void BkupRestFmTest::RefusedTargetsAndSources() {
   for (const Source& s :
        {Source{full, "No backup was found there. Please check the drive or folder you chose.", {}},
         Source{{}, "No data found", {}},
+        Source{
+            huge,
+            QString::fromStdString(huge + "/Backup1 is larger than 1048576 bytes: File too large"),
+            {}},
         Source{win9, {}, "This backup was made in a format that this version cannot read."}}) {
     boxes.Shown.clear();
     WithForm([&](TBackupRestoreForm& form) {
