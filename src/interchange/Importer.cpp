@@ -1,9 +1,13 @@
 #include "interchange/Importer.h"
 
 #include <array>
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "records/CrcU.h"
 #include "records/Progs.h"
 #include "records/ScoreBlock.h"
@@ -359,6 +363,77 @@ TRecImage BuildRecord(const TValues& values, const TImportSettings& settings,
   return *image;
 }
 
+// The next code point of well-formed UTF-8 at `pos` (advanced past it), or
+// nullopt when the bytes there are not UTF-8.
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  int more = 0;
+  char32_t u = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+    u = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    u = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    u = lead & 0x07u;
+  } else {
+    return std::nullopt;
+  }
+  if (pos + static_cast<std::size_t>(more) >= text.size()) return std::nullopt;
+  for (int k = 1; k <= more; ++k) {
+    const unsigned char c = byte(pos + static_cast<std::size_t>(k));
+    if ((c & 0xC0u) != 0x80u) return std::nullopt;
+    u = (u << 6) | (c & 0x3Fu);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (u < kLeast[more] || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) return std::nullopt;
+  pos += static_cast<std::size_t>(more) + 1;
+  return u;
+}
+
+// A file saved as UTF-8 (it starts with the byte-order mark, or it holds
+// characters of more than one byte and nothing that is not UTF-8): read as
+// Windows-1252 its accented letters would be stored garbled.
+bool IsUtf8File(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return true;
+  bool multiByte = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    if (!NextUtf8(text, pos)) return false;
+    multiByte = multiByte || pos - at > 1;
+  }
+  return multiByte;
+}
+
+// A line of a UTF-8 file in the code page of the records; a character the
+// code page has no letter for is the line's fault.
+std::string LineFromUtf8(std::string_view line) {
+  const platform::TCodePage& ansi = platform::TCodePage::Ansi();
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t pos = 0; pos < line.size();) {
+    const std::optional<char32_t> next = NextUtf8(line, pos);
+    if (!next) throw EBadLine("bytes that are not UTF-8 in a UTF-8 file");
+    const char32_t u = *next;
+    const char c = ansi.FromUnicode(u, '\0');
+    if (c == '\0' && u != 0) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u));
+      throw EBadLine(std::string("the character ") + code + " has no Windows-1252 form");
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string CheckImportSettings(const TImportSettings& settings, const TProgList& programs) {
@@ -381,6 +456,8 @@ std::string CheckImportSettings(const TImportSettings& settings, const TProgList
 TImportBatch ReadImport(std::string_view text, const TImportSettings& settings,
                         const TProgList& programs) {
   TImportBatch batch;
+  const bool utf8 = IsUtf8File(text);
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int lineNo = 0;
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
@@ -393,7 +470,8 @@ TImportBatch ReadImport(std::string_view text, const TImportSettings& settings,
       if (line.find('\r') != std::string_view::npos)
         throw EBadLine("a carriage return inside the line");
       if (line.find('\0') != std::string_view::npos) throw EBadLine("a NUL character on the line");
-      TLineReader reader(line, settings.Layout);
+      const std::string converted = utf8 ? LineFromUtf8(line) : std::string();
+      TLineReader reader(utf8 ? std::string_view(converted) : line, settings.Layout);
       TValues values;
       bool first = true;
       for (int field : settings.Fields.Numbers()) {

@@ -58,6 +58,9 @@ std::string CheckImportSettings(const TImportSettings& settings, const TProgList
 
 // Reads `text` (the file's bytes in code page 1252; lines end in LF or CR LF;
 // empty lines are passed over) into records, or the problem of every bad line.
+// A file saved as UTF-8 (its byte-order mark, or characters of more than one
+// byte and nothing that is not UTF-8) is read as UTF-8; a character with no
+// Windows-1252 form makes its line bad.
 TImportBatch ReadImport(std::string_view text, const TImportSettings& settings,
                         const TProgList& programs);
 

@@ -404,6 +404,42 @@ TEST(Importer, RefusesBadLines) {
   EXPECT_EQ(b.Records.size(), 3u);
 }
 
+// A file saved as UTF-8 keeps its accented letters; one whose letters the
+// records cannot hold is refused line by line, never stored garbled.
+TEST(Importer, ReadsUtf8FilesAndRefusesLettersOutsideTheCodePage) {
+  const auto programs = Catalogue();
+  const std::string ok = std::string(kOrbAnswers);
+  const TImportSettings settings = Settings({4, 5, 20}, 1);
+  for (const std::string& bom : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    const TImportBatch b =
+        ReadImport(bom + "\"Ren\xC3\xA9\",\"M\xC3\xBCller\"," + ok + "\n", settings, *programs);
+    ASSERT_TRUE(b.Problems.empty()) << b.Problems[0].Reason;
+    ASSERT_EQ(b.Records.size(), 1u);
+    EXPECT_EQ(b.Records[0].FirstName(), "Ren\xE9");  // Windows-1252
+    EXPECT_EQ(b.Records[0].LastName(), "M\xFCller");
+  }
+  // The same letters in Windows-1252 stay what they are.
+  const TImportBatch ansi =
+      ReadImport("\"Ren\xE9\",\"M\xFCller\"," + ok + "\n", settings, *programs);
+  ASSERT_EQ(ansi.Records.size(), 1u);
+  EXPECT_EQ(ansi.Records[0].FirstName(), "Ren\xE9");
+  // Cyrillic has no Windows-1252 form: that line is bad, the file stores nothing.
+  const TImportBatch cyrillic = ReadImport("\"Ann\",\"Lee\"," + ok +
+                                               "\n\"\xD0\x96"
+                                               "an\",\"Lee\"," +
+                                               ok + "\n",
+                                           settings, *programs);
+  ASSERT_EQ(cyrillic.Problems.size(), 1u);
+  EXPECT_EQ(cyrillic.Problems[0].Line, 2);
+  EXPECT_NE(cyrillic.Problems[0].Reason.find("U+0416"), std::string::npos)
+      << cyrillic.Problems[0].Reason;
+  // After the byte-order mark, bytes that are not UTF-8 are the line's fault.
+  const TImportBatch broken =
+      ReadImport("\xEF\xBB\xBF\"Ren\xE9\",\"Lee\"," + ok + "\n", settings, *programs);
+  ASSERT_EQ(broken.Problems.size(), 1u);
+  EXPECT_TRUE(broken.Records.empty());
+}
+
 TEST(Importer, SettingsChecks) {
   const auto programs = Catalogue();
   EXPECT_EQ(CheckImportSettings(Settings({4, 20}, 1), *programs), "");

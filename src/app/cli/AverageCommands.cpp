@@ -196,7 +196,7 @@ int Averages(const std::vector<std::string>& args, std::ostream& out, std::ostre
     report.SetDevice(*device);
     report.Start(&job);
     if (!report.DrawDocument()) throw std::runtime_error(report.ErrorText());
-    WriteGroupReport(report, *device, a.Output, base, out);
+    WriteGroupReport(*device, a.Output, base, out);
     return selected.Missing ? kExitFailure : kExitOk;
   });
 }

@@ -201,8 +201,8 @@ std::string GroupOutputPath(const TGroupOutput& output, const std::string& base)
   return MakeOutputFolder(output.Out) + report::SafeFileName(base + (output.Ops ? ".ops" : ".pdf"));
 }
 
-void WriteGroupReport(const report::TReportBase& report, render::TPdfDeviceBase& device,
-                      const TGroupOutput& output, const std::string& base, std::ostream& out) {
+void WriteGroupReport(render::TPdfDeviceBase& device, const TGroupOutput& output,
+                      const std::string& base, std::ostream& out) {
   const std::string folder = MakeOutputFolder(output.Out);
   const std::string name = report::SafeFileName(base + (output.Ops ? ".ops" : ".pdf"));
   const std::string path = folder + name;
@@ -214,7 +214,8 @@ void WriteGroupReport(const report::TReportBase& report, render::TPdfDeviceBase&
   try {
     device.EndDoc();
   } catch (const std::exception& e) {
-    throw std::runtime_error(report.ErrorText() + ": " + path + " was not written: " + e.what());
+    // The report's own error text is stale here: it built without error.
+    throw std::runtime_error(path + " was not written: " + e.what());
   }
   out << path << std::endl;
 }

@@ -21,7 +21,7 @@
 //   TResolvedSelection group = ResolveSelection(cli, a.Selection, err);
 //   RequireMembers(group);                   // empty: exit 1, nothing written
 //   ... draw the report on a device from MakeGroupDevice(a.Output) ...
-//   WriteGroupReport(report, device, a.Output, "statistics", out);
+//   WriteGroupReport(device, a.Output, "statistics", out);
 //   return group.Missing ? kExitFailure : kExitOk;
 
 #include <cstdint>
@@ -112,8 +112,8 @@ std::string GroupOutputPath(const TGroupOutput& output, const std::string& base)
 // Ends the document `device` holds (the report drew on it) into
 // GroupOutputPath and prints the path on `out`. An existing file without
 // --force, or a failed write, is a runtime_error (exit 1); nothing is written
-// then. `report` is the finished report (its error text names a failure).
-void WriteGroupReport(const report::TReportBase& report, render::TPdfDeviceBase& device,
-                      const TGroupOutput& output, const std::string& base, std::ostream& out);
+// then.
+void WriteGroupReport(render::TPdfDeviceBase& device, const TGroupOutput& output,
+                      const std::string& base, std::ostream& out);
 
 }  // namespace cli

@@ -66,7 +66,7 @@ int Printout(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!report.Build()) {
       throw std::runtime_error(LanguageCodePageObject(language).ToUtf8(report.ErrorText()));
     }
-    WriteGroupReport(report, *device, a.Output, kDocument, out);
+    WriteGroupReport(*device, a.Output, kDocument, out);
     return selected.Missing ? kExitFailure : kExitOk;
   });
 }

@@ -494,7 +494,7 @@ int Print(const std::vector<std::string>& args, std::ostream& out, std::ostream&
       throw std::runtime_error(GroupOutputPath(output, "standard-" + s.ID.KeyText()) +
                                " exists (--force replaces it)");
     if (!rpt.Draw()) throw std::runtime_error(rpt.ErrorText());
-    WriteGroupReport(rpt, *device, output, "standard-" + s.ID.KeyText(), out);
+    WriteGroupReport(*device, output, "standard-" + s.ID.KeyText(), out);
     return kExitOk;
   });
 }

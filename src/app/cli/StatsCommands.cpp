@@ -253,7 +253,7 @@ int Stats(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     report->SetDevice(*device);
     report->Start(&job);
     if (!report->Build()) throw std::runtime_error(report->ErrorText());
-    WriteGroupReport(*report, *device, a.Output, std::string(choice->File), out);
+    WriteGroupReport(*device, a.Output, std::string(choice->File), out);
     return selected.Missing ? kExitFailure : kExitOk;
   });
 }

@@ -87,7 +87,7 @@ int SellingSummary(const std::vector<std::string>& args, std::ostream& out, std:
       PrintError(err, passed.ID.KeyText() + ": passed over: " + Utf8(passed.Reason));
     }
     if (!built) throw std::runtime_error(Utf8(report.ErrorText()));
-    WriteGroupReport(report, *device, a.Output, base, out);
+    WriteGroupReport(*device, a.Output, base, out);
     return selected.Missing || !report.PassedOver().empty() ? kExitFailure : kExitOk;
   });
 }
